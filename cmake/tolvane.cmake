@@ -1,0 +1,29 @@
+# tolvane_library(name DEPS ... TEST_DEPS ...)
+# One static library per folder from its *.cpp files; the folder's *_test.cpp
+# files make one test binary, linked with the recording native stand-in.
+function(tolvane_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    if(tests)
+        add_executable(${name}_test ${tests})
+        target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} testkit native_fake
+                              GTest::gmock GTest::gtest_main)
+        target_compile_definitions(${name}_test PRIVATE
+            TOLVANE_AGENT_PATH="${TOLVANE_BUNDLE_BIN}/Tolvane"
+            TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+            TOLVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60
+                             PROPERTIES ENVIRONMENT "${ARG_TEST_ENV}")
+    endif()
+endfunction()
+
+# tolvane_agent_part(target): the target goes into the program.
+function(tolvane_agent_part target)
+    set_property(GLOBAL APPEND PROPERTY TOLVANE_AGENT_LIBS ${target})
+endfunction()

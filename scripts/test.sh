@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+build=${TOLVANE_BUILD_DIR:-build}
+
+# The core reaches Qt, libusb and MuPDF only through native/bridge.h.
+if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/)' src/core src/printers src/render src/drop src/app 2>/dev/null; then
+    echo "test: a core folder includes a native header" >&2
+    exit 1
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

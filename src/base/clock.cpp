@@ -1,0 +1,119 @@
+#include "base/clock.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace base {
+namespace {
+
+// One lock and one condition for every wait, so FakeClock::advance and
+// Waker::notify reach sleepers of either kind.
+struct ClockState {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool fake = false;
+    TimePoint fakeNow{};
+    int sleepers = 0;
+};
+
+ClockState& clockState() {
+    static ClockState s;
+    return s;
+}
+
+long timeScale() {
+    static const long scale = [] {
+        const char* v = std::getenv("ZENTREL_TEST_TIMESCALE");
+        long n = v ? std::strtol(v, nullptr, 10) : 1;
+        return n > 1 ? n : 1L;
+    }();
+    return scale;
+}
+
+// Waits until the deadline (fake or scaled real) or until stop() is true.
+// Called with the lock held. Returns true when stop() ended the wait.
+template <class Stop>
+bool waitLocked(std::unique_lock<std::mutex>& lock, Duration d, Stop stop) {
+    auto& s = clockState();
+    ++s.sleepers;
+    s.cv.notify_all();  // awaitSleepers watches the count
+    bool stopped;
+    if (s.fake) {
+        TimePoint deadline = s.fakeNow + d;
+        s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeNow >= deadline; });
+        stopped = stop();
+    } else {
+        auto deadline = std::chrono::steady_clock::now() + d / timeScale();
+        stopped = s.cv.wait_until(lock, deadline, stop);
+    }
+    --s.sleepers;
+    return stopped;
+}
+
+}  // namespace
+
+TimePoint now() {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    return s.fake ? s.fakeNow : Clock::now();
+}
+
+void sleepFor(Duration d) {
+    if (d <= Duration::zero()) return;
+    std::unique_lock lock(clockState().mu);
+    waitLocked(lock, d, [] { return false; });
+}
+
+void sleepUntil(TimePoint t) { sleepFor(t - now()); }
+
+void Waker::notify() {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    m_notified = true;
+    s.cv.notify_all();
+}
+
+bool Waker::waitFor(Duration d) {
+    std::unique_lock lock(clockState().mu);
+    if (!m_notified && d > Duration::zero()) waitLocked(lock, d, [this] { return m_notified; });
+    bool woken = m_notified;
+    m_notified = false;
+    return woken;
+}
+
+FakeClock::FakeClock(TimePoint start) {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    s.fake = true;
+    s.fakeNow = start;
+}
+
+FakeClock::~FakeClock() {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    s.fake = false;
+    s.cv.notify_all();
+}
+
+void FakeClock::advance(Duration d) {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    s.fakeNow += d;
+    s.cv.notify_all();
+}
+
+TimePoint FakeClock::now() const { return base::now(); }
+
+int FakeClock::sleepers() const {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    return s.sleepers;
+}
+
+bool FakeClock::awaitSleepers(int n, std::chrono::milliseconds realTimeout) const {
+    auto& s = clockState();
+    std::unique_lock lock(s.mu);
+    return s.cv.wait_for(lock, realTimeout, [&] { return s.sleepers >= n; });
+}
+
+}  // namespace base

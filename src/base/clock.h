@@ -1,0 +1,50 @@
+// The one process clock. Every wait in the agent goes through it, so tests
+// can run hours of loop time in milliseconds with FakeClock, and process-level
+// tests can shrink real waits with ZENTREL_TEST_TIMESCALE (a divisor).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace base {
+
+using Clock = std::chrono::system_clock;
+using TimePoint = Clock::time_point;
+using Duration = std::chrono::nanoseconds;
+
+TimePoint now();
+void sleepFor(Duration d);
+void sleepUntil(TimePoint t);
+
+// A wake-up source for loops that wait for a time or a nudge, whichever
+// comes first. wait() returns true when woken by notify(), false at the deadline.
+class Waker {
+public:
+    void notify();
+    bool waitFor(Duration d);
+
+private:
+    friend class FakeClock;
+    std::mutex m_mu;
+    bool m_notified = false;
+};
+
+// While one exists, the process clock stands still until advance() moves it.
+// Sleepers whose time has come wake at each advance.
+class FakeClock {
+public:
+    explicit FakeClock(TimePoint start = TimePoint(std::chrono::seconds(1'767'225'600)));
+    ~FakeClock();
+    FakeClock(const FakeClock&) = delete;
+    FakeClock& operator=(const FakeClock&) = delete;
+
+    void advance(Duration d);
+    TimePoint now() const;
+    // Number of tasks now waiting on the clock.
+    int sleepers() const;
+    // Waits (for real, at most realTimeout) until at least n tasks wait on the clock.
+    bool awaitSleepers(int n, std::chrono::milliseconds realTimeout = std::chrono::seconds(10)) const;
+};
+
+}  // namespace base

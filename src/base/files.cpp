@@ -1,0 +1,116 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace base {
+
+Error sysError(std::string_view op, std::string_view path, int err) {
+    if (err < 0) err = errno;
+    std::string reason = std::strerror(err);
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] + 32);
+    std::string text(op);
+    text += ' ';
+    text += path;
+    text += ": ";
+    text += reason;
+    return Error(std::move(text));
+}
+
+Result<std::string> readFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(sysError("open", path));
+    std::string data;
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Error e = sysError("read", path);
+            ::close(fd);
+            return fail(e);
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Error mkdirAll(const std::string& path, mode_t mode) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return {};
+        return sysError("mkdir", path, ENOTDIR);
+    }
+    std::string parent = dirName(path);
+    if (parent != path && !parent.empty()) {
+        if (Error e = mkdirAll(parent, mode)) return e;
+    }
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return sysError("mkdir", path);
+    return {};
+}
+
+std::string joinPath(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+std::string dirName(std::string_view path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string baseName(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+    if (Error e = mkdirAll(dirName(path), 0700)) return e;
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return sysError("open", tmp);
+    ::fchmod(fd, mode);  // an earlier .tmp or the umask must not widen it
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Error e = sysError("write", tmp);
+            ::close(fd);
+            return e;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    ::fsync(fd);
+    if (::close(fd) != 0) return sysError("close", tmp);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return sysError("rename", tmp + " " + path);
+    return {};
+}
+
+Error copyFile(const std::string& from, const std::string& to) {
+    auto data = readFile(from);
+    if (!data) return data.error();
+    return writeFileAtomic(to, *data, 0600);
+}
+
+}  // namespace base

@@ -1,0 +1,125 @@
+#include "base/http.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "base/format.h"
+
+namespace base {
+namespace {
+
+class HandlePool {
+public:
+    HandlePool() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+    CURL* take() {
+        {
+            std::lock_guard lock(m_mu);
+            if (!m_free.empty()) {
+                CURL* h = m_free.back();
+                m_free.pop_back();
+                return h;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    void give(CURL* h) {
+        curl_easy_reset(h);  // keeps the handle's connection cache
+        std::lock_guard lock(m_mu);
+        m_free.push_back(h);
+    }
+
+private:
+    std::mutex m_mu;
+    std::vector<CURL*> m_free;
+};
+
+HandlePool& pool() {
+    static HandlePool p;
+    return p;
+}
+
+struct Transfer {
+    const HttpRequest* request;
+    HttpAnswer answer;
+    size_t received = 0;
+    bool stoppedBySink = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    size_t room = t->request->maxBytes - t->received;
+    size_t take = n < room ? n : room;
+    if (t->request->sink) {
+        if (take > 0 && !t->request->sink(data, take)) {
+            t->stoppedBySink = true;
+            return 0;
+        }
+    } else {
+        t->answer.body.append(data, take);
+    }
+    t->received += take;
+    if (take < n) {
+        t->answer.cut = true;
+        return 0;  // stop reading: the cap is reached
+    }
+    return n;
+}
+
+std::string methodWord(const std::string& method) {
+    std::string word;
+    for (size_t i = 0; i < method.size(); ++i) word += i == 0 ? method[i] : static_cast<char>(std::tolower(method[i]));
+    return word;
+}
+
+}  // namespace
+
+Result<HttpAnswer> httpSend(const HttpRequest& request) {
+    CURLU* parsed = curl_url();
+    CURLUcode uc = curl_url_set(parsed, CURLUPART_URL, request.url.c_str(), 0);
+    curl_url_cleanup(parsed);
+    if (uc != CURLUE_OK) return fail(format("parse %q: %s", request.url, curl_url_strerror(uc)));
+
+    CURL* h = pool().take();
+    if (!h) return fail("curl: no handle");
+    Transfer t{&request, {}, 0, false};
+    char errbuf[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
+    for (const auto& line : request.headers) headers = curl_slist_append(headers, line.c_str());
+
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count()));
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else if (request.method != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    CURLcode rc = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    pool().give(h);
+
+    bool stoppedByUs = rc == CURLE_WRITE_ERROR && (t.answer.cut || t.stoppedBySink);
+    if (rc != CURLE_OK && !stoppedByUs) {
+        std::string why = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        return fail(format("%s %q: %s", methodWord(request.method), request.url, why));
+    }
+    t.answer.status = static_cast<int>(status);
+    return std::move(t.answer);
+}
+
+}  // namespace base

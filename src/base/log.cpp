@@ -1,0 +1,60 @@
+#include "base/log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "base/clock.h"
+
+namespace base {
+namespace {
+
+std::mutex g_logMu;
+int g_logFd = -1;
+
+std::string stamp() {
+    std::time_t t = Clock::to_time_t(now());
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S ", &local);
+    return buf;
+}
+
+void writeAll(int fd, std::string_view s) {
+    while (!s.empty()) {
+        ssize_t n = ::write(fd, s.data(), s.size());
+        if (n <= 0) return;
+        s.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+bool openLogFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    std::lock_guard lock(g_logMu);
+    if (g_logFd >= 0) ::close(g_logFd);
+    g_logFd = fd;
+    return fd >= 0;
+}
+
+void logLine(std::string_view text) {
+    std::string line = stamp();
+    line += text;
+    if (line.empty() || line.back() != '\n') line += '\n';
+    std::lock_guard lock(g_logMu);
+    writeAll(STDERR_FILENO, line);
+    if (g_logFd >= 0) writeAll(g_logFd, line);
+}
+
+void fatalLine(std::string_view text) {
+    logLine(text);
+    std::exit(1);
+}
+
+}  // namespace base

@@ -1,0 +1,29 @@
+// Text helpers over UTF-8 std::string, with Go's rules where the agent
+// depends on them (white space, invalid bytes decode as U+FFFD one by one).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+inline constexpr char32_t kBadRune = 0xFFFD;
+
+// Decodes the character at s[i] and moves i past it; an invalid byte is
+// kBadRune of width 1.
+char32_t decodeRune(std::string_view s, size_t& i);
+void appendRune(std::string& out, char32_t r);
+size_t runeCount(std::string_view s);
+// The first n characters of s.
+std::string_view firstRunes(std::string_view s, size_t n);
+
+// ASCII letter case only, as Go's json key folding needs for these keys.
+std::string asciiLower(std::string_view s);
+bool equalFold(std::string_view a, std::string_view b);
+// Removes leading and trailing Unicode white space.
+std::string_view trimSpace(std::string_view s);
+bool isSpaceRune(char32_t r);
+std::vector<std::string> split(std::string_view s, std::string_view sep);
+
+}  // namespace base

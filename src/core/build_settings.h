@@ -1,0 +1,24 @@
+// Values fixed when the agent is built. The wire values stay those the
+// service's server knows this agent by.
+#pragma once
+
+#include <string_view>
+
+#ifndef TOLVANE_DEFAULT_SERVER
+#define TOLVANE_DEFAULT_SERVER "https://api.tolvane.ru"
+#endif
+
+namespace core {
+
+inline constexpr std::string_view kVersion = "0.8.0";
+// The system name in the User-Agent; the server expects this one.
+inline constexpr std::string_view kSystemName = "darwin";
+// Self-update takes only releases built for this system.
+inline constexpr std::string_view kUpdatePlatform = "linux";
+inline constexpr std::string_view kDefaultServer = TOLVANE_DEFAULT_SERVER;
+inline constexpr std::string_view kAppFolderName = "Tolvane";
+inline constexpr std::string_view kOldAppFolderName = "TolvaneZentrel";
+// Set by the autostart entry: the process was started at login.
+inline constexpr std::string_view kLaunchedAtLoginEnv = "ZENTREL_LAUNCHED_AT_LOGIN";
+
+}  // namespace core

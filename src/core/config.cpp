@@ -1,0 +1,142 @@
+#include "core/config.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "core/build_settings.h"
+#include "core/data_dir.h"
+
+namespace core {
+namespace {
+
+std::shared_mutex& credentialsLock() {
+    static std::shared_mutex mu;
+    return mu;
+}
+
+}  // namespace
+
+bool decode(const base::Json& v, LabelSize& out) {
+    return base::JsonFields(v).field("w", out.W).field("h", out.H).field("gap", out.Gap).ok();
+}
+
+base::OrderedJson toJson(const LabelSize& s) {
+    base::OrderedJson j = base::OrderedJson::object();
+    j["w"] = s.W;
+    j["h"] = s.H;
+    j["gap"] = s.Gap;
+    return j;
+}
+
+Config::Config() : Server(kDefaultServer) {}
+
+Config::Config(const Config& other)
+    : Server(other.Server), Network(other.Network), Baud(other.Baud), Settings(other.Settings),
+      BackupDir(other.BackupDir) {
+    std::shared_lock lock(credentialsLock());
+    m_token = other.m_token;
+    m_device = other.m_device;
+}
+
+Config& Config::operator=(const Config& other) {
+    if (this == &other) return *this;
+    Server = other.Server;
+    Network = other.Network;
+    Baud = other.Baud;
+    Settings = other.Settings;
+    BackupDir = other.BackupDir;
+    std::string token = other.token(), device = other.device();
+    setAuth(token, device);
+    return *this;
+}
+
+std::string Config::token() const {
+    std::shared_lock lock(credentialsLock());
+    return m_token;
+}
+
+std::string Config::device() const {
+    std::shared_lock lock(credentialsLock());
+    return m_device;
+}
+
+void Config::setAuth(const std::string& token, const std::string& device) {
+    std::unique_lock lock(credentialsLock());
+    m_token = token;
+    m_device = device;
+}
+
+std::string Config::encode() const {
+    base::OrderedJson j = base::OrderedJson::object();
+    j["server"] = Server;
+    {
+        std::shared_lock lock(credentialsLock());
+        j["token"] = m_token;
+        j["device"] = m_device;
+    }
+    j["network"] = Network ? base::OrderedJson(*Network) : base::OrderedJson(nullptr);
+    j["baud"] = Baud;
+    if (!Settings.empty()) {
+        base::OrderedJson settings = base::OrderedJson::object();
+        for (const auto& [id, size] : Settings) settings[id] = toJson(size);
+        j["settings"] = settings;
+    }
+    if (!BackupDir.empty()) j["backup_dir"] = BackupDir;
+    return base::writeJsonIndented(j);
+}
+
+base::Error Config::save() const {
+    if (base::Error e = base::mkdirAll(appDir(), 0700)) return e;
+    return base::writeFileAtomic(configPath(), encode(), 0600);
+}
+
+bool decode(const base::Json& v, Config& out) {
+    std::vector<std::string> network;
+    const base::Json* networkMember = base::member(v, "network");
+    bool ok = base::JsonFields(v)
+                  .field("server", out.Server)
+                  .field("token", out.m_token)
+                  .field("device", out.m_device)
+                  .field("network", network)
+                  .field("baud", out.Baud)
+                  .field("settings", out.Settings)
+                  .field("backup_dir", out.BackupDir)
+                  .ok();
+    if (networkMember && networkMember->is_array()) out.Network = network;
+    return ok;
+}
+
+Config loadConfig() {
+    Config cfg;
+    if (auto text = base::readFile(configPath())) {
+        if (auto parsed = base::parseJson(*text)) (void)decode(*parsed, cfg);
+    }
+    if (const char* server = std::getenv("ZENTREL_SERVER"); server && *server) cfg.Server = server;
+    while (!cfg.Server.empty() && cfg.Server.back() == '/') cfg.Server.pop_back();
+    return cfg;
+}
+
+void migrateSettings() {
+    if (base::pathExists(configPath())) return;
+    std::string old = oldAppDir();
+    if (!base::pathExists(base::joinPath(old, "config.json"))) return;
+    if (base::Error e = base::mkdirAll(appDir(), 0700)) {
+        base::logf("папка настроек не создана: %v", e);
+        return;
+    }
+    // config.json goes last, so an interrupted move is tried again next start.
+    for (const char* name : {"printed.log", "flip.json", "config.json"}) {
+        std::string from = base::joinPath(old, name);
+        if (!base::pathExists(from)) continue;
+        if (base::Error e = base::copyFile(from, dataFile(name))) {
+            base::logf("перенос %s из %s: %v", name, old, e);
+            return;
+        }
+    }
+    base::logf("привязка и журнал печати перенесены из %s", old);
+}
+
+}  // namespace core

@@ -1,0 +1,83 @@
+#include "core/launch.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "core/build_settings.h"
+#include "core/data_dir.h"
+
+namespace core {
+
+bool isCommandWord(const std::string& word) {
+    static const char* const words[] = {"pair", "uninstall", "autostart", "list", "test",
+                                        "run", "setup", "background", "version", "update",
+                                        "backup", "backup-dir", "loginitem"};
+    for (const char* w : words)
+        if (word == w) return true;
+    return false;
+}
+
+bool isDesktopLaunch(const Args& args) {
+    if (args.empty()) return true;
+    const std::string& first = args[0];
+    return first.starts_with("-psn_") || first == "run" || first == "setup" || first == "background";
+}
+
+bool isDropArgs(const Args& args) {
+    if (args.empty()) return false;
+    const std::string& first = args[0];
+    return !isCommandWord(first) && !first.starts_with("-") && base::pathExists(first);
+}
+
+void setupLog() {
+    // The folder may not exist yet on a first run; the log should.
+    (void)base::mkdirAll(appDir(), 0700);
+    base::openLogFile(dataFile("agent.log"));
+}
+
+namespace {
+
+void version(Config&, const Args&) { std::printf("%s\n", std::string(kVersion).c_str()); }
+
+}  // namespace
+
+int runMain(const Args& args, const Entrypoints& entry) {
+    if (const char* usb = std::getenv("ZENTREL_USB_DIRECT"); !usb || !*usb) ::setenv("ZENTREL_USB_DIRECT", "1", 1);
+
+    if (args.size() >= 2 && args[0] == "test" && entry.cliTest) {
+        entry.cliTest(Args(args.begin() + 1, args.end()));
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "loginitem" && entry.loginItem) {
+        entry.loginItem();
+        return 0;
+    }
+    if (isDesktopLaunch(args)) {
+        setupLog();
+        migrateSettings();
+        if (!entry.runApp) base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
+        entry.runApp();
+        return 0;
+    }
+
+    setupLog();
+    migrateSettings();
+    Config cfg = loadConfig();
+    if (isDropArgs(args) && entry.dropCLI) return entry.dropCLI(cfg, args);
+
+    const std::string word = args[0];
+    Args rest(args.begin() + 1, args.end());
+    if (word == "version") {
+        version(cfg, rest);
+        return 0;
+    }
+    if (auto it = entry.commands.find(word); it != entry.commands.end()) {
+        it->second(cfg, rest);
+        return 0;
+    }
+    base::fatalf("неизвестная команда %q", word);
+}
+
+}  // namespace core

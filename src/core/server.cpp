@@ -1,0 +1,54 @@
+#include "core/server.h"
+
+#include <atomic>
+
+#include "base/format.h"
+#include "base/http.h"
+#include "base/strings.h"
+#include "core/build_settings.h"
+
+namespace core {
+namespace {
+
+std::atomic<int64_t> g_timeoutNs{std::chrono::nanoseconds(std::chrono::seconds(30)).count()};
+
+std::string errorMessage(const std::string& body, int status) {
+    if (auto parsed = base::parseJson(body)) {
+        std::string message;
+        if (const base::Json* m = base::member(*parsed, "error")) (void)base::decode(*m, message);
+        if (!message.empty()) return message;
+    }
+    return base::format("HTTP %d", status);
+}
+
+}  // namespace
+
+std::string userAgent() { return base::format("Tolvane/%s (%s)", kVersion, kSystemName); }
+
+void setCallTimeout(base::Duration timeout) { g_timeoutNs = timeout.count(); }
+
+CallResult call(const Config& cfg, std::string_view path, const base::OrderedJson& request,
+                const std::function<bool(const base::Json&)>& decodeAnswer) {
+    base::HttpRequest req;
+    req.url = cfg.Server + std::string(path);
+    req.body = base::writeJson(request);
+    req.maxBytes = kMaxAnswerBytes;
+    req.timeout = base::Duration(g_timeoutNs.load());
+    req.headers = {"Content-Type: application/json", "User-Agent: " + userAgent(), "Expect:"};
+    if (std::string token = cfg.token(); !token.empty()) req.headers.push_back("Authorization: Bearer " + token);
+
+    auto answer = base::httpSend(req);
+    if (!answer) return {0, answer.error()};
+
+    int status = answer->status;
+    if (decodeAnswer) {
+        auto parsed = base::parseJson(answer->body);
+        bool decoded = parsed && decodeAnswer(*parsed);
+        if (!decoded && status < 300)
+            return {status, base::errorf("сервер ответил не JSON: %.200s", answer->body)};
+    }
+    if (status < 300) return {status, {}};
+    return {status, base::Error(errorMessage(answer->body, status))};
+}
+
+}  // namespace core

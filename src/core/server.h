@@ -1,0 +1,43 @@
+// Requests to the agent API: a JSON POST under the configured base URL,
+// answered by JSON. Safe from any task; no retries inside.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "base/json.h"
+#include "core/config.h"
+
+namespace core {
+
+struct CallResult {
+    int status = 0;  // 0 when no answer was received
+    base::Error error;
+};
+
+inline constexpr size_t kMaxAnswerBytes = 64 << 20;
+
+// "Tolvane/0.8.0 (darwin)"
+std::string userAgent();
+
+// Posts request to cfg.Server + path. When decodeAnswer is set, the body is
+// parsed and handed to it; a body that is not JSON (or not of the record's
+// shape) is an error while the status is below 300.
+CallResult call(const Config& cfg, std::string_view path, const base::OrderedJson& request,
+                const std::function<bool(const base::Json&)>& decodeAnswer = {});
+
+template <class T>
+CallResult call(const Config& cfg, std::string_view path, const base::OrderedJson& request, T& answer) {
+    return call(cfg, path, request, [&answer](const base::Json& v) {
+        using base::decode;
+        return decode(v, answer);
+    });
+}
+
+// Tests shorten the 30-second limit of every call.
+void setCallTimeout(base::Duration timeout);
+
+}  // namespace core

@@ -1,0 +1,150 @@
+/* The one interface between the agent's core and its native layer.
+ *
+ * Only 32-bit integers, pointers and zero-terminated UTF-8 cross it; booleans
+ * are 0 or 1. No C++ type and no exception crosses it.
+ *
+ * Texts, core -> native: the core passes a heap copy that it frees as soon as
+ * the call returns, so the native side copies every text it keeps before it
+ * returns or hops; it never keeps the pointer.
+ * Texts, native -> core: the native side passes a buffer that lives until the
+ * callback returns; a missing text is passed as "", never as NULL. Each go
+ * callback copies its texts, starts one task for the work and returns at once.
+ *
+ * "Hop": the function copies its arguments, queues the work onto the main
+ * thread (asynchronously, in call order) and returns at once. Work queued
+ * before the window exists finds no window and does nothing. */
+#ifndef TOLVANE_NATIVE_BRIDGE_H
+#define TOLVANE_NATIVE_BRIDGE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Application and window (core -> native) ---- */
+
+/* Runs the native application on the process's main thread; returns when it
+ * terminates. quiet 1 = no window at launch. A show mode of 3 or more is
+ * taken as 0. ZENTREL_TEST_OFFSCREEN exactly "1" sets the off-screen mode. */
+void zt_app_run(int32_t quiet, int32_t show_mode);
+
+/* Hop. Parses the window state document on the main thread and applies it
+ * when it is a JSON object and the window exists; anything else is dropped. */
+void zt_ui_state(const char* state_json);
+
+/* Hop: show the window. */
+void zt_ui_show(void);
+/* Hop: hand-off flag on, tray item hidden, window out, no taskbar entry. */
+void zt_ui_hide(void);
+/* Hop: hand-off flag off, icons back as the show mode says. */
+void zt_ui_unhide(void);
+/* Hop: ask the application to terminate. */
+void zt_ui_quit(void);
+
+/* Caller's thread. Asks the running instance to show its window. */
+void zt_post_show(void);
+
+/* Waits for the main thread; never call it from the main thread.
+ * Returns 1 when the URL was opened (always, for a valid URL, off-screen),
+ * 0 when the text is no valid URL or the system did not open it. */
+int32_t zt_open_url(const char* url);
+
+/* Hop. kind 0 = support chat, 1 = profile page. */
+void zt_web_open(int32_t kind, const char* url, const char* title);
+/* Hop: a system notification; link may be "". */
+void zt_notice(const char* title, const char* body, const char* link);
+/* Hop: new support answers arrived. */
+void zt_chat_new(int32_t unread);
+
+/* ---- System (core -> native), caller's thread, no interface object ---- */
+
+/* Autostart entry: action 0 status, 1 register, 2 unregister. Returns the
+ * status (0 not registered, 1 enabled, 2 switched off by the user, 3 entry
+ * without its program), or -1 with a message cut to err_size in err. */
+int32_t zt_autostart(int32_t action, char* err, int32_t err_size);
+
+/* Moves path to the Trash: 1 moved, 0 failed with a message in err. */
+int32_t zt_trash(const char* path, char* err, int32_t err_size);
+
+/* ---- USB (core -> native), caller's thread ---- */
+
+typedef struct zt_usb_iface {
+    int32_t vid;       /* device idVendor */
+    int32_t pid;       /* device idProduct */
+    int32_t cls;       /* bInterfaceClass */
+    int32_t num;       /* bInterfaceNumber */
+    uint32_t location; /* bus number in the top byte, port path in the nibbles below */
+    char serial[128];  /* NUL-terminated UTF-8, "" when unknown */
+    char vendor[128];
+    char product[128];
+} zt_usb_iface;
+
+/* Fills at most capacity records, in enumeration order; returns the count. */
+int32_t zt_list(zt_usb_iface* out, int32_t capacity);
+
+/* Writes data to the first bulk-OUT endpoint of the interface with these four
+ * values, in chunks of at most 16,384 bytes with timeout_ms each. Returns 0 or
+ * a status value; *written counts the bytes accepted; step (64 bytes) names
+ * the failing step: "find", "plugin", "interface", "open", "pipe", "write". */
+int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location,
+                 const uint8_t* data, int32_t len, int32_t timeout_ms,
+                 int32_t* written, char step[64]);
+
+/* ---- PDF (core -> native), caller's thread; the core keeps one document
+ * open at a time (its PDF lock) ---- */
+
+typedef struct zt_pdf_doc zt_pdf_doc;
+
+/* Opens a private copy of the bytes. Returns 0 opened (*doc and *pages set),
+ * 1 not a readable PDF, 2 locked by a password. */
+int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages);
+
+/* Page size in points after rotation (width and height swapped at 90 and
+ * 270), rotation normalised into 0..359. Returns 1 when the page exists. */
+int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt,
+                    int32_t* rotation);
+
+/* Renders the page on white into rgba (width * height * 4 bytes, top row
+ * first) at scale dots per point. Returns 1 when the page was drawn. */
+int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height,
+                      double scale, uint8_t* rgba);
+
+void zt_pdf_close(zt_pdf_doc* doc);
+
+/* ---- Test hooks (core -> native), all hops ---- */
+
+void zt_ui_test_pair(const char* code);
+void zt_ui_test_flip(void);
+void zt_ui_test_help(void);
+void zt_ui_test_connect(void);
+void zt_ui_test_show(int32_t index);
+void zt_ui_snapshot(const char* picture_path, const char* menu_path);
+
+/* ---- Callbacks (native -> core), called on the main thread ---- */
+
+void goStarted(void);
+void goWindowOpened(void);
+void goPair(const char* code);
+void goHelp(void);
+void goOpenChat(void);
+void goOpenProfile(void);
+void goPrintHere(const char* printer_id, const char* size_key, int32_t flip);
+void goTestPrint(const char* printer_id, const char* size_key, int32_t flip);
+void goFlip(const char* printer_id, int32_t flip);
+void goShowMode(int32_t mode);
+void goBackupDir(const char* path);
+/* paths joined by "\n"; source 1 = taskbar or file manager, 0 = window. */
+void goDropFiles(const char* paths, int32_t source);
+void goDropPrinter(const char* printer_id);
+void goDropSize(const char* size);
+void goDropFlip(int32_t flip);
+void goDropProto(int32_t index);
+void goPairOpen(int32_t open);
+void goSupport(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

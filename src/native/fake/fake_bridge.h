@@ -1,0 +1,68 @@
+// A recording stand-in for the whole native bridge, for tests of the core.
+// Every zt_ call is recorded in order; USB, PDF and system answers come from
+// what the test sets up. Safe to use from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "native/bridge.h"
+
+namespace fake {
+
+struct Call {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+// Forgets recorded calls and restores every default answer.
+void reset();
+std::vector<Call> calls();
+std::vector<Call> callsNamed(const std::string& name);
+// The documents handed to zt_ui_state, oldest first.
+std::vector<std::string> stateDocuments();
+void record(std::string name, std::vector<std::string> args);
+
+// zt_open_url answers this (default 1).
+void setOpenURLResult(int32_t result);
+
+// USB: the interfaces zt_list reports, and how zt_write answers.
+struct UsbWrite {
+    int32_t vid, pid, num;
+    uint32_t location;
+    std::vector<uint8_t> data;
+};
+struct UsbWriteAnswer {
+    int32_t status = 0;
+    int32_t written = -1;  // -1: all bytes
+    std::string step = "write";
+};
+void setUsbInterfaces(std::vector<zt_usb_iface> list);
+void setUsbWriteAnswer(std::function<UsbWriteAnswer(const UsbWrite&)> answer);
+std::vector<UsbWrite> usbWrites();
+zt_usb_iface usbIface(int32_t vid, int32_t pid, int32_t cls, int32_t num, uint32_t location,
+                      const std::string& serial = "", const std::string& vendor = "",
+                      const std::string& product = "");
+
+// PDF: what zt_pdf_open finds in any bytes.
+struct PdfPage {
+    double widthPt = 0, heightPt = 0;
+    int32_t rotation = 0;
+};
+struct PdfDocument {
+    int32_t openStatus = 0;
+    std::vector<PdfPage> pages;
+    // Draws page into rgba (width*height*4); default leaves it white.
+    std::function<bool(int32_t page, int32_t width, int32_t height, double scale, uint8_t* rgba)> draw;
+};
+void setPdfDocument(PdfDocument doc);
+// Documents opened and not yet closed.
+int openPdfCount();
+
+// System answers.
+void setAutostart(std::function<int32_t(int32_t action, std::string& error)> answer);
+void setTrash(std::function<bool(const std::string& path, std::string& error)> answer);
+
+}  // namespace fake

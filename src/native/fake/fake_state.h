@@ -1,0 +1,28 @@
+// Shared between the fake's files; not for tests.
+#pragma once
+
+#include <mutex>
+
+#include "native/fake/fake_bridge.h"
+
+namespace fake::detail {
+
+struct State {
+    std::mutex mu;
+    std::vector<Call> calls;
+    int32_t openURLResult = 1;
+    std::vector<zt_usb_iface> usb;
+    std::function<UsbWriteAnswer(const UsbWrite&)> usbAnswer;
+    std::vector<UsbWrite> usbWrites;
+    PdfDocument pdf;
+    int openPdfs = 0;
+    std::function<int32_t(int32_t, std::string&)> autostart;
+    std::function<bool(const std::string&, std::string&)> trash;
+};
+
+State& state();
+void resetUsb(State& s);
+void resetPdf(State& s);
+void resetSystem(State& s);
+
+}  // namespace fake::detail

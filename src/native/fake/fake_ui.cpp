@@ -1,0 +1,94 @@
+#include "native/fake/fake_state.h"
+
+namespace fake {
+namespace detail {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace detail
+
+using detail::state;
+
+void record(std::string name, std::vector<std::string> args) {
+    std::lock_guard lock(state().mu);
+    state().calls.push_back({std::move(name), std::move(args)});
+}
+
+void reset() {
+    auto& s = state();
+    std::lock_guard lock(s.mu);
+    s.calls.clear();
+    s.openURLResult = 1;
+    detail::resetUsb(s);
+    detail::resetPdf(s);
+    detail::resetSystem(s);
+}
+
+std::vector<Call> calls() {
+    std::lock_guard lock(state().mu);
+    return state().calls;
+}
+
+std::vector<Call> callsNamed(const std::string& name) {
+    std::vector<Call> out;
+    for (auto& c : calls())
+        if (c.name == name) out.push_back(c);
+    return out;
+}
+
+std::vector<std::string> stateDocuments() {
+    std::vector<std::string> docs;
+    for (auto& c : callsNamed("zt_ui_state")) docs.push_back(c.args.at(0));
+    return docs;
+}
+
+void setOpenURLResult(int32_t result) {
+    std::lock_guard lock(state().mu);
+    state().openURLResult = result;
+}
+
+}  // namespace fake
+
+namespace {
+std::string text(const char* s) { return s ? s : "<null>"; }
+}  // namespace
+
+extern "C" {
+
+void zt_app_run(int32_t quiet, int32_t show_mode) {
+    fake::record("zt_app_run", {std::to_string(quiet), std::to_string(show_mode)});
+}
+void zt_ui_state(const char* doc) { fake::record("zt_ui_state", {text(doc)}); }
+void zt_ui_show(void) { fake::record("zt_ui_show", {}); }
+void zt_ui_hide(void) { fake::record("zt_ui_hide", {}); }
+void zt_ui_unhide(void) { fake::record("zt_ui_unhide", {}); }
+void zt_ui_quit(void) { fake::record("zt_ui_quit", {}); }
+void zt_post_show(void) { fake::record("zt_post_show", {}); }
+
+int32_t zt_open_url(const char* url) {
+    fake::record("zt_open_url", {text(url)});
+    std::lock_guard lock(fake::state().mu);
+    return fake::state().openURLResult;
+}
+
+void zt_web_open(int32_t kind, const char* url, const char* title) {
+    fake::record("zt_web_open", {std::to_string(kind), text(url), text(title)});
+}
+void zt_notice(const char* title, const char* body, const char* link) {
+    fake::record("zt_notice", {text(title), text(body), text(link)});
+}
+void zt_chat_new(int32_t unread) { fake::record("zt_chat_new", {std::to_string(unread)}); }
+
+void zt_ui_test_pair(const char* code) { fake::record("zt_ui_test_pair", {text(code)}); }
+void zt_ui_test_flip(void) { fake::record("zt_ui_test_flip", {}); }
+void zt_ui_test_help(void) { fake::record("zt_ui_test_help", {}); }
+void zt_ui_test_connect(void) { fake::record("zt_ui_test_connect", {}); }
+void zt_ui_test_show(int32_t index) { fake::record("zt_ui_test_show", {std::to_string(index)}); }
+void zt_ui_snapshot(const char* picture, const char* menu) {
+    fake::record("zt_ui_snapshot", {text(picture), text(menu)});
+}
+
+}  // extern "C"

@@ -1,0 +1,22 @@
+// Runs a program as a child process and collects what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+struct ChildResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out, err;
+};
+
+// env entries "NAME=value" are added to (or replace) the test's environment;
+// "NAME" alone removes the variable. cwd "" keeps the current folder.
+ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}, const std::string& cwd = "");
+
+// The built agent (build/Tolvane.app/Contents/MacOS/Tolvane).
+std::string agentPath();
+
+}  // namespace testkit

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/error.h"
 #include "base/json.h"
 
 namespace printers {
@@ -14,6 +15,13 @@ struct PrinterInfo {
     std::string Kind;  // "cups", "dev", "usb" or "tcp"
     std::string Name;  // queue name, device path, USB title or address as entered
     bool operator==(const PrinterInfo&) const = default;
+};
+
+// What a print way answers: the printer's status text ("" when none was
+// read) and the error, if any.
+struct PrintResult {
+    std::string status;
+    base::Error error;
 };
 
 inline base::OrderedJson toJson(const PrinterInfo& p) {

@@ -1,5 +1,6 @@
 // Direct USB printers: interfaces from the native layer (zt_list), filtered,
-// named and printed to through zt_write.
+// named and printed to through zt_write. Used from any background task; the
+// print lock of the callers serialises printUSB.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,26 @@ struct usbIface {
     std::string Serial, Vendor, Product;
     uint32_t Location = 0;
 };
+
+// Status values zt_write answers (the native layer maps libusb onto them).
+inline constexpr uint32_t kUsbError = 0xE00002BC;
+inline constexpr uint32_t kUsbNoDevice = 0xE00002C0;
+inline constexpr uint32_t kUsbExclusiveAccess = 0xE00002C5;
+inline constexpr uint32_t kUsbNotPermitted = 0xE00002E2;
+inline constexpr uint32_t kUsbAborted = 0xE00002EB;
+inline constexpr uint32_t kUsbNotResponding = 0xE00002ED;
+inline constexpr uint32_t kUsbNotFound = 0xE00002F0;
+inline constexpr uint32_t kUsbPipeStalled = 0xE000404F;
+inline constexpr uint32_t kUsbTransactionTimeout = 0xE0004051;
+
+// The vendor table: maker name such as "Xprinter/STM", or none.
+std::optional<std::string_view> usbVendorName(int32_t vid);
+// The maker name before any "/", "" for a vendor outside the table.
+std::string usbMaker(int32_t vid);
+// The vendor ID of the first "VID_" + four hex digits (any letter case) in text.
+std::optional<int32_t> usbVendorInID(std::string_view text);
+// Printer class 7, or vendor-specific 255 of a vendor in the table.
+bool usbIsPrinter(const usbIface& iface);
 
 std::vector<usbIface> listUSB();
 // Printer interfaces, once per device.

@@ -1,6 +1,7 @@
 #include "base/clock.h"
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace base {
@@ -13,7 +14,8 @@ struct ClockState {
     std::condition_variable cv;
     bool fake = false;
     TimePoint fakeNow{};
-    int sleepers = 0;
+    // Deadlines of the tasks waiting on the fake clock.
+    std::multiset<TimePoint> deadlines;
 };
 
 ClockState& clockState() {
@@ -35,19 +37,21 @@ long timeScale() {
 template <class Stop>
 bool waitLocked(std::unique_lock<std::mutex>& lock, Duration d, Stop stop) {
     auto& s = clockState();
-    ++s.sleepers;
-    s.cv.notify_all();  // awaitSleepers watches the count
-    bool stopped;
-    if (s.fake) {
-        TimePoint deadline = s.fakeNow + d;
-        s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeNow >= deadline; });
-        stopped = stop();
-    } else {
+    if (!s.fake) {
         auto deadline = std::chrono::steady_clock::now() + d / timeScale();
-        stopped = s.cv.wait_until(lock, deadline, stop);
+        return s.cv.wait_until(lock, deadline, stop);
     }
-    --s.sleepers;
-    return stopped;
+    TimePoint deadline = s.fakeNow + d;
+    auto entry = s.deadlines.insert(deadline);
+    s.cv.notify_all();  // awaitSleepers watches the deadlines
+    s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeNow >= deadline; });
+    if (s.fake) s.deadlines.erase(entry);
+    return stop();
+}
+
+// Sleepers whose time has not come yet.
+int pendingSleepers(const ClockState& s) {
+    return static_cast<int>(std::distance(s.deadlines.upper_bound(s.fakeNow), s.deadlines.end()));
 }
 
 }  // namespace
@@ -92,6 +96,7 @@ FakeClock::~FakeClock() {
     auto& s = clockState();
     std::lock_guard lock(s.mu);
     s.fake = false;
+    s.deadlines.clear();
     s.cv.notify_all();
 }
 
@@ -107,13 +112,13 @@ TimePoint FakeClock::now() const { return base::now(); }
 int FakeClock::sleepers() const {
     auto& s = clockState();
     std::lock_guard lock(s.mu);
-    return s.sleepers;
+    return pendingSleepers(s);
 }
 
 bool FakeClock::awaitSleepers(int n, std::chrono::milliseconds realTimeout) const {
     auto& s = clockState();
     std::unique_lock lock(s.mu);
-    return s.cv.wait_for(lock, realTimeout, [&] { return s.sleepers >= n; });
+    return s.cv.wait_for(lock, realTimeout, [&] { return pendingSleepers(s) >= n; });
 }
 
 }  // namespace base

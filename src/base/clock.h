@@ -41,9 +41,11 @@ public:
 
     void advance(Duration d);
     TimePoint now() const;
-    // Number of tasks now waiting on the clock.
+    // Number of tasks waiting on the clock whose time has not come yet.
     int sleepers() const;
-    // Waits (for real, at most realTimeout) until at least n tasks wait on the clock.
+    // Waits (for real, at most realTimeout) until at least n tasks wait on the
+    // clock for a time still ahead; tasks woken by an advance count again only
+    // once they wait anew.
     bool awaitSleepers(int n, std::chrono::milliseconds realTimeout = std::chrono::seconds(10)) const;
 };
 

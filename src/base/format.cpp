@@ -171,15 +171,23 @@ std::string floatMagnitude(double v, char verb, int prec) {
     return fmtF(g, std::max(prec - g.dp, 0));
 }
 
-std::string floatText(double v, const Spec& s) {
-    char verb = s.verb == 'v' ? 'g' : s.verb;
+// strconv.FormatFloat with fmt's sign flags; precision -1 is the shortest form.
+std::string floatText(double v, char verb, int precision, bool plus = false, bool space = false) {
     if (std::isnan(v)) return "NaN";
     std::string sign;
     if (std::signbit(v)) sign = "-";
-    else if (s.plus) sign = "+";
-    else if (s.space) sign = " ";
+    else if (plus) sign = "+";
+    else if (space) sign = " ";
     if (std::isinf(v)) return (sign.empty() || sign == " " ? "+" : sign) + "Inf";
-    return sign + floatMagnitude(std::fabs(v), verb, s.precision);
+    return sign + floatMagnitude(std::fabs(v), verb, precision);
+}
+
+// fmt's defaults: %v and %g are shortest, %e and %f have six decimals.
+std::string floatVerbText(double v, const Spec& s) {
+    char verb = s.verb == 'v' ? 'g' : s.verb;
+    int precision = s.precision;
+    if (precision < 0 && verb != 'g' && verb != 'G') precision = 6;
+    return floatText(v, verb, precision, s.plus, s.space);
 }
 
 const char* typeName(const FormatArg& a) {
@@ -269,7 +277,7 @@ void formatOne(std::string& out, const FormatArg& a, const Spec& s) {
         }
         case K::Float:
             if (v == 'v' || v == 'g' || v == 'G' || v == 'e' || v == 'E' || v == 'f' || v == 'F')
-                return pad(out, floatText(a.floatValue(), s), s, !std::isinf(a.floatValue()) && !std::isnan(a.floatValue()));
+                return pad(out, floatVerbText(a.floatValue(), s), s, !std::isinf(a.floatValue()) && !std::isnan(a.floatValue()));
             break;
     }
     out += badVerb(a, v);
@@ -395,11 +403,6 @@ std::string quote(std::string_view s) {
     return out;
 }
 
-std::string formatFloat(double v, char verb, int precision) {
-    Spec s;
-    s.verb = verb;
-    s.precision = precision;
-    return floatText(v, s);
-}
+std::string formatFloat(double v, char verb, int precision) { return floatText(v, verb, precision); }
 
 }  // namespace base

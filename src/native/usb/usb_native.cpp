@@ -1,0 +1,112 @@
+#include "native/usb/usb_native.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace native_usb {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t r) {
+    if (r < 0x80) {
+        out += static_cast<char>(r);
+    } else if (r < 0x800) {
+        out += static_cast<char>(0xC0 | (r >> 6));
+        out += static_cast<char>(0x80 | (r & 0x3F));
+    } else if (r < 0x10000) {
+        out += static_cast<char>(0xE0 | (r >> 12));
+        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (r & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (r >> 18));
+        out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (r & 0x3F));
+    }
+}
+
+bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u < 0xDC00; }
+bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u < 0xE000; }
+
+}  // namespace
+
+uint32_t packLocation(uint8_t bus, const uint8_t* ports, int count) {
+    uint32_t location = static_cast<uint32_t>(bus) << 24;
+    for (int i = 0; i < count && i < 6; ++i)
+        location |= static_cast<uint32_t>(ports[i] & 0x0F) << (20 - 4 * i);
+    return location;
+}
+
+int32_t statusOf(int libusbResult) {
+    switch (libusbResult) {
+    case LIBUSB_SUCCESS: return 0;
+    case LIBUSB_ERROR_IO: return kStatusIOError;
+    case LIBUSB_ERROR_INVALID_PARAM: return kStatusBadArgument;
+    case LIBUSB_ERROR_ACCESS: return kStatusNotPermitted;
+    case LIBUSB_ERROR_NO_DEVICE: return kStatusNoDevice;
+    case LIBUSB_ERROR_NOT_FOUND: return kStatusNotFound;
+    case LIBUSB_ERROR_BUSY: return kStatusExclusiveAccess;
+    case LIBUSB_ERROR_TIMEOUT: return kStatusTimeout;
+    case LIBUSB_ERROR_OVERFLOW: return kStatusOverrun;
+    case LIBUSB_ERROR_PIPE: return kStatusPipeStalled;
+    case LIBUSB_ERROR_INTERRUPTED: return kStatusAborted;
+    case LIBUSB_ERROR_NO_MEM: return kStatusNoMemory;
+    case LIBUSB_ERROR_NOT_SUPPORTED: return kStatusUnsupported;
+    default: return kStatusError;
+    }
+}
+
+std::string stringDescriptorText(const uint8_t* descriptor, int length) {
+    std::string out;
+    if (length < 2 || descriptor[1] != LIBUSB_DT_STRING) return out;
+    int end = std::min<int>(length, descriptor[0]) & ~1;
+    for (int i = 2; i + 1 < end; i += 2) {
+        char32_t u = descriptor[i] | (descriptor[i + 1] << 8);
+        if (isHighSurrogate(u) && i + 3 < end) {
+            char32_t low = descriptor[i + 2] | (descriptor[i + 3] << 8);
+            if (isLowSurrogate(low)) {
+                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (isHighSurrogate(u) || isLowSurrogate(u)) u = 0xFFFD;
+        if (u != 0) appendUtf8(out, u);
+    }
+    return out;
+}
+
+void copyField(char (&field)[128], std::string_view text) {
+    size_t n = std::min(text.size(), sizeof field - 1);
+    // Step back over continuation bytes so no character is cut in half.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, sizeof field - n);
+}
+
+WriteOutcome writeChunks(const uint8_t* data, int32_t length, const BulkTransfer& transfer,
+                         const std::function<void()>& clearHalt) {
+    WriteOutcome out;
+    while (out.written < length) {
+        int chunk = std::min(kChunkBytes, length - out.written);
+        int transferred = 0;
+        int result = transfer(data + out.written, chunk, &transferred);
+        out.written += std::clamp(transferred, 0, chunk);
+        if (result == LIBUSB_ERROR_PIPE) clearHalt();
+        if (result != LIBUSB_SUCCESS) {
+            out.status = statusOf(result);
+            return out;
+        }
+        // A transfer that reports success but moves nothing would loop forever.
+        if (transferred <= 0) {
+            out.status = kStatusIOError;
+            return out;
+        }
+    }
+    return out;
+}
+
+}  // namespace native_usb

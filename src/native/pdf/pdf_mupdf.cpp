@@ -1,0 +1,185 @@
+// zt_pdf_* on MuPDF. One MuPDF context serves the whole process: the core's
+// PDF lock lets only one task at a time in here, so the context is never used
+// by two threads at once. MuPDF's errors (fz_try/fz_catch) end in this file.
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <new>
+
+#include "native/bridge.h"
+
+struct zt_pdf_doc {
+    pdf_document* doc = nullptr;
+};
+
+namespace {
+
+void quiet(void*, const char*) {}
+
+fz_context* sharedContext() {
+    static fz_context* ctx = [] {
+        fz_context* c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+        if (!c) return c;
+        fz_set_warning_callback(c, quiet, nullptr);
+        fz_set_error_callback(c, quiet, nullptr);
+        // Thermal printers print dots, not shades: edges must not turn grey.
+        fz_set_aa_level(c, 0);
+        return c;
+    }();
+    return ctx;
+}
+
+// The crop box as displayed: intersected with the media box, which defaults
+// to US Letter as in every reader.
+struct pageBox {
+    fz_rect crop;
+    int rotation;  // 0..359
+};
+
+pageBox readPageBox(fz_context* ctx, pdf_document* doc, int page) {
+    pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, page);
+    fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+    if (fz_is_empty_rect(media)) media = fz_make_rect(0, 0, 612, 792);
+    pdf_obj* cropObj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
+    fz_rect crop = pdf_is_array(ctx, cropObj) ? fz_intersect_rect(pdf_to_rect(ctx, cropObj), media) : media;
+    int rotation = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate))) % 360;
+    if (rotation < 0) rotation += 360;
+    return {crop, rotation};
+}
+
+// PDF user space to bitmap dots: one point is `scale` dots, the page turned
+// as a viewer shows it, the crop box's corner at the bitmap's bottom-left and
+// the y axis flipped so that the first row in memory is the top.
+fz_matrix pageToBitmap(const pageBox& box, double scale, int height) {
+    const float bw = box.crop.x1 - box.crop.x0;
+    const float bh = box.crop.y1 - box.crop.y0;
+    fz_matrix m = fz_translate(-box.crop.x0, -box.crop.y0);
+    switch (box.rotation) {
+        case 90: m = fz_concat(m, fz_make_matrix(0, -1, 1, 0, 0, bw)); break;
+        case 180: m = fz_concat(m, fz_make_matrix(-1, 0, 0, -1, bw, bh)); break;
+        case 270: m = fz_concat(m, fz_make_matrix(0, 1, -1, 0, bh, 0)); break;
+        default: break;
+    }
+    m = fz_concat(m, fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
+    return fz_concat(m, fz_make_matrix(1, 0, 0, -1, 0, static_cast<float>(height)));
+}
+
+void drawPage(fz_context* ctx, pdf_page* page, fz_device* dev, const pageBox& box, fz_matrix toBitmap) {
+    // MuPDF runs a page through its own page transform first; undoing it
+    // leaves exactly the placement above.
+    fz_rect media;
+    fz_matrix pageCtm;
+    pdf_page_transform(ctx, page, &media, &pageCtm);
+    fz_path* clip = fz_new_path(ctx);
+    fz_try(ctx) {
+        fz_rectto(ctx, clip, box.crop.x0, box.crop.y0, box.crop.x1, box.crop.y1);
+        fz_clip_path(ctx, dev, clip, 0, toBitmap, fz_infinite_rect);
+        pdf_run_page(ctx, page, dev, fz_concat(fz_invert_matrix(pageCtm), toBitmap), nullptr);
+        fz_pop_clip(ctx, dev);
+    }
+    fz_always(ctx) fz_drop_path(ctx, clip);
+    fz_catch(ctx) fz_rethrow(ctx);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
+    fz_context* ctx = sharedContext();
+    if (!ctx || !data || len <= 0) return 1;
+    pdf_document* opened = nullptr;
+    fz_buffer* copy = nullptr;
+    fz_stream* stream = nullptr;
+    int32_t status = 1;
+    fz_var(opened);
+    fz_var(copy);
+    fz_var(stream);
+    fz_var(status);
+    fz_try(ctx) {
+        // A private copy: the caller may drop its bytes while the document is open.
+        copy = fz_new_buffer_from_copied_data(ctx, data, static_cast<size_t>(len));
+        stream = fz_open_buffer(ctx, copy);
+        opened = pdf_open_document_with_stream(ctx, stream);
+        if (pdf_needs_password(ctx, opened) && !pdf_authenticate_password(ctx, opened, "")) {
+            status = 2;
+        } else {
+            *pages = pdf_count_pages(ctx, opened);
+            auto* handle = new (std::nothrow) zt_pdf_doc{opened};
+            if (!handle) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
+            *doc = handle;
+            opened = nullptr;
+            status = 0;
+        }
+    }
+    fz_always(ctx) {
+        pdf_drop_document(ctx, opened);
+        fz_drop_stream(ctx, stream);
+        fz_drop_buffer(ctx, copy);
+    }
+    fz_catch(ctx) status = 1;
+    return status;
+}
+
+int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation) {
+    fz_context* ctx = sharedContext();
+    if (!ctx || !doc || page < 0) return 0;
+    int32_t found = 0;
+    fz_var(found);
+    fz_try(ctx) {
+        if (page < pdf_count_pages(ctx, doc->doc)) {
+            const pageBox box = readPageBox(ctx, doc->doc, page);
+            const bool turned = box.rotation == 90 || box.rotation == 270;
+            const double w = box.crop.x1 - box.crop.x0, h = box.crop.y1 - box.crop.y0;
+            *width_pt = turned ? h : w;
+            *height_pt = turned ? w : h;
+            *rotation = box.rotation;
+            found = 1;
+        }
+    }
+    fz_catch(ctx) found = 0;
+    return found;
+}
+
+int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale,
+                      uint8_t* rgba) {
+    fz_context* ctx = sharedContext();
+    if (!ctx || !doc || page < 0 || width <= 0 || height <= 0 || !rgba) return 0;
+    pdf_page* loaded = nullptr;
+    fz_pixmap* bitmap = nullptr;
+    fz_device* dev = nullptr;
+    int32_t drawn = 0;
+    fz_var(loaded);
+    fz_var(bitmap);
+    fz_var(dev);
+    fz_var(drawn);
+    fz_try(ctx) {
+        if (page >= pdf_count_pages(ctx, doc->doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "no such page");
+        const pageBox box = readPageBox(ctx, doc->doc, page);
+        loaded = pdf_load_page(ctx, doc->doc, page);
+        // R, G, B and a fourth byte over the caller's buffer; the fourth byte
+        // stays 255 on the opaque white ground and nobody reads it.
+        bitmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 1, width * 4, rgba);
+        fz_clear_pixmap_with_value(ctx, bitmap, 255);
+        dev = fz_new_draw_device(ctx, fz_identity, bitmap);
+        drawPage(ctx, loaded, dev, box, pageToBitmap(box, scale, height));
+        fz_close_device(ctx, dev);
+        drawn = 1;
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, dev);
+        fz_drop_pixmap(ctx, bitmap);
+        fz_drop_page(ctx, reinterpret_cast<fz_page*>(loaded));
+    }
+    fz_catch(ctx) drawn = 0;
+    return drawn;
+}
+
+void zt_pdf_close(zt_pdf_doc* doc) {
+    if (!doc) return;
+    fz_context* ctx = sharedContext();
+    if (ctx) pdf_drop_document(ctx, doc->doc);
+    delete doc;
+}
+
+}  // extern "C"

@@ -1,0 +1,74 @@
+#include "render/gray_image.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+
+namespace render {
+namespace {
+
+// Branch-free so that the compiler turns it into byte-wide vector compares.
+void thresholdInto(const uint8_t* src, uint8_t* dst, size_t n) {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i] < 128 ? 0 : 255;
+}
+
+// Eight dots to one byte, leftmost dot in bit 7; a set bit means black.
+inline uint8_t blackBits(const uint8_t* dots) {
+    uint8_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= static_cast<uint8_t>((dots[k] == 0) << (7 - k));
+    return bits;
+}
+
+void packRow(const uint8_t* src, int width, uint8_t* dst, uint8_t flip) {
+    const int whole = width / 8;
+    for (int j = 0; j < whole; ++j) dst[j] = blackBits(src + 8 * j) ^ flip;
+    if (width % 8 == 0) return;
+    uint8_t tail[8] = {255, 255, 255, 255, 255, 255, 255, 255};  // fill dots are white
+    std::copy(src + 8 * whole, src + width, tail);
+    dst[whole] = blackBits(tail) ^ flip;
+}
+
+}  // namespace
+
+grayImage fitLabel(const grayImage& img, int w, int h) {
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    grayImage out{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h, 255)};
+    const int dx = std::max((w - img.W) / 2, 0);
+    const int dy = std::max((h - img.H) / 2, 0);
+    const int rows = std::min(h, img.H);
+    const int cols = std::min(w, img.W);
+    if (rows <= 0 || cols <= 0) return out;
+    for (int i = 0; i < rows; ++i) {
+        const uint8_t* src = img.Pix.data() + static_cast<size_t>(i) * img.W;
+        uint8_t* dst = out.Pix.data() + static_cast<size_t>(i + dy) * w + dx;
+        thresholdInto(src, dst, static_cast<size_t>(cols));
+    }
+    return out;
+}
+
+packedRows packRows(const grayImage& img, bool onesAreBlack) {
+    packedRows out;
+    if (img.W <= 0 || img.H <= 0) return out;
+    out.bytesPerRow = (img.W + 7) / 8;
+    out.data.resize(static_cast<size_t>(out.bytesPerRow) * img.H);
+    const uint8_t flip = onesAreBlack ? 0x00 : 0xFF;
+    for (int y = 0; y < img.H; ++y) {
+        packRow(img.Pix.data() + static_cast<size_t>(y) * img.W, img.W,
+                out.data.data() + static_cast<size_t>(y) * out.bytesPerRow, flip);
+    }
+    return out;
+}
+
+double roundMM(double points) {
+    // Formatting with one fractional digit and reading it back rounds the way
+    // the sizes are shown, so equal-looking sizes compare equal.
+    const double mm = points * 25.4 / 72;
+    char text[64];
+    auto written = std::to_chars(text, text + sizeof text, mm, std::chars_format::fixed, 1);
+    double rounded = 0;
+    std::from_chars(text, written.ptr, rounded);
+    return rounded;
+}
+
+}  // namespace render

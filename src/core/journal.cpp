@@ -1,0 +1,150 @@
+#include "core/journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/strings.h"
+#include "core/data_dir.h"
+
+namespace core {
+namespace {
+
+constexpr size_t kMaxJournalLine = 64 * 1024;
+
+struct TrimRule {
+    size_t threshold, keep;  // counted in newline-separated pieces
+};
+constexpr TrimRule kJournalTrim{2101, 2000};
+constexpr TrimRule kHistoryTrim{551, 500};
+
+// Cuts the file to its last pieces once it has grown past the threshold.
+// Returns "\n" when the file ends in a line cut off by a crash, so the next
+// record starts a line of its own instead of being glued to the torn one.
+std::string trimBeforeAppend(const std::string& path, TrimRule rule) {
+    auto content = base::readFile(path);
+    if (!content) return "";
+    auto pieces = base::split(*content, "\n");
+    if (pieces.size() >= rule.threshold) {
+        const size_t first = pieces.size() - rule.keep;
+        std::string kept;
+        for (size_t i = first; i < pieces.size(); ++i) {
+            if (i > first) kept += '\n';
+            kept += pieces[i];
+        }
+        if (!base::writeFileAtomic(path, kept, 0600)) *content = std::move(kept);
+    }
+    return content->empty() || content->back() == '\n' ? "" : "\n";
+}
+
+// One write to a file opened for appending, so concurrent appenders never
+// interleave within a record.
+base::Error appendOnce(const std::string& path, const std::string& text, bool flush) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return base::sysError("open", path);
+    base::Error err;
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) err = base::sysError("write", path);
+    if (!err && flush && ::fsync(fd) != 0) err = base::sysError("fsync", path);
+    ::close(fd);
+    return err;
+}
+
+}  // namespace
+
+std::string localTimeNow() {
+    std::time_t t = base::Clock::to_time_t(base::now());
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    long offset = local.tm_gmtoff;
+    if (offset == 0) return std::string(stamp) + "Z";
+    std::string out = stamp;
+    out += offset < 0 ? '-' : '+';
+    if (offset < 0) offset = -offset;
+    return out + base::format("%02d:%02d", offset / 3600, offset % 3600 / 60);
+}
+
+bool journalHas(std::string_view jobID) {
+    auto content = base::readFile(dataFile("printed.log"));
+    if (!content) return false;
+    const std::string wanted = std::string(jobID) + " ";
+    std::string_view rest = *content;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (line.size() > kMaxJournalLine) return false;
+        if (line.starts_with(wanted)) return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+base::Error journalAdd(std::string_view jobID) {
+    if (base::Error e = base::mkdirAll(appDir(), 0700)) return e;
+    const std::string path = dataFile("printed.log");
+    std::string line = trimBeforeAppend(path, kJournalTrim);
+    line += std::string(jobID) + " " + localTimeNow() + "\n";
+    return appendOnce(path, line, true);
+}
+
+base::OrderedJson toJson(const printEntry& e) {
+    base::OrderedJson j = base::OrderedJson::object();
+    auto text = [&j](const char* key, const std::string& v) {
+        if (!v.empty()) j[key] = v;
+    };
+    auto number = [&j](const char* key, int64_t v) {
+        if (v != 0) j[key] = v;
+    };
+    j["at"] = e.At;
+    j["kind"] = e.Kind;
+    text("mode", e.Mode);
+    text("file", e.File);
+    text("type", e.Type);
+    number("pages", e.Pages);
+    if (!e.Sizes.empty()) j["sizes"] = e.Sizes;
+    text("roll", e.Roll);
+    text("protocol", e.Protocol);
+    text("protocol_from", e.ProtocolFrom);
+    number("dpi", e.DPI);
+    if (e.Flip) j["flip"] = true;
+    text("printer", e.Printer);
+    text("job", e.Job);
+    number("bytes", e.Bytes);
+    j["ok"] = e.OK;
+    text("error", e.Error);
+    text("warn", e.Warn);
+    text("printer_status", e.Status);
+    number("ms", e.Ms);
+    return j;
+}
+
+void historyAdd(printEntry record) {
+    if (record.At.empty()) record.At = localTimeNow();
+    const std::string line = base::writeJson(toJson(record));
+    if (base::mkdirAll(appDir(), 0700)) return;
+    const std::string path = dataFile("prints.jsonl");
+    std::string text = trimBeforeAppend(path, kHistoryTrim) + line + "\n";
+    if (base::Error e = appendOnce(path, text, false); e && e.text().starts_with("open "))
+        base::logf("журнал попыток печати не записан: %v", e);
+}
+
+std::vector<std::string> historyTail(size_t n) {
+    auto content = base::readFile(dataFile("prints.jsonl"));
+    if (!content) return {};
+    std::vector<std::string> records;
+    for (auto& line : base::split(base::trimSpace(*content), "\n"))
+        if (base::parseJson(line)) records.push_back(std::move(line));
+    if (records.size() > n) records.erase(records.begin(), records.end() - static_cast<ptrdiff_t>(n));
+    return records;
+}
+
+}  // namespace core

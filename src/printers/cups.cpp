@@ -1,0 +1,101 @@
+#include "printers/cups.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "printers/run_tool.h"
+
+namespace printers {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr auto kWatchPause = milliseconds(500);
+
+std::string reasonsSuffix(const QueueState& state) {
+    return state.reasons.empty() ? "" : ": " + state.reasons;
+}
+
+// Whether lpstat lists the queue; none when lpstat cannot be run.
+std::optional<bool> hasQueue(std::string_view queue) {
+    ToolOutput listed = runTool(std::nullopt, "lpstat", {"-e"});
+    if (listed.error) return std::nullopt;
+    auto names = parseQueues(listed.out);
+    return std::find(names.begin(), names.end(), queue) != names.end();
+}
+
+// True when lpstat ran and no longer lists the job as unfinished.
+bool jobFinished(std::string_view queue, std::string_view requestID) {
+    ToolOutput jobs = runTool(std::nullopt, "lpstat", {"-W", "not-completed", "-o", std::string(queue)});
+    return !jobs.error && !jobPending(jobs.out, requestID);
+}
+
+}  // namespace
+
+std::vector<PrinterInfo> cupsPrinters() {
+    ToolOutput queues = runTool(std::nullopt, "lpstat", {"-e"});
+    if (queues.error) return {};
+    ToolOutput devices = runTool(std::nullopt, "lpstat", {"-v"});
+    auto uris = devices.error ? std::map<std::string, std::string>{} : parseDevices(devices.out);
+    std::vector<PrinterInfo> out;
+    for (const auto& name : parseQueues(queues.out)) {
+        auto uri = uris.find(name);
+        if (isFaxQueue(name, uri == uris.end() ? "" : uri->second)) continue;
+        out.push_back({"cups:" + name, "cups", name});
+    }
+    return out;
+}
+
+std::optional<std::map<std::string, std::string>> cupsDescriptions() {
+    ToolOutput listing = runTool(std::nullopt, "lpstat", {"-l", "-p"});
+    if (listing.error) return std::nullopt;
+    return parseDescriptions(listing.out);
+}
+
+QueueState cupsState(std::string_view queue) {
+    ToolOutput state = runTool(std::nullopt, "lpstat", {"-p", std::string(queue)});
+    if (state.error) return {};
+    return printerState(state.out);
+}
+
+base::Error goneQueue(std::string_view queue) {
+    return base::errorf("Принтер %q больше не найден на этом компьютере: проверьте %s", queue,
+                        "«Настройки» → «Принтеры»");
+}
+
+PrintResult printCUPS(std::string_view queue, std::string_view bytes) {
+    if (!plausibleQueueName(queue) || hasQueue(queue) == false) return {"", goneQueue(queue)};
+    if (QueueState state = cupsState(queue); state.stopped)
+        return {"", base::errorf("очередь CUPS %q остановлена%s", queue, reasonsSuffix(state))};
+    ToolOutput submitted =
+        runTool(bytes, "lp", {"-d", std::string(queue), "-o", "raw", "-t", "Tolvane label", "-"});
+    if (submitted.error) {
+        if (submitted.error.text().find("does not exist") != std::string::npos) return {"", goneQueue(queue)};
+        return {"", submitted.error};
+    }
+    std::string requestID = parseRequestID(submitted.out);
+    if (requestID.empty()) return {"", base::errorf("CUPS не вернул номер задания: %.200s", submitted.out)};
+    return waitCUPSJob(queue, requestID, kCupsJobLimit);
+}
+
+PrintResult waitCUPSJob(std::string_view queue, std::string_view requestID, base::Duration limit) {
+    const auto deadline = base::now() + limit;
+    while (true) {
+        if (jobFinished(queue, requestID)) {
+            if (QueueState state = cupsState(queue); state.stopped)
+                return {"", base::errorf("CUPS остановил очередь %q%s", queue, reasonsSuffix(state))};
+            return {"printed (cups " + std::string(requestID) + ")", {}};
+        }
+        QueueState state = cupsState(queue);
+        const bool late = base::now() >= deadline;
+        if (state.stopped || late) {
+            (void)runTool(std::nullopt, "cancel", {std::string(requestID)});
+            if (state.stopped)
+                return {"", base::errorf("очередь CUPS %q остановлена, задание снято%s", queue, reasonsSuffix(state))};
+            return {"", base::errorf("задание застряло в очереди CUPS %q и снято%s", queue, reasonsSuffix(state))};
+        }
+        base::sleepFor(kWatchPause);
+    }
+}
+
+}  // namespace printers

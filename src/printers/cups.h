@@ -1,0 +1,53 @@
+// CUPS queues through the system's tools (lpstat, lp, cancel): listing,
+// descriptions, queue state, raw submission and watching a job to its end.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/error.h"
+#include "printers/printer_info.h"
+
+namespace printers {
+
+struct QueueState {
+    bool stopped = false;
+    std::string reasons;  // joined with "; "
+    bool operator==(const QueueState&) const = default;
+};
+
+inline constexpr auto kCupsJobLimit = std::chrono::seconds(45);
+
+// Parsers of the tools' English output.
+std::vector<std::string> parseQueues(std::string_view text);
+std::map<std::string, std::string> parseDevices(std::string_view text);
+bool isFaxQueue(std::string_view queue, std::string_view deviceURI);
+std::map<std::string, std::string> parseDescriptions(std::string_view text);
+QueueState printerState(std::string_view text);
+std::string parseRequestID(std::string_view text);
+bool jobPending(std::string_view text, std::string_view requestID);
+
+// The queue name comes from a server job and reaches the tools as one
+// argument; a name no CUPS queue can have (empty, leading "-", blanks or
+// control characters) is refused before any tool runs.
+bool plausibleQueueName(std::string_view queue);
+
+// Discovery's CUPS step: every queue but fax queues, in the tool's order;
+// nothing when lpstat cannot be run.
+std::vector<PrinterInfo> cupsPrinters();
+// "cups:" + queue -> description; none when lpstat cannot be run.
+std::optional<std::map<std::string, std::string>> cupsDescriptions();
+// Not stopped, no reasons, when lpstat cannot be run.
+QueueState cupsState(std::string_view queue);
+
+base::Error goneQueue(std::string_view queue);
+// The "cups" way of Print: checks the queue, submits a raw job and watches
+// it for up to 45 seconds, cancelling it when the queue stops or time runs out.
+PrintResult printCUPS(std::string_view queue, std::string_view bytes);
+PrintResult waitCUPSJob(std::string_view queue, std::string_view requestID, base::Duration limit);
+
+}  // namespace printers

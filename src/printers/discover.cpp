@@ -1,0 +1,53 @@
+#include "printers/discover.h"
+
+#include <glob.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "printers/cups.h"
+#include "printers/usb.h"
+
+namespace printers {
+namespace {
+
+void append(std::vector<PrinterInfo>& to, std::vector<PrinterInfo> more) {
+    for (auto& p : more) to.push_back(std::move(p));
+}
+
+bool usbDirect() {
+    const char* v = std::getenv("ZENTREL_USB_DIRECT");
+    return v && std::string_view(v) == "1";
+}
+
+}  // namespace
+
+std::vector<PrinterInfo> devicePrinters(const std::string& pattern) {
+    std::vector<PrinterInfo> out;
+    glob_t found{};
+    if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            std::string path = found.gl_pathv[i];
+            out.push_back({"dev:" + path, "dev", path});
+        }
+    }
+    ::globfree(&found);
+    return out;
+}
+
+std::vector<PrinterInfo> networkPrinters(const core::Config& cfg) {
+    std::vector<PrinterInfo> out;
+    if (!cfg.Network) return out;
+    for (const auto& entry : *cfg.Network) out.push_back({"tcp:" + entry, "tcp", entry});
+    return out;
+}
+
+std::vector<PrinterInfo> Discover(const core::Config& cfg) {
+    std::vector<PrinterInfo> out = cupsPrinters();
+    append(out, devicePrinters());
+    if (usbDirect()) append(out, discoverUSB());
+    append(out, networkPrinters(cfg));
+    return out;
+}
+
+}  // namespace printers

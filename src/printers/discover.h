@@ -1,0 +1,23 @@
+// Discovery: which printers exist right now, in a fixed order of ways.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "printers/printer_info.h"
+
+namespace printers {
+
+// CUPS queues, device files, direct USB printers (when ZENTREL_USB_DIRECT
+// is "1"), then the configured network printers. Never fails: a way that
+// cannot be asked adds nothing. Network printers are not contacted.
+std::vector<PrinterInfo> Discover(const core::Config& cfg);
+
+// Every path matching the pattern, sorted, as a "dev:" printer.
+std::vector<PrinterInfo> devicePrinters(const std::string& pattern = "/dev/usb/lp*");
+
+// The configuration's network list as "tcp:" printers, in file order.
+std::vector<PrinterInfo> networkPrinters(const core::Config& cfg);
+
+}  // namespace printers

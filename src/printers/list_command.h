@@ -1,0 +1,18 @@
+// The `list` command: the printers discovery finds, one per line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "printers/printer_info.h"
+
+namespace printers {
+
+// "%-50s %-8s %s\n" per printer: ID, kind, name.
+std::string listLines(const std::vector<PrinterInfo>& list);
+
+// Never fails; prints nothing when no printer is found.
+void listCommand(core::Config& cfg, const std::vector<std::string>& args);
+
+}  // namespace printers

@@ -1,0 +1,29 @@
+#include "printers/print.h"
+
+#include "base/format.h"
+#include "printers/cups.h"
+#include "printers/device_printer.h"
+#include "printers/tcp_printer.h"
+#include "printers/usb.h"
+
+namespace printers {
+
+std::optional<PrinterID> splitID(std::string_view id) {
+    size_t colon = id.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return PrinterID{std::string(id.substr(0, colon)), std::string(id.substr(colon + 1))};
+}
+
+PrintResult Print(const core::Config&, std::string_view id, std::string_view language, std::string_view bytes) {
+    auto parsed = splitID(id);
+    if (!parsed) return {"", base::errorf("непонятный принтер %q", id)};
+    const auto& [scheme, rest] = *parsed;
+    if (scheme == "tcp") return printTCP(rest, language, bytes);
+    if (scheme == "dev") return printDevice(rest, bytes);
+    if (scheme == "usb") return printUSB(rest, bytes);
+    if (scheme == "cups") return printCUPS(rest, bytes);
+    if (scheme == "com" || scheme == "spool") return {"", base::Error("на этой системе такой порт не поддерживается")};
+    return {"", base::errorf("агент не умеет печатать на %q", scheme)};
+}
+
+}  // namespace printers

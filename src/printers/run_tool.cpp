@@ -1,0 +1,193 @@
+#include "printers/run_tool.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/format.h"
+#include "base/strings.h"
+#include "printers/fd_wait.h"
+
+extern char** environ;
+
+namespace printers {
+namespace {
+
+struct Pipe {
+    int read = -1, write = -1;
+    ~Pipe() { closeBoth(); }
+    bool open() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        read = fds[0];
+        write = fds[1];
+        return true;
+    }
+    void closeBoth() {
+        closeEnd(read);
+        closeEnd(write);
+    }
+    static void closeEnd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+// This process's environment with the C locale forced: glibc's getenv takes
+// the first entry of a name, so the old ones are left out, not overridden.
+std::vector<std::string> toolEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view kv = *e;
+        if (kv.starts_with("LANG=") || kv.starts_with("LC_ALL=")) continue;
+        env.emplace_back(kv);
+    }
+    env.emplace_back("LANG=C");
+    env.emplace_back("LC_ALL=C");
+    return env;
+}
+
+// Writing to a tool that has exited must give EPIPE here, not end the agent;
+// the signal is held back in this thread while the tool runs.
+class SigpipeHold {
+public:
+    SigpipeHold() {
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeOnly, &m_old);
+    }
+    ~SigpipeHold() {
+        if (!sigismember(&m_old, SIGPIPE)) {
+            sigset_t pipeOnly;
+            sigemptyset(&pipeOnly);
+            sigaddset(&pipeOnly, SIGPIPE);
+            timespec zero{};
+            while (sigtimedwait(&pipeOnly, nullptr, &zero) > 0) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+
+private:
+    sigset_t m_old;
+};
+
+struct Child {
+    pid_t pid = -1;
+    int spawnError = 0;
+};
+
+Child spawnTool(const std::string& tool, const std::vector<std::string>& args, Pipe& in, Pipe& out, Pipe& err,
+                bool withInput) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (withInput) posix_spawn_file_actions_adddup2(&fa, in.read, 0);
+    else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out.write, 1);
+    posix_spawn_file_actions_adddup2(&fa, err.write, 2);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Its own process group, so a tool that started helpers goes down whole.
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t none, pipeOnly;
+    sigemptyset(&none);
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &pipeOnly);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> env = toolEnvironment();
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Child child;
+    child.spawnError = posix_spawnp(&child.pid, tool.c_str(), &fa, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    return child;
+}
+
+// Feeds the input and drains both outputs until the tool closes them or the
+// deadline passes. False at the deadline.
+bool exchange(std::string_view input, Pipe& in, Pipe& out, Pipe& err, std::string& outText, std::string& errText,
+              base::TimePoint deadline) {
+    size_t fed = 0;
+    if (input.empty()) Pipe::closeEnd(in.write);
+    if (in.write >= 0) ::fcntl(in.write, F_SETFL, O_NONBLOCK);
+    while (out.read >= 0 || err.read >= 0) {
+        pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
+        if (!waitFds(fds, 3, deadline)) return false;
+        std::string* sinks[2] = {&outText, &errText};
+        int* ends[2] = {&out.read, &err.read};
+        for (int k = 0; k < 2; ++k) {
+            if (*ends[k] < 0 || !fds[k].revents) continue;
+            char buf[8192];
+            ssize_t n = ::read(*ends[k], buf, sizeof buf);
+            if (n > 0) sinks[k]->append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR) Pipe::closeEnd(*ends[k]);
+        }
+        if (in.write >= 0 && fds[2].revents) {
+            ssize_t n = ::write(in.write, input.data() + fed, input.size() - fed);
+            if (n > 0) fed += static_cast<size_t>(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) Pipe::closeEnd(in.write);
+        }
+    }
+    return true;
+}
+
+base::Error exitError(const std::string& tool, int status, const std::string& errText) {
+    std::string_view complaint = base::trimSpace(errText);
+    if (!complaint.empty()) return base::errorf("%s: %s", tool, complaint);
+    if (WIFSIGNALED(status)) return base::errorf("программа %s прервана сигналом %d", tool, WTERMSIG(status));
+    return base::errorf("программа %s завершилась с кодом %d", tool, WEXITSTATUS(status));
+}
+
+}  // namespace
+
+ToolOutput runTool(std::optional<std::string_view> input, std::string_view toolName,
+                   const std::vector<std::string>& args) {
+    const std::string tool(toolName);
+    ToolOutput result;
+    Pipe in, out, err;
+    const bool withInput = input.has_value();
+    if ((withInput && !in.open()) || !out.open() || !err.open()) {
+        result.error = base::errorf("программа %s не запускается: %s", tool, std::strerror(errno));
+        return result;
+    }
+    SigpipeHold hold;
+    const auto deadline = base::now() + kToolLimit;
+    Child child = spawnTool(tool, args, in, out, err, withInput);
+    Pipe::closeEnd(in.read);
+    Pipe::closeEnd(out.write);
+    Pipe::closeEnd(err.write);
+    if (child.spawnError != 0) {
+        result.error = base::errorf("программа %s не запускается: %s", tool, std::strerror(child.spawnError));
+        return result;
+    }
+    std::string errText;
+    const bool finished = exchange(input.value_or(""), in, out, err, result.out, errText, deadline);
+    if (!finished) ::kill(-child.pid, SIGKILL);
+    in.closeBoth();
+    out.closeBoth();
+    err.closeBoth();
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!finished) result.error = base::errorf("программа %s не ответила за 60 секунд и остановлена", tool);
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result.error = exitError(tool, status, errText);
+    return result;
+}
+
+}  // namespace printers

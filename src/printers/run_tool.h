@@ -1,0 +1,30 @@
+// The one runner of external tools (lpstat, lp, cancel, launchctl, ps).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/error.h"
+
+namespace printers {
+
+struct ToolOutput {
+    std::string out;  // standard output, also when the tool failed
+    base::Error error;
+};
+
+// A hung tool must not freeze discovery or the job loop.
+inline constexpr auto kToolLimit = std::chrono::seconds(60);
+
+// Runs the program found through PATH with the arguments as given (no shell)
+// and LANG=C, LC_ALL=C, so its English output can be parsed. A tool still
+// running after kToolLimit on the process clock is killed with its whole
+// process group. A start failure, a non-zero exit or the time limit is an
+// error; a tool's own complaint on standard error becomes "tool: complaint".
+ToolOutput runTool(std::optional<std::string_view> input, std::string_view tool,
+                   const std::vector<std::string>& args);
+
+}  // namespace printers

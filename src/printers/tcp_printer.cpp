@@ -1,0 +1,171 @@
+#include "printers/tcp_printer.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/format.h"
+#include "printers/fd_wait.h"
+
+namespace printers {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr auto kConnectLimit = seconds(5);
+constexpr auto kWriteLimit = seconds(30);
+constexpr auto kStatusLimit = seconds(1);
+
+struct HostPort {
+    std::string host, port;
+};
+
+std::string reasonText(int err) {
+    switch (err) {
+    case ECONNREFUSED: return "соединение отклонено";
+    case ETIMEDOUT: return "время ожидания истекло";
+    case EHOSTUNREACH: return "узел недоступен";
+    case ENETUNREACH: return "сеть недоступна";
+    case ECONNRESET: return "принтер разорвал соединение";
+    case EPIPE: return "принтер закрыл соединение";
+    default: return std::strerror(err);
+    }
+}
+
+base::Result<HostPort> splitHostPort(const std::string& address) {
+    if (address.starts_with('[')) {
+        size_t close = address.find(']');
+        if (close == std::string::npos || close + 1 >= address.size() || address[close + 1] != ':')
+            return base::fail(base::errorf("адрес принтера %q: нужен вид [адрес]:порт", address));
+        return HostPort{address.substr(1, close - 1), address.substr(close + 2)};
+    }
+    size_t colon = address.rfind(':');
+    if (address.find(':') != colon)
+        return base::fail(base::errorf("адрес принтера %q: адрес IPv6 пишется в квадратных скобках", address));
+    return HostPort{address.substr(0, colon), address.substr(colon + 1)};
+}
+
+class Socket {
+public:
+    explicit Socket(int fd = -1) : m_fd(fd) {}
+    ~Socket() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Socket(Socket&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
+    Socket& operator=(Socket&& o) noexcept {
+        std::swap(m_fd, o.m_fd);
+        return *this;
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// One non-blocking connect attempt that ends at the deadline; the errno on failure.
+int connectOne(const addrinfo& ai, base::TimePoint deadline, Socket& out) {
+    Socket s(::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));
+    if (s.fd() < 0) return errno;
+    if (::connect(s.fd(), ai.ai_addr, ai.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS) return errno;
+        if (!waitFd(s.fd(), POLLOUT, deadline)) return ETIMEDOUT;
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len);
+        if (err != 0) return err;
+    }
+    out = std::move(s);
+    return 0;
+}
+
+base::Result<Socket> dial(const std::string& address) {
+    auto hp = splitHostPort(address);
+    if (!hp) return base::fail(hp.error());
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const char* host = hp->host.empty() ? nullptr : hp->host.c_str();
+    if (int rc = ::getaddrinfo(host, hp->port.c_str(), &hints, &list); rc != 0)
+        return base::fail(base::errorf("принтер %s не найден в сети: %s", address, ::gai_strerror(rc)));
+    const auto deadline = base::now() + kConnectLimit;
+    int err = ETIMEDOUT;
+    Socket s;
+    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+        err = connectOne(*ai, deadline, s);
+        if (err == 0) break;
+    }
+    ::freeaddrinfo(list);
+    if (err != 0) return base::fail(base::errorf("нет связи с принтером %s: %s", address, reasonText(err)));
+    return s;
+}
+
+// 0 when every byte went out before the deadline, else the errno (ETIMEDOUT at the deadline).
+int sendAll(int fd, std::string_view bytes, base::TimePoint deadline) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        if (!waitFd(fd, POLLOUT, deadline)) return ETIMEDOUT;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string withDefaultPort(std::string_view address) {
+    std::string out(address);
+    if (out.find(':') == std::string::npos) out += ":9100";
+    return out;
+}
+
+std::string tsplStatus(uint8_t status) {
+    static const char* const kBits[8] = {"head open", "paper jam", "out of paper", "out of ribbon",
+                                         "pause",     "printing",  "cover open",   "other error"};
+    if (status == 0) return "ready";
+    std::string out;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (!(status & (1u << bit))) continue;
+        if (!out.empty()) out += ", ";
+        out += kBits[bit];
+    }
+    return out;
+}
+
+std::string queryStatus(int fd, std::string_view language) {
+    if (language != "tspl") return "";
+    static constexpr char kQuery[] = {0x1B, '!', '?'};
+    if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), base::now() + kWriteLimit) != 0) return "";
+    // The printer answers only once it has taken the label, so the wait is
+    // short and a silent printer is not a failure: the bytes are already sent.
+    const auto deadline = base::now() + kStatusLimit;
+    while (waitFd(fd, POLLIN, deadline)) {
+        uint8_t b = 0;
+        ssize_t n = ::recv(fd, &b, 1, 0);
+        if (n == 1) return tsplStatus(b);
+        if (n == 0 || (errno != EINTR && errno != EAGAIN)) return "";
+    }
+    return "";
+}
+
+PrintResult printTCP(std::string_view address, std::string_view language, std::string_view bytes) {
+    const std::string target = withDefaultPort(address);
+    auto sock = dial(target);
+    if (!sock) return {"", sock.error()};
+    if (int err = sendAll(sock->fd(), bytes, base::now() + kWriteLimit); err != 0) {
+        if (err == ETIMEDOUT) return {"", base::errorf("принтер %s не принял данные за 30 секунд", target)};
+        return {"", base::errorf("ошибка отправки на принтер %s: %s", target, reasonText(err))};
+    }
+    return {queryStatus(sock->fd(), language), {}};
+}
+
+}  // namespace printers

@@ -1,0 +1,26 @@
+// Network printers on a raw TCP port (9100 unless the address names one).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "printers/printer_info.h"
+
+namespace printers {
+
+// Connects (5 s), writes the bytes (30 s), then asks a TSPL printer for its
+// status (1 s). A missing status answer still counts as printed.
+PrintResult printTCP(std::string_view address, std::string_view language, std::string_view bytes);
+
+// The TSPL status query on an open connection; "" for ZPL, on a write
+// failure or when no byte arrives within a second.
+std::string queryStatus(int fd, std::string_view language);
+
+// "ready" for 0, otherwise the texts of the set bits joined with ", ".
+std::string tsplStatus(uint8_t status);
+
+// The address with ":9100" appended when it names no port.
+std::string withDefaultPort(std::string_view address);
+
+}  // namespace printers

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
+#include "base/format.h"
 #include "native/fake/fake_bridge.h"
 
 namespace printers {
@@ -128,6 +131,22 @@ TEST(UsbVendors, TableAndIDPattern) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(usbVendorInID(c.text), c.vid);
     }
+}
+
+TEST(UsbVendors, UdevRuleOpensEveryVendorOfTheTable) {
+    std::ifstream in(std::string(TOLVANE_SOURCE_DIR) + "/packaging/udev/60-tolvane-usb-printers.rules");
+    ASSERT_TRUE(in);
+    std::stringstream rules;
+    rules << in.rdbuf();
+    int vendors = 0;
+    for (int32_t vid = 0; vid <= 0xFFFF; ++vid) {
+        if (!usbVendorName(vid)) continue;
+        ++vendors;
+        auto match = base::format("ATTR{idVendor}==\"%04x\"", vid);
+        SCOPED_TRACE(match);
+        EXPECT_NE(rules.str().find(match), std::string::npos);
+    }
+    EXPECT_EQ(vendors, 15);
 }
 
 TEST(UsbPrinters, KeepsPrinterInterfacesOncePerDevice) {

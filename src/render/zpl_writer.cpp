@@ -1,0 +1,42 @@
+#include "render/zpl_writer.h"
+
+#include "base/format.h"
+#include "render/resolution.h"
+
+namespace render {
+namespace {
+
+// Arithmetic rather than a table, so that the loop vectorises.
+inline char hexDigit(uint8_t nibble) { return static_cast<char>('0' + nibble + (nibble > 9) * 7); }
+
+}  // namespace
+
+void appendHex(std::string& out, const std::vector<uint8_t>& bytes) {
+    const size_t start = out.size();
+    out.resize(start + bytes.size() * 2);
+    char* dst = out.data() + start;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        dst[2 * i] = hexDigit(bytes[i] >> 4);
+        dst[2 * i + 1] = hexDigit(bytes[i] & 0x0F);
+    }
+}
+
+void zplLabel(std::string& out, const grayImage& picture, int widthDots, int heightDots, int copies, bool flip) {
+    const packedRows packed = packRows(fitLabel(picture, widthDots, heightDots), true);
+    const size_t total = packed.data.size();
+    out += base::format("^XA%s^PW%d^LL%d^FO0,0^GFA,%d,%d,%d,", flip ? "^POI" : "", widthDots, heightDots, total,
+                        total, packed.bytesPerRow);
+    appendHex(out, packed.data);
+    out += base::format("^FS^PQ%d^XZ", copies);
+}
+
+std::string toZPL(const std::vector<grayImage>& pictures, int dpi, int copies, bool flip, double widthMm,
+                  double heightMm) {
+    const int w = labelDots(widthMm, dpi), h = labelDots(heightMm, dpi);
+    std::string out;
+    out.reserve(pictures.size() * (static_cast<size_t>((w + 7) / 8) * h * 2 + 96));
+    for (const auto& picture : pictures) zplLabel(out, picture, w, h, copies, flip);
+    return out;
+}
+
+}  // namespace render

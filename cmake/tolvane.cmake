@@ -21,7 +21,6 @@ function(tolvane_library name)
         target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} testkit native_fake
                               GTest::gmock GTest::gtest_main)
         target_compile_definitions(${name}_test PRIVATE
-            TOLVANE_AGENT_PATH="${TOLVANE_BUNDLE_BIN}/Tolvane"
             TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
             TOLVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
         gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60

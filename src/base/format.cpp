@@ -162,7 +162,6 @@ std::string floatMagnitude(double v, char verb, int prec) {
     if (eprec > nd && nd >= g.dp) eprec = nd;
     if (shortest) eprec = 6;
     int exp = g.dp - 1;
-    if (nd == 0) exp = 0;
     if (exp < -4 || exp >= eprec) {
         if (prec > nd) prec = nd;
         return fmtE(g, prec - 1, verb == 'G' ? 'E' : 'e');

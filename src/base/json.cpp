@@ -110,8 +110,7 @@ void writeNumber(std::string& out, double f) {
     out += text;
 }
 
-template <class J>
-void writeValue(std::string& out, const J& v, int depth, bool indent) {
+void writeValue(std::string& out, const Json& v, int depth, bool indent) {
     auto newline = [&](int d) {
         if (!indent) return;
         out += '\n';
@@ -119,11 +118,11 @@ void writeValue(std::string& out, const J& v, int depth, bool indent) {
     };
     switch (v.type()) {
         case nlohmann::json::value_t::null: out += "null"; return;
-        case nlohmann::json::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; return;
-        case nlohmann::json::value_t::number_integer: out += std::to_string(v.template get<int64_t>()); return;
-        case nlohmann::json::value_t::number_unsigned: out += std::to_string(v.template get<uint64_t>()); return;
-        case nlohmann::json::value_t::number_float: writeNumber(out, v.template get<double>()); return;
-        case nlohmann::json::value_t::string: writeString(out, v.template get_ref<const std::string&>()); return;
+        case nlohmann::json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+        case nlohmann::json::value_t::number_integer: out += std::to_string(v.get<int64_t>()); return;
+        case nlohmann::json::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); return;
+        case nlohmann::json::value_t::number_float: writeNumber(out, v.get<double>()); return;
+        case nlohmann::json::value_t::string: writeString(out, v.get_ref<const std::string&>()); return;
         case nlohmann::json::value_t::array: {
             if (v.empty()) {
                 out += "[]";
@@ -175,12 +174,6 @@ std::string writeJson(const OrderedJson& v) {
 std::string writeJsonIndented(const OrderedJson& v) {
     std::string out;
     writeValue(out, v, 0, true);
-    return out;
-}
-
-std::string writeJson(const Json& v) {
-    std::string out;
-    writeValue(out, v, 0, false);
     return out;
 }
 

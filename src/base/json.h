@@ -16,8 +16,10 @@
 
 namespace base {
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
+// Members keep their document order, both when read (the last of several
+// matching members wins, as in Go) and when written (records fix key orders).
+using Json = nlohmann::ordered_json;
+using OrderedJson = Json;
 
 // Parses one JSON text; the error text is the parser's.
 Result<Json> parseJson(std::string_view text);
@@ -98,6 +100,5 @@ Error decodeText(std::string_view text, T& out) {
 // Go's json.Marshal (compact) or json.MarshalIndent(v, "", "  ") bytes.
 std::string writeJson(const OrderedJson& v);
 std::string writeJsonIndented(const OrderedJson& v);
-std::string writeJson(const Json& v);
 
 }  // namespace base

@@ -2,7 +2,9 @@
 
 namespace testkit {
 
-HttpServer::HttpServer() = default;
+// One request per connection: the agent's pooled connections would otherwise
+// keep the server's workers (and its stop) waiting for the keep-alive time-out.
+HttpServer::HttpServer() { m_server.set_keep_alive_max_count(1); }
 
 void HttpServer::start() {
     m_port = m_server.bind_to_any_port("127.0.0.1");

@@ -1,0 +1,97 @@
+#include "printers/discover.h"
+
+#include <gtest/gtest.h>
+
+#include "printers/list_command.h"
+#include "printers/stand_in_tools.h"
+#include "testkit/child.h"
+
+namespace printers {
+namespace {
+
+std::vector<std::string> ids(const std::vector<PrinterInfo>& list) {
+    std::vector<std::string> out;
+    for (const auto& p : list) out.push_back(p.ID);
+    return out;
+}
+
+void answerQueues(const testing::StandInTools& tools) {
+    tools.answer("lpstat -e", "Label_58\nOffice_Fax\nModem\nZebra\n");
+    tools.answer("lpstat -v", "device for Label_58: usb://TSC/TE200\ndevice for Modem: fax://ttyS0\n");
+}
+
+TEST(Discover, DeviceFilesSorted) {
+    testkit::Sandbox box;
+    for (const char* name : {"lp2", "lp0", "lp10", "other"}) box.write(box.path("usb/") + name, "");
+    EXPECT_EQ(devicePrinters(box.path("usb/lp*")),
+              (std::vector<PrinterInfo>{{"dev:" + box.path("usb/lp0"), "dev", box.path("usb/lp0")},
+                                        {"dev:" + box.path("usb/lp10"), "dev", box.path("usb/lp10")},
+                                        {"dev:" + box.path("usb/lp2"), "dev", box.path("usb/lp2")}}));
+    EXPECT_TRUE(devicePrinters(box.path("none/lp*")).empty());
+}
+
+TEST(Discover, WaysInOrderWithoutFaxQueues) {
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    answerQueues(tools);
+    core::Config cfg;
+    cfg.Network = std::vector<std::string>{"10.0.0.5", "[::1]:9101"};
+    struct Case {
+        const char* usbDirect;
+        bool usbListed;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.usbDirect);
+        ::setenv("ZENTREL_USB_DIRECT", c.usbDirect, 1);
+        ::setenv("ZENTREL_TEST_USB", "XP-365B", 1);
+        auto found = ids(Discover(cfg));
+        ::unsetenv("ZENTREL_TEST_USB");
+        ::unsetenv("ZENTREL_USB_DIRECT");
+        std::vector<std::string> want = {"cups:Label_58", "cups:Zebra"};
+        for (const auto& d : devicePrinters()) want.push_back(d.ID);
+        if (c.usbListed) want.push_back("usb:VID_1FC9&PID_2016#@08400000");
+        want.insert(want.end(), {"tcp:10.0.0.5", "tcp:[::1]:9101"});
+        EXPECT_EQ(found, want);
+    }
+}
+
+TEST(Discover, CupsThatCannotBeAskedAddsNothing) {
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    tools.answer("lpstat -e", "lpstat: Bad file descriptor\n", ".err");
+    tools.answer("lpstat -e", "1", ".exit");
+    core::Config cfg;
+    auto found = Discover(cfg);
+    for (const auto& p : found) EXPECT_NE(p.Kind, "cups");
+}
+
+TEST(ListCommand, LinesArePadded) {
+    EXPECT_EQ(listLines({{"tcp:10.0.0.5", "tcp", "10.0.0.5"}, {"cups:Label_58", "cups", "Label_58"}}),
+              "tcp:10.0.0.5" + std::string(38, ' ') + " tcp      10.0.0.5\n" + "cups:Label_58" + std::string(37, ' ') +
+                  " cups     Label_58\n");
+    EXPECT_EQ(listLines({}), "");
+}
+
+TEST(ListCommand, AgentListsQueuesAndNetworkPrinters) {
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    answerQueues(tools);
+    box.write(box.dataDir() + "/config.json", R"({"NETWORK": ["127.0.0.1:9100"], "other": 1})");
+    auto r = testkit::runChild(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string want = listLines({{"cups:Label_58", "cups", "Label_58"}, {"cups:Zebra", "cups", "Zebra"}});
+    want += listLines(devicePrinters());
+    want += listLines({{"tcp:127.0.0.1:9100", "tcp", "127.0.0.1:9100"}});
+    EXPECT_EQ(r.out, want);
+}
+
+TEST(ListCommand, NothingFoundPrintsNothing) {
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    auto r = testkit::runChild(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, listLines(devicePrinters()));
+}
+
+}  // namespace
+}  // namespace printers

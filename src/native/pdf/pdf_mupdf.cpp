@@ -4,6 +4,7 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <algorithm>
 #include <new>
 
 #include "native/bridge.h"
@@ -38,8 +39,9 @@ struct pageBox {
 
 pageBox readPageBox(fz_context* ctx, pdf_document* doc, int page) {
     pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, page);
-    fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
-    if (fz_is_empty_rect(media)) media = fz_make_rect(0, 0, 612, 792);
+    pdf_obj* mediaObj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox));
+    // Only a missing box means Letter; a zero box stays a page of no size.
+    fz_rect media = pdf_is_array(ctx, mediaObj) ? pdf_to_rect(ctx, mediaObj) : fz_make_rect(0, 0, 612, 792);
     pdf_obj* cropObj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
     fz_rect crop = pdf_is_array(ctx, cropObj) ? fz_intersect_rect(pdf_to_rect(ctx, cropObj), media) : media;
     int rotation = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate))) % 360;
@@ -130,7 +132,9 @@ int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* hei
         if (page < pdf_count_pages(ctx, doc->doc)) {
             const pageBox box = readPageBox(ctx, doc->doc, page);
             const bool turned = box.rotation == 90 || box.rotation == 270;
-            const double w = box.crop.x1 - box.crop.x0, h = box.crop.y1 - box.crop.y0;
+            // Boxes that do not overlap intersect to an inverted rectangle.
+            const double w = std::max(0.0f, box.crop.x1 - box.crop.x0);
+            const double h = std::max(0.0f, box.crop.y1 - box.crop.y0);
             *width_pt = turned ? h : w;
             *height_pt = turned ? w : h;
             *rotation = box.rotation;

@@ -1,0 +1,114 @@
+#include "render/pdf_document.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <new>
+
+#include "base/format.h"
+#include "native/bridge.h"
+
+namespace render {
+namespace {
+
+// A plain lock that is taken by one call and released by another, and that
+// can say how many tasks wait for it.
+class PdfLock {
+public:
+    void lock() {
+        std::unique_lock guard(m_mu);
+        ++m_waiting;
+        m_free.wait(guard, [this] { return !m_held; });
+        --m_waiting;
+        m_held = true;
+    }
+    void unlock() {
+        {
+            std::lock_guard guard(m_mu);
+            m_held = false;
+        }
+        m_free.notify_one();
+    }
+    int waiting() {
+        std::lock_guard guard(m_mu);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mu;
+    std::condition_variable m_free;
+    bool m_held = false;
+    int m_waiting = 0;
+};
+
+PdfLock& pdfLock() {
+    static PdfLock lock;
+    return lock;
+}
+
+int dotsFor(int dpi, double points) { return static_cast<int>(std::ceil(dpi * points / 72 - 0.000001)); }
+
+// The bitmap's fourth byte holds no alpha and is skipped.
+void rgbxToGray(const uint8_t* rgbx, uint8_t* out, size_t dots) {
+    for (size_t i = 0; i < dots; ++i, rgbx += 4) out[i] = luma(rgbx[0], rgbx[1], rgbx[2]);
+}
+
+}  // namespace
+
+int pdfLockWaiters() { return pdfLock().waiting(); }
+
+base::Result<std::unique_ptr<pdfDoc>> openCGPDF(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return base::fail(kPdfUnreadable);
+    pdfLock().lock();
+    zt_pdf_doc* doc = nullptr;
+    int32_t pages = 0;
+    const int32_t status = zt_pdf_open(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<int32_t>(bytes.size()), &doc, &pages);
+    if (status == 0) return std::make_unique<cgPDF>(doc, pages);
+    pdfLock().unlock();
+    return base::fail(status == 2 ? kPdfLocked : kPdfUnreadable);
+}
+
+std::pair<double, double> cgPDF::sizePt(int page) const {
+    double w = 0, h = 0;
+    int32_t rotation = 0;
+    if (!m_doc || zt_pdf_size(m_doc, page, &w, &h, &rotation) == 0) return {0, 0};
+    return {w, h};
+}
+
+pageSize cgPDF::SizeMM(int page) {
+    const auto [w, h] = sizePt(page);
+    return {roundMM(w), roundMM(h)};
+}
+
+base::Result<grayImage> cgPDF::Render(int page, int dpi) {
+    const auto [wp, hp] = sizePt(page);
+    const int w = dotsFor(dpi, wp), h = dotsFor(dpi, hp);
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPageDots)
+        return base::fail(base::errorf("страница %d размером %.0f×%.0f мм — это не этикетка", page + 1,
+                                       wp * 25.4 / 72, hp * 25.4 / 72));
+    const size_t dots = static_cast<size_t>(w) * h;
+    std::unique_ptr<uint8_t[]> bitmap(new (std::nothrow) uint8_t[dots * 4]);
+    if (!bitmap) return base::fail(base::errorf("не хватило памяти на страницу %d", page + 1));
+    if (zt_pdf_render(m_doc, page, w, h, dpi / 72.0, bitmap.get()) == 0)
+        return base::fail(base::errorf("страница %d PDF не нарисовалась", page + 1));
+    grayImage out{w, h, {}};
+    try {
+        out.Pix.resize(dots);
+    } catch (const std::bad_alloc&) {
+        return base::fail(base::errorf("не хватило памяти на страницу %d", page + 1));
+    }
+    rgbxToGray(bitmap.get(), out.Pix.data(), dots);
+    return out;
+}
+
+void cgPDF::Close() {
+    if (!m_doc) return;
+    zt_pdf_close(m_doc);
+    m_doc = nullptr;
+    pdfLock().unlock();
+}
+
+}  // namespace render

@@ -1,0 +1,48 @@
+// PDF documents through the native layer's zt_pdf_* functions. A process-wide
+// PDF lock is held from a successful open until Close, so at most one
+// document is open at any time and the engine is never used by two tasks.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+#include "render/pdf_pages.h"
+
+struct zt_pdf_doc;
+
+namespace render {
+
+inline constexpr const char* kPdfUnreadable =
+    "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца.";
+inline constexpr const char* kPdfLocked = "PDF закрыт паролем. Откройте его и сохраните копию без пароля.";
+inline constexpr long long kMaxPageDots = 60'000'000;
+
+// Used by one task at a time; the destructor closes it too.
+class cgPDF final : public pdfDoc {
+public:
+    cgPDF(zt_pdf_doc* doc, int pages) : m_doc(doc), m_n(pages) {}
+    ~cgPDF() override { Close(); }
+    cgPDF(const cgPDF&) = delete;
+    cgPDF& operator=(const cgPDF&) = delete;
+
+    int Count() const override { return m_n; }
+    // The crop box as displayed (turned at 90 and 270 degrees); 0, 0 for a page that cannot be read.
+    std::pair<double, double> sizePt(int page) const;
+    pageSize SizeMM(int page) override;
+    base::Result<grayImage> Render(int page, int dpi) override;
+    void Close() override;
+
+private:
+    zt_pdf_doc* m_doc;
+    int m_n;
+};
+
+// Waits while another document is open. The bytes are copied: the caller may drop them.
+base::Result<std::unique_ptr<pdfDoc>> openCGPDF(std::string_view bytes);
+
+// Tasks waiting for the PDF lock right now, so tests can see a waiter without sleeping.
+int pdfLockWaiters();
+
+}  // namespace render

@@ -1,0 +1,210 @@
+// Real MuPDF behind the bridge, on PDFs written by the test.
+#include "render/pdf_document.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "render/test_pdf.h"
+
+namespace render {
+namespace {
+
+using testing::PdfPageSpec;
+using testing::writePDF;
+
+struct dotBox {
+    int x0, y0, x1, y1;  // inclusive, from the top-left
+    bool operator==(const dotBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const dotBox& b) {
+    return os << "columns " << b.x0 << ".." << b.x1 << ", rows " << b.y0 << ".." << b.y1;
+}
+
+// True when the dots below 128 are exactly the boxes given.
+::testing::AssertionResult blackExactly(const grayImage& img, const std::vector<dotBox>& boxes) {
+    for (int y = 0; y < img.H; ++y)
+        for (int x = 0; x < img.W; ++x) {
+            bool inside = false;
+            for (const auto& b : boxes) inside |= x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
+            const bool black = img.Pix[static_cast<size_t>(y) * img.W + x] < 128;
+            if (black != inside)
+                return ::testing::AssertionFailure() << "dot " << x << "," << y << (black ? " black" : " white");
+        }
+    return ::testing::AssertionSuccess();
+}
+
+std::unique_ptr<pdfDoc> open(const std::string& bytes) {
+    auto doc = openCGPDF(bytes);
+    EXPECT_TRUE(doc.has_value()) << (doc ? "" : doc.error().text());
+    return doc ? std::move(*doc) : nullptr;
+}
+
+std::string readFixture(const std::string& name) {
+    std::ifstream in(std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A 200 x 100 pt page with a black rectangle from (20, 10) to (60, 30) in PDF space.
+const char* kRect = "0 g 20 10 40 20 re f";
+
+TEST(PdfDocument, RectangleLandsOnItsDots) {
+    struct Case { const char* name; PdfPageSpec page; int dpi; int W, H; dotBox box; };
+    const Case cases[] = {
+        {"72 dpi", {"0 0 200 100", "", "", kRect}, 72, 200, 100, {20, 70, 59, 89}},
+        {"144 dpi", {"0 0 200 100", "", "", kRect}, 144, 400, 200, {40, 140, 119, 179}},
+        // Inch-aligned so that 203 dpi edges fall on whole dots.
+        {"203 dpi", {"0 0 288 216", "", "", "0 g 72 72 72 72 re f"}, 203, 812, 609, {203, 203, 405, 405}},
+        {"origin away from zero", {"100 50 300 150", "", "", "0 g 120 60 40 20 re f"}, 72, 200, 100, {20, 70, 59, 89}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = open(writePDF({c.page}));
+        ASSERT_TRUE(doc);
+        auto img = doc->Render(0, c.dpi);
+        ASSERT_TRUE(img.has_value()) << img.error().text();
+        ASSERT_EQ(img->W, c.W);
+        ASSERT_EQ(img->H, c.H);
+        EXPECT_TRUE(blackExactly(*img, {c.box})) << c.box;
+    }
+}
+
+TEST(PdfDocument, RotationTurnsThePageAsAViewerShowsIt) {
+    struct Case { const char* rotate; int W, H; dotBox box; };
+    const Case cases[] = {
+        {"0", 200, 100, {20, 70, 59, 89}},  {"90", 100, 200, {10, 20, 29, 59}},
+        {"180", 200, 100, {140, 10, 179, 29}}, {"270", 100, 200, {70, 140, 89, 179}},
+        {"-90", 100, 200, {70, 140, 89, 179}}, {"450", 100, 200, {10, 20, 29, 59}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("rotate ") + c.rotate);
+        auto doc = open(writePDF({{"0 0 200 100", "", c.rotate, kRect}}));
+        ASSERT_TRUE(doc);
+        auto img = doc->Render(0, 72);
+        ASSERT_TRUE(img.has_value()) << img.error().text();
+        ASSERT_EQ(img->W, c.W);
+        ASSERT_EQ(img->H, c.H);
+        EXPECT_TRUE(blackExactly(*img, {c.box})) << c.box;
+    }
+}
+
+TEST(PdfDocument, SizesFromTheCropBoxAsDisplayed) {
+    // 40 x 58 mm turned by 90 degrees reports 58 x 40.
+    auto doc = open(writePDF({{"0 0 113.386 164.409", "", "90", ""},
+                              {"0 0 595 842", "", "", ""},
+                              {"0 0 595 842", "10 10 174.41 123.39", "-90", ""},
+                              {"0 0 0 0", "", "", ""}}));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->Count(), 4);
+    EXPECT_EQ(doc->SizeMM(0), (pageSize{58, 40}));
+    EXPECT_EQ(doc->SizeMM(1), (pageSize{209.9, 297}));
+    EXPECT_EQ(doc->SizeMM(2), (pageSize{40, 58}));
+    EXPECT_EQ(doc->SizeMM(3), (pageSize{0, 0}));
+    EXPECT_EQ(doc->SizeMM(4), (pageSize{0, 0}));  // no such page
+}
+
+TEST(PdfDocument, CropBoxLimitsWhatIsDrawn) {
+    // Crop 50..150 of a 200 pt wide page: the first rectangle is cut at x = 50.
+    auto doc = open(writePDF({{"0 0 200 100", "50 0 150 100", "", "0 g 20 10 40 20 re f 100 50 20 20 re f"}}));
+    ASSERT_TRUE(doc);
+    auto img = doc->Render(0, 72);
+    ASSERT_TRUE(img.has_value()) << img.error().text();
+    ASSERT_EQ(img->W, 100);
+    ASSERT_EQ(img->H, 100);
+    EXPECT_TRUE(blackExactly(*img, {{0, 70, 9, 89}, {50, 30, 69, 49}}));
+}
+
+TEST(PdfDocument, ColoursBecomeLuma) {
+    auto doc = open(writePDF({{"0 0 30 10", "", "", "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 0 10 10 re f"}}));
+    ASSERT_TRUE(doc);
+    auto img = doc->Render(0, 72);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(img->Pix[5], 76);    // red
+    EXPECT_EQ(img->Pix[15], 29);   // blue
+    EXPECT_EQ(img->Pix[25], 255);  // the white ground
+}
+
+TEST(PdfDocument, PageErrorsKeepTheDocumentUsable) {
+    // A0, a page of no size, then a label.
+    auto doc = open(writePDF({{"0 0 2383.94 3370.39", "", "", ""}, {"0 0 0 0", "", "", ""}, {"0 0 200 100", "", "", kRect}}));
+    ASSERT_TRUE(doc);
+    struct Case { int page; const char* error; };
+    const Case cases[] = {
+        {0, "страница 1 размером 841×1189 мм — это не этикетка"},
+        {1, "страница 2 размером 0×0 мм — это не этикетка"},
+        {7, "страница 8 размером 0×0 мм — это не этикетка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto img = doc->Render(c.page, 203);
+        ASSERT_FALSE(img.has_value());
+        EXPECT_EQ(img.error().text(), c.error);
+    }
+    auto label = doc->Render(2, 72);
+    ASSERT_TRUE(label.has_value());
+    EXPECT_TRUE(blackExactly(*label, {{20, 70, 59, 89}}));
+}
+
+TEST(PdfDocument, OpenFailures) {
+    const std::string good = writePDF({{"0 0 200 100", "", "", kRect}});
+    struct Case { const char* name; std::string bytes; const char* error; };
+    const Case cases[] = {
+        {"empty", "", kPdfUnreadable},
+        {"not a PDF", "^XA^FDhello^FS^XZ", kPdfUnreadable},
+        {"header only", "%PDF-1.4\n", kPdfUnreadable},
+        {"user password", readFixture("pdf_user_password.pdf"), kPdfLocked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = openCGPDF(c.bytes);
+        ASSERT_FALSE(doc.has_value());
+        EXPECT_EQ(doc.error().text(), c.error);
+    }
+    // Every failure above gave the lock back.
+    auto doc = open(good);
+    ASSERT_TRUE(doc);
+}
+
+TEST(PdfDocument, OwnerPasswordOnlyOpensAndPrints) {
+    auto doc = open(readFixture("pdf_owner_password.pdf"));
+    ASSERT_TRUE(doc);
+    auto img = doc->Render(0, 72);
+    ASSERT_TRUE(img.has_value()) << img.error().text();
+    EXPECT_TRUE(blackExactly(*img, {{20, 70, 59, 89}}));
+}
+
+TEST(PdfDocument, BytesAreCopiedAtOpening) {
+    std::string bytes = writePDF({{"0 0 200 100", "", "", kRect}});
+    auto doc = open(bytes);
+    ASSERT_TRUE(doc);
+    bytes.assign(bytes.size(), 'x');
+    auto img = doc->Render(0, 72);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_TRUE(blackExactly(*img, {{20, 70, 59, 89}}));
+}
+
+TEST(PdfDocument, SecondOpenWaitsForClose) {
+    const std::string bytes = writePDF({{"0 0 200 100", "", "", kRect}});
+    auto first = open(bytes);
+    ASSERT_TRUE(first);
+    std::atomic<bool> opened = false;
+    std::thread second([&] {
+        auto doc = openCGPDF(bytes);
+        opened = doc.has_value();
+    });
+    while (pdfLockWaiters() == 0) std::this_thread::yield();
+    EXPECT_FALSE(opened);
+    first->Close();
+    first->Close();  // a second Close does nothing
+    second.join();
+    EXPECT_TRUE(opened);
+}
+
+}  // namespace
+}  // namespace render

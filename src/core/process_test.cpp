@@ -1,0 +1,66 @@
+#include "core/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/instance.h"
+#include "testkit/child.h"
+#include "testkit/sandbox.h"
+
+namespace core {
+namespace {
+
+TEST(StartDetached, NewSessionWithExactlyTheGivenEnvironment) {
+    testkit::Sandbox sandbox;
+    std::string out = sandbox.path("child.txt");
+    auto pid = startDetached("/bin/sh", {"-c", "{ env; cut -d\" \" -f6 /proc/$$/stat; echo pid $$; } > \"$OUT\""},
+                             {"OUT=" + out, "TOLVANE_HANDOFF=1", "PATH=/usr/bin:/bin"});
+    ASSERT_TRUE(pid) << pid.error().text();
+    int status = 0;
+    ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+    std::string text = testkit::slurp(out);
+    EXPECT_NE(text.find("TOLVANE_HANDOFF=1\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("HOME="), std::string::npos) << text;  // nothing inherited
+    EXPECT_NE(text.find(std::to_string(*pid) + "\npid " + std::to_string(*pid)), std::string::npos)
+        << "the child leads its own session:\n" << text;
+
+    auto missing = startDetached("/no/such/program", {}, {});
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().text().find("/no/such/program"), std::string::npos);
+}
+
+TEST(SelfPath, IsTheRunningExecutable) {
+    auto self = selfPath();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(*self, std::filesystem::canonical("/proc/self/exe").string());
+    EXPECT_EQ(self->front(), '/');
+}
+
+TEST(Instance, OnlyOneProcessHoldsTheLock) {
+    testkit::Sandbox sandbox;
+    ASSERT_TRUE(acquireInstance());
+    EXPECT_TRUE(acquireInstance());  // already ours
+    EXPECT_EQ(testkit::modeOf(sandbox.dataDir() + "/app.lock"), 0600);
+    EXPECT_EQ(testkit::modeOf(sandbox.dataDir()), 0700);
+
+    // flock locks belong to the open file, so a forked child opening the file anew is refused.
+    auto childTries = [] {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            releaseInstance();  // forget the inherited handle without unlocking the parent's
+            ::_exit(acquireInstance() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WEXITSTATUS(status) == 0;
+    };
+    EXPECT_FALSE(childTries());
+    releaseInstance();
+    EXPECT_TRUE(childTries());
+}
+
+}  // namespace
+}  // namespace core

@@ -13,6 +13,7 @@ void thresholdInto(const uint8_t* src, uint8_t* dst, size_t n) {
 }
 
 // Eight dots to one byte, leftmost dot in bit 7; a set bit means black.
+// (This plain form measured faster here than a 64-bit word trick.)
 inline uint8_t blackBits(const uint8_t* dots) {
     uint8_t bits = 0;
     for (int k = 0; k < 8; ++k) bits |= static_cast<uint8_t>((dots[k] == 0) << (7 - k));

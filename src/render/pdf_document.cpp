@@ -49,7 +49,8 @@ PdfLock& pdfLock() {
 
 int dotsFor(int dpi, double points) { return static_cast<int>(std::ceil(dpi * points / 72 - 0.000001)); }
 
-// The bitmap's fourth byte holds no alpha and is skipped.
+// The bitmap's fourth byte holds no alpha and is skipped. (A vectorised
+// form measured slower here: baseline x86-64 has no 32-bit vector multiply.)
 void rgbxToGray(const uint8_t* rgbx, uint8_t* out, size_t dots) {
     for (size_t i = 0; i < dots; ++i, rgbx += 4) out[i] = luma(rgbx[0], rgbx[1], rgbx[2]);
 }

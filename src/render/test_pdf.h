@@ -16,7 +16,8 @@ struct PdfPageSpec {
     std::string content;  // e.g. "0 g 20 10 40 20 re f"
 };
 
-inline std::string writePDF(const std::vector<PdfPageSpec>& pages) {
+// resources go on every page, e.g. "<< /Font << /F1 << ... >> >> >>".
+inline std::string writePDF(const std::vector<PdfPageSpec>& pages, const std::string& resources = "") {
     std::string out = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     auto object = [&](const std::string& body) {
@@ -32,6 +33,7 @@ inline std::string writePDF(const std::vector<PdfPageSpec>& pages) {
         std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [" + p.mediaBox + "]";
         if (!p.cropBox.empty()) page += " /CropBox [" + p.cropBox + "]";
         if (!p.rotate.empty()) page += " /Rotate " + p.rotate;
+        if (!resources.empty()) page += " /Resources " + resources;
         page += " /Contents " + std::to_string(4 + 2 * i) + " 0 R >>";
         object(page);
         object("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content + "\nendstream");

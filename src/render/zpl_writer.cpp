@@ -1,13 +1,25 @@
 #include "render/zpl_writer.h"
 
+#include <cstring>
+
 #include "base/format.h"
 #include "render/resolution.h"
 
 namespace render {
 namespace {
 
-// Arithmetic rather than a table, so that the loop vectorises.
-inline char hexDigit(uint8_t nibble) { return static_cast<char>('0' + nibble + (nibble > 9) * 7); }
+// Two digits per byte from one table, so the loop is one load and one store.
+struct hexTable {
+    char pairs[256][2];
+    constexpr hexTable() : pairs() {
+        const char* digits = "0123456789ABCDEF";
+        for (int i = 0; i < 256; ++i) {
+            pairs[i][0] = digits[i >> 4];
+            pairs[i][1] = digits[i & 15];
+        }
+    }
+};
+constexpr hexTable kHex;
 
 }  // namespace
 
@@ -15,10 +27,7 @@ void appendHex(std::string& out, const std::vector<uint8_t>& bytes) {
     const size_t start = out.size();
     out.resize(start + bytes.size() * 2);
     char* dst = out.data() + start;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        dst[2 * i] = hexDigit(bytes[i] >> 4);
-        dst[2 * i + 1] = hexDigit(bytes[i] & 0x0F);
-    }
+    for (size_t i = 0; i < bytes.size(); ++i) std::memcpy(dst + 2 * i, kHex.pairs[bytes[i]], 2);
 }
 
 void zplLabel(std::string& out, const grayImage& picture, int widthDots, int heightDots, int copies, bool flip) {

@@ -5,6 +5,7 @@
 #include <mupdf/pdf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "native/bridge.h"
@@ -66,21 +67,22 @@ fz_matrix pageToBitmap(const pageBox& box, double scale, int height) {
     return fz_concat(m, fz_make_matrix(1, 0, 0, -1, 0, static_cast<float>(height)));
 }
 
-void drawPage(fz_context* ctx, pdf_page* page, fz_device* dev, const pageBox& box, fz_matrix toBitmap) {
+// The dots whose centres lie inside the crop box. Clipping the device to
+// them costs nothing, where a clip path would make MuPDF draw into a
+// separate layer and blend it back.
+fz_irect cropDots(const pageBox& box, fz_matrix toBitmap) {
+    const fz_rect r = fz_transform_rect(box.crop, toBitmap);
+    auto edge = [](float v) { return static_cast<int>(std::ceil(v - 0.5f)); };
+    return fz_make_irect(edge(r.x0), edge(r.y0), edge(r.x1), edge(r.y1));
+}
+
+void drawPage(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix toBitmap) {
     // MuPDF runs a page through its own page transform first; undoing it
     // leaves exactly the placement above.
     fz_rect media;
     fz_matrix pageCtm;
     pdf_page_transform(ctx, page, &media, &pageCtm);
-    fz_path* clip = fz_new_path(ctx);
-    fz_try(ctx) {
-        fz_rectto(ctx, clip, box.crop.x0, box.crop.y0, box.crop.x1, box.crop.y1);
-        fz_clip_path(ctx, dev, clip, 0, toBitmap, fz_infinite_rect);
-        pdf_run_page(ctx, page, dev, fz_concat(fz_invert_matrix(pageCtm), toBitmap), nullptr);
-        fz_pop_clip(ctx, dev);
-    }
-    fz_always(ctx) fz_drop_path(ctx, clip);
-    fz_catch(ctx) fz_rethrow(ctx);
+    pdf_run_page(ctx, page, dev, fz_concat(fz_invert_matrix(pageCtm), toBitmap), nullptr);
 }
 
 }  // namespace
@@ -165,8 +167,10 @@ int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t heig
         // stays 255 on the opaque white ground and nobody reads it.
         bitmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 1, width * 4, rgba);
         fz_clear_pixmap_with_value(ctx, bitmap, 255);
-        dev = fz_new_draw_device(ctx, fz_identity, bitmap);
-        drawPage(ctx, loaded, dev, box, pageToBitmap(box, scale, height));
+        const fz_matrix toBitmap = pageToBitmap(box, scale, height);
+        const fz_irect clip = cropDots(box, toBitmap);
+        dev = fz_new_draw_device_with_bbox(ctx, fz_identity, bitmap, &clip);
+        drawPage(ctx, loaded, dev, toBitmap);
         fz_close_device(ctx, dev);
         drawn = 1;
     }

@@ -1,0 +1,152 @@
+// CUPS through the real tools and a private cupsd of the test's own, with a
+// raw queue on a virtual printer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+#include "base/files.h"
+#include "printers/cups.h"
+#include "printers/discover.h"
+#include "printers/run_tool.h"
+#include "testkit/child.h"
+#include "testkit/sandbox.h"
+#include "virtual_printer.h"
+
+extern char** environ;
+
+namespace printers {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kQueue = "Raw58";
+
+class PrivateCups {
+public:
+    explicit PrivateCups(const testkit::Sandbox& box) : m_dir(box.path("cups")) {
+        // The backends run as the lp user and read the spooled jobs from here.
+        ::chmod(box.root().c_str(), 0711);
+        for (const char* sub : {"spool", "cache", "state", "log", "tmp"}) (void)base::mkdirAll(m_dir + "/" + sub, 0755);
+        box.write(m_dir + "/cupsd.conf", "Listen " + socket() +
+                                             "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
+        box.write(m_dir + "/cups-files.conf", "ServerRoot " + m_dir + "\nRequestRoot " + m_dir + "/spool\nCacheDir " +
+                                                  m_dir + "/cache\nStateDir " + m_dir + "/state\nTempDir " + m_dir +
+                                                  "/tmp\nErrorLog " + m_dir + "/log/error_log\nAccessLog " + m_dir +
+                                                  "/log/access_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
+        const std::string conf = m_dir + "/cupsd.conf", files = m_dir + "/cups-files.conf";
+        char* argv[] = {const_cast<char*>("cupsd"), const_cast<char*>("-f"), const_cast<char*>("-c"), const_cast<char*>(conf.c_str()),
+                        const_cast<char*>("-s"), const_cast<char*>(files.c_str()), nullptr};
+        if (::posix_spawn(&m_pid, "/usr/sbin/cupsd", nullptr, nullptr, argv, environ) != 0) m_pid = -1;
+        ::setenv("CUPS_SERVER", socket().c_str(), 1);
+    }
+    ~PrivateCups() {
+        ::unsetenv("CUPS_SERVER");
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string socket() const { return m_dir + "/cups.sock"; }
+    // The scheduler starts in the background; this waits (a few seconds at
+    // most) until it answers.
+    bool ready() const {
+        for (int i = 0; m_pid > 0 && i < 250; ++i) {
+            if (!runTool(std::nullopt, "lpstat", {"-r"}).error) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+private:
+    std::string m_dir;
+    pid_t m_pid = -1;
+};
+
+class CupsLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!base::pathExists("/usr/sbin/cupsd") || !base::pathExists("/usr/lib/cups/backend/socket"))
+            GTEST_SKIP() << "cupsd or its socket backend is not installed (packages cups, cups-daemon)";
+        cups = std::make_unique<PrivateCups>(box);
+        ASSERT_TRUE(cups->ready()) << testkit::slurp(box.path("cups/log/error_log"));
+    }
+    void TearDown() override {
+        cups.reset();
+        if (printer) printer->stop();
+        if (printerThread.joinable()) printerThread.join();
+    }
+    void startPrinter(vprinter::Behaviour behaviour) {
+        vprinter::Options o;
+        o.port = 0;
+        o.outDir = box.path("jobs");
+        o.behaviour = behaviour;
+        auto p = vprinter::VirtualPrinter::open(o);
+        ASSERT_TRUE(p) << p.error().text();
+        printer = std::move(*p);
+        printerThread = std::thread([this] {
+            printer->run([this](const vprinter::JobReport& r) { jobs.set_value(testkit::slurp(r.saved)); });
+        });
+        ToolOutput added = runTool(std::nullopt, "lpadmin",
+                                   {"-p", kQueue, "-v", "socket://127.0.0.1:" + std::to_string(printer->port()), "-E"});
+        ASSERT_FALSE(added.error) << added.error.text();
+    }
+
+    testkit::Sandbox box;
+    std::unique_ptr<PrivateCups> cups;
+    std::unique_ptr<vprinter::VirtualPrinter> printer;
+    std::thread printerThread;
+    std::promise<std::string> jobs;
+};
+
+TEST_F(CupsLive, RawQueueIsListedAndGetsTheBytesUnchanged) {
+    startPrinter(vprinter::Behaviour::Normal);
+    const std::string label = std::string("SIZE 58 mm,40 mm\r\nCLS\r\nBITMAP 0,0,2,1,0,\x00\xff\x1b\r\n", 43) + "PRINT 1,1\r\n";
+    PrintResult r = printCUPS(kQueue, label);
+    EXPECT_FALSE(r.error) << r.error.text();
+    EXPECT_EQ(r.status, "printed (cups Raw58-1)");
+    auto arrived = jobs.get_future();
+    ASSERT_EQ(arrived.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(arrived.get(), label);
+
+    EXPECT_EQ(cupsPrinters(), (std::vector<PrinterInfo>{{"cups:Raw58", "cups", "Raw58"}}));
+    auto listed = testkit::runChild(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(listed.out.starts_with("cups:Raw58" + std::string(40, ' ') + " cups     Raw58\n")) << listed.out;
+}
+
+TEST_F(CupsLive, DisabledQueueIsRefusedWithItsReason) {
+    startPrinter(vprinter::Behaviour::Normal);
+    ASSERT_FALSE(runTool(std::nullopt, "cupsdisable", {"-r", "Кончилась бумага.", kQueue}).error);
+    EXPECT_EQ(printCUPS(kQueue, "PRINT 1\r\n").error.text(), "очередь CUPS \"Raw58\" остановлена: Кончилась бумага");
+}
+
+TEST_F(CupsLive, DeletedQueueIsNoLongerFound) {
+    startPrinter(vprinter::Behaviour::Normal);
+    ASSERT_FALSE(runTool(std::nullopt, "lpadmin", {"-x", kQueue}).error);
+    EXPECT_EQ(printCUPS(kQueue, "PRINT 1\r\n").error.text(),
+              "Принтер \"Raw58\" больше не найден на этом компьютере: проверьте «Настройки» → «Принтеры»");
+}
+
+TEST_F(CupsLive, JobOnAStalledPrinterIsCancelledAtTheDeadline) {
+    startPrinter(vprinter::Behaviour::Stall);
+    base::FakeClock clock;
+    auto run = std::async(std::launch::async, [] { return printCUPS(kQueue, std::string(1 << 20, 'x')); });
+    // The watch's pauses pass on the fake clock; the tools run for real.
+    while (run.wait_for(0ms) != std::future_status::ready)
+        if (clock.awaitSleepers(1, 100ms)) clock.advance(500ms);
+    // The scheduler's own state message may follow as the reason.
+    const std::string error = run.get().error.text();
+    EXPECT_TRUE(error.starts_with("задание застряло в очереди CUPS \"Raw58\" и снято")) << error;
+    ToolOutput pending = runTool(std::nullopt, "lpstat", {"-W", "not-completed", "-o", kQueue});
+    EXPECT_FALSE(jobPending(pending.out, "Raw58-1")) << pending.out;
+}
+
+}  // namespace
+}  // namespace printers

@@ -7,11 +7,7 @@
 
 namespace render {
 
-std::string pyG(double mm) {
-    // base::format writes a zero as 0e+00 under %.6g; a header needs "0".
-    if (mm == 0) return "0";
-    return base::format("%.6g", mm);
-}
+std::string pyG(double mm) { return base::format("%.6g", mm); }
 
 std::string tsplHead(double widthMm, double heightMm, double gapMm, bool flip) {
     std::string out = "SIZE " + pyG(widthMm) + " mm," + pyG(heightMm) + " mm\r\n";

@@ -5,27 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/strings.h"
+
 namespace native_usb {
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t r) {
-    if (r < 0x80) {
-        out += static_cast<char>(r);
-    } else if (r < 0x800) {
-        out += static_cast<char>(0xC0 | (r >> 6));
-        out += static_cast<char>(0x80 | (r & 0x3F));
-    } else if (r < 0x10000) {
-        out += static_cast<char>(0xE0 | (r >> 12));
-        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (r & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (r >> 18));
-        out += static_cast<char>(0x80 | ((r >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((r >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (r & 0x3F));
-    }
-}
 
 bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u < 0xE000; }
@@ -67,13 +51,13 @@ std::string stringDescriptorText(const uint8_t* descriptor, int length) {
         if (isHighSurrogate(u) && i + 3 < end) {
             char32_t low = descriptor[i + 2] | (descriptor[i + 3] << 8);
             if (isLowSurrogate(low)) {
-                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                base::appendRune(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 i += 2;
                 continue;
             }
         }
         if (isHighSurrogate(u) || isLowSurrogate(u)) u = 0xFFFD;
-        if (u != 0) appendUtf8(out, u);
+        if (u != 0) base::appendRune(out, u);
     }
     return out;
 }

@@ -54,11 +54,20 @@ TEST(Durations, WrittenAsGoWritesThem) {
 TEST(Rfc3339, LocalTextRoundTrips) {
     TimePoint t = Clock::from_time_t(1741345509);
     std::string text = rfc3339Local(t);
-    EXPECT_EQ(text.size(), 25u) << text;
+    EXPECT_TRUE(text.size() == 25u || (text.size() == 20u && text.back() == 'Z')) << text;
     EXPECT_EQ(*parseRfc3339(text), t);
     EXPECT_EQ(*parseRfc3339("2025-03-07T11:05:09Z"), t);
     EXPECT_EQ(*parseRfc3339("2025-03-07T14:05:09+03:00"), t);
     EXPECT_FALSE(parseRfc3339("2025-03-07 14:05:09"));
+
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(rfc3339Local(t), "2025-03-07T11:05:09Z");
+    ::setenv("TZ", "Europe/Moscow", 1);
+    ::tzset();
+    EXPECT_EQ(rfc3339Local(t), "2025-03-07T14:05:09+03:00");
+    ::unsetenv("TZ");
+    ::tzset();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ std::string rfc3339Local(TimePoint t) {
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
     long offset = local.tm_gmtoff;
+    if (offset == 0) return std::string(buf) + "Z";
     char sign = offset < 0 ? '-' : '+';
     if (offset < 0) offset = -offset;
     return format("%s%c%02d:%02d", buf, static_cast<int>(sign), offset / 3600, offset % 3600 / 60);

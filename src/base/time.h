@@ -10,7 +10,8 @@
 
 namespace base {
 
-// Local time with seconds and the numeric zone offset: 2025-03-07T14:05:09+03:00.
+// Local time with seconds and the numeric zone offset, 2025-03-07T14:05:09+03:00,
+// or "Z" where the offset is zero (as Go's RFC 3339 layout writes it).
 std::string rfc3339Local(TimePoint t);
 // Accepts any RFC 3339 time with seconds (fractions, "Z" or an offset).
 Result<TimePoint> parseRfc3339(std::string_view text);

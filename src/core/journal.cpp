@@ -5,13 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/strings.h"
+#include "base/time.h"
 #include "core/data_dir.h"
 
 namespace core {
@@ -58,20 +58,6 @@ base::Error appendOnce(const std::string& path, const std::string& text, bool fl
 
 }  // namespace
 
-std::string localTimeNow() {
-    std::time_t t = base::Clock::to_time_t(base::now());
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-    long offset = local.tm_gmtoff;
-    if (offset == 0) return std::string(stamp) + "Z";
-    std::string out = stamp;
-    out += offset < 0 ? '-' : '+';
-    if (offset < 0) offset = -offset;
-    return out + base::format("%02d:%02d", offset / 3600, offset % 3600 / 60);
-}
-
 bool journalHas(std::string_view jobID) {
     auto content = base::readFile(dataFile("printed.log"));
     if (!content) return false;
@@ -92,7 +78,7 @@ base::Error journalAdd(std::string_view jobID) {
     if (base::Error e = base::mkdirAll(appDir(), 0700)) return e;
     const std::string path = dataFile("printed.log");
     std::string line = trimBeforeAppend(path, kJournalTrim);
-    line += std::string(jobID) + " " + localTimeNow() + "\n";
+    line += std::string(jobID) + " " + base::rfc3339Local(base::now()) + "\n";
     return appendOnce(path, line, true);
 }
 
@@ -128,7 +114,7 @@ base::OrderedJson toJson(const printEntry& e) {
 }
 
 void historyAdd(printEntry record) {
-    if (record.At.empty()) record.At = localTimeNow();
+    if (record.At.empty()) record.At = base::rfc3339Local(base::now());
     const std::string line = base::writeJson(toJson(record));
     if (base::mkdirAll(appDir(), 0700)) return;
     const std::string path = dataFile("prints.jsonl");

@@ -46,8 +46,4 @@ void historyAdd(printEntry record);
 // The last n well-formed records, oldest first, as their raw JSON text.
 std::vector<std::string> historyTail(size_t n);
 
-// Local RFC 3339 time with seconds and the numeric offset ("Z" for UTC)
-// of the process clock's now.
-std::string localTimeNow();
-
 }  // namespace core

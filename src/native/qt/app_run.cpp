@@ -1,0 +1,111 @@
+// zt_app_run and the session it holds for the life of the event loop.
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "native/bridge.h"
+#include "native/qt/headless.h"
+#include "native/qt/hop.h"
+#include "native/qt/open_with.h"
+#include "native/qt/second_instance.h"
+#include "native/qt/session.h"
+
+namespace ztqt {
+
+namespace {
+
+ZTController* theController = nullptr;
+InstanceServer* theServer = nullptr;
+std::atomic<bool> offscreenFlag{false};
+std::mutex pendingMutex;
+QStringList pendingFiles;
+
+bool offscreenRequested() {
+    const char* value = std::getenv("ZENTREL_TEST_OFFSCREEN");
+    return value && std::string_view(value) == "1";
+}
+
+void startInstanceServer() {
+    theServer = new InstanceServer();
+    QObject::connect(theServer, &InstanceServer::showRequested, theController,
+                     &ZTController::showWindow);
+    QObject::connect(theServer, &InstanceServer::filesOpened, theController,
+                     &ZTController::openFiles);
+    theServer->listen();
+}
+
+// What the other platform does in applicationDidFinishLaunching.
+void launchSession() {
+    if (!theController) return;
+    startInstanceServer();
+    theController->launch();
+    QStringList files = takePendingFiles();
+    if (!files.isEmpty()) theController->openFiles(files);
+}
+
+}  // namespace
+
+void openSession(ControllerOptions options) {
+    offscreenFlag = options.offscreen;
+    startHops();
+    theController = new ZTController(std::move(options));
+}
+
+void closeSession() {
+    stopHops();
+    delete theServer;
+    theServer = nullptr;
+    delete theController;
+    theController = nullptr;
+    offscreenFlag = false;
+}
+
+ZTController* controller() { return theController; }
+
+bool offscreenMode() { return offscreenFlag; }
+
+void setPendingFiles(const QStringList& paths) {
+    std::lock_guard lock(pendingMutex);
+    pendingFiles = paths;
+}
+
+QStringList takePendingFiles() {
+    std::lock_guard lock(pendingMutex);
+    QStringList files;
+    files.swap(pendingFiles);
+    return files;
+}
+
+}  // namespace ztqt
+
+extern "C" {
+
+void zt_app_run(int32_t quiet, int32_t show_mode) {
+    ztqt::useOffscreenPlatformWhenHeadless();
+    static int argc = 1;
+    static char name[] = "Tolvane";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName("Tolvane");
+    QGuiApplication::setDesktopFileName("tolvane");
+    ztqt::ControllerOptions options;
+    options.quiet = quiet != 0;
+    options.show = show_mode >= 0 && show_mode < 3 ? show_mode : 0;
+    options.offscreen = ztqt::offscreenRequested();
+    ztqt::openSession(std::move(options));
+    QTimer::singleShot(0, &app, ztqt::launchSession);
+    app.exec();
+    ztqt::closeSession();
+}
+
+void zt_open_files(const char* paths) {
+    QStringList list = QString::fromUtf8(paths ? paths : "").split('\n', Qt::SkipEmptyParts);
+    ztqt::setPendingFiles(list);
+}
+
+}  // extern "C"

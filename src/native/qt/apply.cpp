@@ -1,0 +1,136 @@
+// apply(): the window state document into control states.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "native/qt/controller.h"
+#include "native/qt/doc_read.h"
+#include "native/qt/layout.h"
+
+namespace ztqt {
+
+namespace {
+
+QString dumped(const base::Json& value) { return QString::fromStdString(value.dump()); }
+
+void setElidedMiddle(QLabel* label, const QString& text) {
+    QFontMetrics metrics(label->font());
+    label->setText(metrics.elidedText(text, Qt::ElideMiddle, label->width()));
+    label->setToolTip(text);
+}
+
+}  // namespace
+
+void ZTController::apply(const base::Json& doc) {
+    m_paired = flag(doc, "paired");
+    fillMenu(texts(list(doc, "menu")));
+    m_ui.note->setText(text(doc, "note"));
+    m_ui.mainView->setVisible(m_paired);
+    applyDrop(table(doc, "drop"), !m_paired);
+    bool busy = flag(doc, "busy");
+    applyTexts(doc, busy);
+    applyPrinters(doc);
+    applyPrinterControls(doc, busy);
+    bool helpBusy = flag(doc, "helpBusy");
+    m_ui.helpButton->setEnabled(!helpBusy);
+    m_ui.dropHelp->setEnabled(!helpBusy);
+    applyBackup(table(doc, "backup"));
+    applyChat(table(doc, "chat"));
+}
+
+void ZTController::applyTexts(const base::Json& doc, bool busy) {
+    m_ui.pairMsg->setText(text(doc, "pairMsg"));
+    m_ui.pairButton->setEnabled(!busy);
+    m_ui.codeField->setEnabled(!busy);
+    QString code = text(doc, "code");
+    if (!code.isEmpty()) m_ui.codeField->setText(code);
+    m_ui.conn->setText(text(doc, "conn"));
+    m_ui.msg->setText(text(doc, "msg"));
+}
+
+void ZTController::applyPrinters(const base::Json& doc) {
+    QString key = dumped(list(doc, "printers")) + "|" + dumped(list(doc, "sizes"));
+    QString select = text(doc, "select");
+    if (key == m_printersKey && select.isEmpty()) return;
+    QString wanted = select.isEmpty() ? selectedPrinter() : select;
+    m_printersKey = key;
+    rebuildPopups(doc, wanted);
+}
+
+void ZTController::rebuildPopups(const base::Json& doc, const QString& wanted) {
+    QString previousSize = selectedSize();
+    m_printers = list(doc, "printers");
+    m_ui.printerPopup->clear();
+    for (const auto& printer : m_printers) m_ui.printerPopup->addItem(text(printer, "name"));
+    m_ui.sizePopup->clear();
+    m_ui.sizePopup->addItem("Выберите размер");
+    for (const auto& size : list(doc, "sizes"))
+        m_ui.sizePopup->addItem(text(size, "t"), text(size, "v"));
+    if (m_printers.empty()) return;
+    QString match = wanted.isEmpty() ? text(doc, "target") : wanted;
+    int index = 0;
+    for (size_t i = 0; i < m_printers.size(); ++i) {
+        if (text(m_printers[i], "id") == match) {
+            index = int(i);
+            break;
+        }
+    }
+    m_ui.printerPopup->setCurrentIndex(index);
+    selectSize(previousSize);
+    selectSize(text(m_printers[size_t(index)], "size"));
+    showFlip(m_printers[size_t(index)]);
+}
+
+void ZTController::applyPrinterControls(const base::Json& doc, bool busy) {
+    bool none = list(doc, "printers").empty();
+    m_ui.printerPopup->setVisible(!none);
+    m_ui.noPrinters->setVisible(none);
+    m_ui.noPrinters->setText(none ? "не найден" : "");
+    for (QWidget* control : {(QWidget*)m_ui.hereButton, (QWidget*)m_ui.testButton,
+                             (QWidget*)m_ui.flipBox})
+        control->setEnabled(!none && !busy);
+    m_ui.flipBox->setVisible(!none);
+}
+
+void ZTController::applyBackup(const base::Json& backup) {
+    m_ui.backupView->setVisible(flag(backup, "on"));
+    setElidedMiddle(m_ui.backupDir, text(backup, "dir"));
+    m_ui.backupStatus->setText(text(backup, "status"));
+    m_ui.backupButton->setEnabled(!flag(backup, "busy"));
+}
+
+void ZTController::applyChat(const base::Json& chat) {
+    bool on = flag(chat, "on");
+    int unread = integer(chat, "unread");
+    m_ui.chatRow->setVisible(on);
+    m_ui.chatLine->setText(text(chat, "line"));
+    setLabelColor(m_ui.chatLine, unread >= 1);
+    if (on == m_chatOn && unread == m_unread) return;
+    m_chatOn = on;
+    m_unread = unread;
+    fillMenu(m_lines);
+    showUnread();
+}
+
+void ZTController::selectSize(const QString& key) {
+    if (key.isEmpty()) return;
+    int index = m_ui.sizePopup->findData(key);
+    if (index >= 0) m_ui.sizePopup->setCurrentIndex(index);
+}
+
+void ZTController::showFlip(const base::Json& printer) {
+    m_ui.flipBox->setChecked(flag(printer, "flip"));
+}
+
+void ZTController::printerChanged() {
+    int index = m_ui.printerPopup->currentIndex();
+    if (index < 0 || index >= int(m_printers.size())) return;
+    const auto& printer = m_printers[size_t(index)];
+    selectSize(text(printer, "size"));
+    showFlip(printer);
+}
+
+}  // namespace ztqt

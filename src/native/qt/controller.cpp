@@ -1,0 +1,180 @@
+#include "native/qt/controller.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "core/build_settings.h"
+#include "native/bridge.h"
+#include "native/qt/drop_view.h"
+#include "native/qt/menu_icon.h"
+#include "native/qt/sections.h"
+
+namespace ztqt {
+
+QStringList showModeTitles() {
+    return {"В трее и на панели задач", "Только в трее", "Только на панели задач"};
+}
+
+QStringList protocolTitles() { return {"Авто", "TSPL", "ZPL"}; }
+
+namespace {
+
+int knownShow(int show) { return show >= 0 && show <= 2 ? show : 0; }
+
+bool launchedAtLogin() {
+    const char* marker = std::getenv(std::string(core::kLaunchedAtLoginEnv).c_str());
+    return marker && std::string_view(marker) == "1";
+}
+
+}  // namespace
+
+ZTController::ZTController(ControllerOptions options)
+    : m_options(std::move(options)), m_show(knownShow(m_options.show)) {
+    m_wantItem = m_show != 2;
+    m_wantDock = m_show != 1;
+    m_policyRegular = !m_options.offscreen && regularFor(m_show);
+    buildMenu();
+    buildWindow();
+}
+
+ZTController::~ZTController() {
+    delete m_ui.window;
+    delete m_menu;
+}
+
+void ZTController::buildWindow() {
+    m_ui.window = new ZTDropView();
+    m_ui.window->setWindowTitle("Tolvane");
+    m_ui.window->setWindowIcon(appIcon());
+    m_ui.window->setFixedSize(kContentWidth, kContentHeight);
+    m_ui.window->setOnDrop([](const QString& paths) {
+        QByteArray text = paths.toUtf8();
+        goDropFiles(text.constData(), 0);
+    });
+    buildCommonViews(m_ui, this, m_show);
+    buildPairView(m_ui, this);
+    buildDropPanel(m_ui, this);
+    buildMainView(m_ui, this);
+    setPolicy(m_policyRegular);
+}
+
+void ZTController::launch() {
+    m_wantItem = m_show != 2;
+    m_wantDock = m_show != 1;
+    setItemVisible(!m_options.offscreen && m_wantItem);
+    // A start from the autostart entry runs the agent without a window.
+    if (launchedAtLogin()) {
+        goStarted();
+        return;
+    }
+    goStarted();
+    if (!m_options.quiet) showWindow();
+}
+
+void ZTController::showWindow() {
+    if (!m_options.offscreen) bringWindowForward();
+    goWindowOpened();
+}
+
+void ZTController::bringWindowForward() {
+    m_ui.window->show();
+    m_ui.window->raise();
+    m_ui.window->activateWindow();
+}
+
+void ZTController::reopen() {
+    if (!m_handoff) showWindow();
+}
+
+void ZTController::openFiles(const QStringList& paths) {
+    QStringList kept;
+    for (const QString& path : paths)
+        if (!path.isEmpty()) kept << path;
+    if (kept.isEmpty()) return;
+    QByteArray text = kept.join('\n').toUtf8();
+    goDropFiles(text.constData(), 1);
+}
+
+void ZTController::hideForHandoff() {
+    m_handoff = true;
+    setItemVisible(false);
+    m_ui.window->hide();
+    setPolicy(false);
+}
+
+void ZTController::unhideAfterHandoff() {
+    m_handoff = false;
+    applyShow();
+}
+
+void ZTController::chatNew(int unread) {
+    m_unread = unread;
+    showUnread();
+}
+
+void ZTController::pair() {
+    QByteArray code = m_ui.codeField->text().toUtf8();
+    goPair(code.constData());
+}
+
+void ZTController::connectAccount() {
+    goPairOpen(1);
+    m_ui.codeField->setFocus();
+}
+
+void ZTController::back() { goPairOpen(0); }
+
+void ZTController::printHere() {
+    QByteArray id = selectedPrinter().toUtf8(), size = selectedSize().toUtf8();
+    goPrintHere(id.constData(), size.constData(), flipOn() ? 1 : 0);
+}
+
+void ZTController::testPrint() {
+    QByteArray id = selectedPrinter().toUtf8(), size = selectedSize().toUtf8();
+    goTestPrint(id.constData(), size.constData(), flipOn() ? 1 : 0);
+}
+
+void ZTController::flipChanged() {
+    QByteArray id = selectedPrinter().toUtf8();
+    goFlip(id.constData(), flipOn() ? 1 : 0);
+}
+
+void ZTController::help() { goHelp(); }
+void ZTController::support() { goSupport(); }
+void ZTController::openChat() { goOpenChat(); }
+void ZTController::openProfile() { goOpenProfile(); }
+
+void ZTController::chooseBackupDir() {
+    if (m_options.offscreen) return;
+    QFileDialog dialog(m_ui.window, "Куда класть резервные копии МоегоСклада");
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, "Выбрать");
+    m_ui.window->activateWindow();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    QByteArray path = dialog.selectedFiles().first().toUtf8();
+    if (!path.isEmpty()) goBackupDir(path.constData());
+}
+
+QString ZTController::selectedPrinter() const {
+    int index = m_ui.printerPopup->currentIndex();
+    if (index < 0 || index >= int(m_printers.size())) return {};
+    const auto& entry = m_printers[size_t(index)];
+    auto id = entry.is_object() ? entry.find("id") : entry.end();
+    if (!entry.is_object() || id == entry.end() || !id->is_string()) return {};
+    return QString::fromStdString(id->get<std::string>());
+}
+
+QString ZTController::selectedSize() const {
+    if (m_ui.sizePopup->currentIndex() <= 0) return {};
+    return m_ui.sizePopup->currentData().toString();
+}
+
+bool ZTController::flipOn() const { return m_ui.flipBox->isChecked(); }
+
+}  // namespace ztqt

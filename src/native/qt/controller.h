@@ -1,0 +1,176 @@
+// ZTController: the window, its three sections, the tray icon with its menu
+// and the taskbar presence. It turns window state documents into control
+// states and clicks into go callbacks; every decision is the core's.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "base/json.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace ztqt {
+
+class ZTDropView;
+
+struct ControllerOptions {
+    bool quiet = false;
+    int show = 0;
+    bool offscreen = false;
+    // Whether the desktop has a system tray; the real check unless a test sets it.
+    std::function<bool()> trayAvailable;
+};
+
+// The controls the document and the actions reach, by their names.
+struct Widgets {
+    ZTDropView* window = nullptr;
+    QWidget *pairView = nullptr, *dropView = nullptr, *mainView = nullptr;
+    QWidget *backupView = nullptr, *chatRow = nullptr, *connectRow = nullptr;
+    QLineEdit* codeField = nullptr;
+    QLabel *pairMsg = nullptr, *conn = nullptr, *msg = nullptr, *note = nullptr;
+    QLabel *noPrinters = nullptr, *backupDir = nullptr, *backupStatus = nullptr;
+    QLabel *chatLine = nullptr, *dropLine = nullptr;
+    QPushButton *pairButton = nullptr, *backButton = nullptr, *connectButton = nullptr;
+    QPushButton *hereButton = nullptr, *testButton = nullptr, *helpButton = nullptr;
+    QPushButton *backupButton = nullptr, *chatButton = nullptr, *profileButton = nullptr;
+    QPushButton *dropHelp = nullptr, *supportButton = nullptr;
+    QCheckBox *flipBox = nullptr, *dropFlip = nullptr;
+    QComboBox *printerPopup = nullptr, *sizePopup = nullptr, *showPopup = nullptr;
+    QComboBox *dropPrinter = nullptr, *dropProto = nullptr, *dropSize = nullptr;
+};
+
+// Titles of the show modes and of the drop panel's printer languages, by index.
+QStringList showModeTitles();
+QStringList protocolTitles();
+
+class ZTController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ZTController(ControllerOptions options);
+    ~ZTController() override;
+
+    // The application has finished launching: tray, callbacks, first window.
+    void launch();
+    void apply(const base::Json& doc);
+
+    void showWindow();
+    // A click on the tray icon: the Dock-icon click of the other platform.
+    void reopen();
+    // Files opened with the application: one goDropFiles with source 1.
+    void openFiles(const QStringList& paths);
+    void hideForHandoff();
+    void unhideAfterHandoff();
+    void chatNew(int unread);
+
+    void chooseShow(int index);
+    void applyShow();
+
+    // Actions of the controls.
+    void pair();
+    void connectAccount();
+    void back();
+    void printHere();
+    void testPrint();
+    void flipChanged();
+    void printerChanged();
+    void help();
+    void support();
+    void openChat();
+    void openProfile();
+    void chooseBackupDir();
+    void dropPrinterChanged(int index);
+    void dropSizeEdited();
+    void dropSizePicked(int index);
+    void dropFlipChanged();
+    void dropProtoChanged(int index);
+
+    QString selectedPrinter() const;
+    QString selectedSize() const;
+
+    // What the snapshot and the tests read.
+    const Widgets& ui() const { return m_ui; }
+    QMenu* menu() const { return m_menu; }
+    std::unique_ptr<QMenu> dockMenu();
+    QStringList lines() const { return m_lines; }
+    int show() const { return m_show; }
+    bool wantItem() const { return m_wantItem; }
+    bool wantDock() const { return m_wantDock; }
+    bool handoff() const { return m_handoff; }
+    bool paired() const { return m_paired; }
+    bool policyRegular() const { return m_policyRegular; }
+    bool itemVisible() const { return m_itemVisible; }
+    bool offscreen() const { return m_options.offscreen; }
+    int unread() const { return m_unread; }
+    QString badge() const { return m_badge; }
+    QString itemTitle() const { return m_itemTitle; }
+    QString lastNotice() const { return m_lastNotice; }
+    void setLastNotice(const QString& text) { m_lastNotice = text; }
+    QSystemTrayIcon* tray() const { return m_tray; }
+
+private:
+    void buildMenu();
+    void buildWindow();
+    void fillMenu(const QStringList& lines);
+    void addLines(const QStringList& lines, QMenu* to);
+    QMenu* showItem(QMenu* parent);
+    void showUnread();
+    bool trayAvailable() const;
+    bool regularFor(int show) const;
+    void setPolicy(bool regular);
+    void setItemVisible(bool visible);
+    void bringWindowForward();
+
+    void applyTexts(const base::Json& doc, bool busy);
+    void applyPrinters(const base::Json& doc);
+    void rebuildPopups(const base::Json& doc, const QString& wanted);
+    void applyPrinterControls(const base::Json& doc, bool busy);
+    void applyBackup(const base::Json& backup);
+    void applyChat(const base::Json& chat);
+    void applyDrop(const base::Json& drop, bool unpaired);
+    void fillDropPrinters(const base::Json& printers, int sel);
+    void applyDropSettings(const base::Json& drop);
+    void selectSize(const QString& key);
+    void showFlip(const base::Json& printer);
+    bool flipOn() const;
+
+    ControllerOptions m_options;
+    Widgets m_ui;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_menu = nullptr;
+    QPointer<QMenu> m_showMenu;
+    QStringList m_lines;
+    base::Json m_printers = base::Json::array();
+    QString m_printersKey;
+    QStringList m_dropIDs;
+    QString m_dropKey;
+    bool m_dropKeySet = false;
+    bool m_paired = false;
+    int m_show = 0;
+    int m_unread = 0;
+    bool m_chatOn = false;
+    bool m_handoff = false;
+    bool m_wantItem = true;
+    bool m_wantDock = true;
+    bool m_policyRegular = true;
+    bool m_itemVisible = false;
+    mutable bool m_trayMendLogged = false;
+    QString m_badge;
+    QString m_itemTitle;
+    QString m_lastNotice;
+};
+
+}  // namespace ztqt

@@ -1,0 +1,89 @@
+// The drop panel's part of apply() and its control handlers.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+
+#include "native/bridge.h"
+#include "native/qt/controller.h"
+#include "native/qt/doc_read.h"
+
+namespace ztqt {
+
+void ZTController::applyDrop(const base::Json& drop, bool unpaired) {
+    bool pairOpen = flag(drop, "pairOpen");
+    m_ui.pairView->setVisible(pairOpen && unpaired);
+    bool panel = !pairOpen && unpaired;
+    m_ui.dropView->setVisible(panel);
+    m_ui.connectRow->setVisible(panel);
+    if (!unpaired) return;
+    fillDropPrinters(list(drop, "printers"), integer(drop, "sel", -1));
+    applyDropSettings(drop);
+}
+
+void ZTController::fillDropPrinters(const base::Json& printers, int sel) {
+    QString key = QString::fromStdString(printers.dump()) + "|" + QString::number(sel);
+    if (m_dropKeySet && key == m_dropKey) return;
+    m_dropKey = key;
+    m_dropKeySet = true;
+    m_ui.dropPrinter->clear();
+    m_dropIDs.clear();
+    for (const auto& printer : printers) {
+        m_ui.dropPrinter->addItem(text(printer, "title"));
+        m_dropIDs << text(printer, "id");
+    }
+    if (printers.empty()) {
+        m_ui.dropPrinter->addItem("Принтеров не видно");
+        auto* model = qobject_cast<QStandardItemModel*>(m_ui.dropPrinter->model());
+        if (model) model->item(0)->setEnabled(false);
+        return;
+    }
+    bool inRange = sel >= 0 && sel < int(printers.size());
+    m_ui.dropPrinter->setCurrentIndex(inRange ? sel : -1);
+}
+
+void ZTController::applyDropSettings(const base::Json& drop) {
+    if (m_ui.dropSize->count() == 0) m_ui.dropSize->addItems(texts(list(drop, "sizes")));
+    QLineEdit* edit = m_ui.dropSize->lineEdit();
+    if (!edit->hasFocus() && !edit->isModified()) {
+        m_ui.dropSize->setCurrentIndex(-1);
+        m_ui.dropSize->setEditText(text(drop, "size"));
+    }
+    m_ui.dropFlip->setChecked(flag(drop, "flip"));
+    int proto = integer(drop, "proto");
+    m_ui.dropProto->setCurrentIndex(proto >= 0 && proto < m_ui.dropProto->count() ? proto : -1);
+    bool sizeOn = flag(drop, "sizeOn");
+    m_ui.dropSize->setEnabled(sizeOn);
+    m_ui.dropFlip->setEnabled(sizeOn);
+    m_ui.dropProto->setEnabled(flag(drop, "protoOn"));
+    m_ui.dropLine->setText(text(drop, "line"));
+}
+
+void ZTController::dropPrinterChanged(int index) {
+    if (index < 0 || index >= m_dropIDs.size()) return;
+    QByteArray id = m_dropIDs[index].toUtf8();
+    goDropPrinter(id.constData());
+}
+
+// Only an edit of the user ends in a callback: focus leaving an untouched box
+// sends nothing.
+void ZTController::dropSizeEdited() {
+    QLineEdit* edit = m_ui.dropSize->lineEdit();
+    if (!edit->isModified()) return;
+    edit->setModified(false);
+    QByteArray size = edit->text().toUtf8();
+    goDropSize(size.constData());
+}
+
+void ZTController::dropSizePicked(int index) {
+    if (index < 0) return;
+    QByteArray size = m_ui.dropSize->itemText(index).toUtf8();
+    goDropSize(size.constData());
+}
+
+void ZTController::dropFlipChanged() { goDropFlip(m_ui.dropFlip->isChecked() ? 1 : 0); }
+
+void ZTController::dropProtoChanged(int index) { goDropProto(index); }
+
+}  // namespace ztqt

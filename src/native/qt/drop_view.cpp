@@ -1,0 +1,70 @@
+#include "native/qt/drop_view.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+namespace ztqt {
+
+QStringList droppedPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        QString path = url.toLocalFile();
+        if (!path.isEmpty()) paths << path;
+    }
+    return paths;
+}
+
+ZTDropView::ZTDropView(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+
+void ZTDropView::setHot(bool hot) {
+    m_hot = hot;
+    update();
+}
+
+void ZTDropView::dragEnterEvent(QDragEnterEvent* event) {
+    setHot(!droppedPaths(event->mimeData()).isEmpty());
+    if (m_hot) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ZTDropView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_hot) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ZTDropView::dragLeaveEvent(QDragLeaveEvent*) { setHot(false); }
+
+void ZTDropView::dropEvent(QDropEvent* event) {
+    setHot(false);
+    QStringList paths = droppedPaths(event->mimeData());
+    if (!paths.isEmpty() && m_onDrop) m_onDrop(paths.join('\n'));
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ZTDropView::paintEvent(QPaintEvent*) {
+    if (!m_hot) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor accent = palette().color(QPalette::Highlight);
+    accent.setAlphaF(0.8);
+    painter.setPen(QPen(accent, 3));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
+    painter.drawPath(path);
+}
+
+}  // namespace ztqt

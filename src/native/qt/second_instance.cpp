@@ -1,0 +1,167 @@
+#include "native/qt/second_instance.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QVariant>
+
+#include "base/log.h"
+
+namespace ztqt {
+
+namespace {
+
+constexpr qsizetype kMaxMessageBytes = 1 << 20;
+constexpr int kClientTimeoutMs = 5000;
+
+std::string absoluteEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+// The same folder as the core's data folder; the native layer does not link the core.
+std::string dataFolder() {
+    std::string config = absoluteEnv("XDG_CONFIG_HOME");
+    if (config.empty()) {
+        std::string home = absoluteEnv("HOME");
+        if (home.empty()) return {};
+        config = home + "/.config";
+    }
+    return config + "/Tolvane";
+}
+
+bool makeFolders(const std::string& dir) {
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool peerIsSameUser(QLocalSocket* socket) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+        return false;
+    return cred.uid == getuid();
+}
+
+}  // namespace
+
+std::string instanceSocketDir() {
+    std::string runtime = absoluteEnv("XDG_RUNTIME_DIR");
+    return runtime.empty() ? dataFolder() : runtime + "/tolvane";
+}
+
+std::string instanceSocketPath() {
+    std::string dir = instanceSocketDir();
+    return dir.empty() ? std::string() : dir + "/instance.sock";
+}
+
+std::string prepareInstanceDir(const std::string& dir) {
+    if (dir.empty()) return "нет ни XDG_RUNTIME_DIR, ни домашней папки";
+    if (!makeFolders(dir)) return dir + ": " + std::strerror(errno);
+    struct stat info{};
+    if (lstat(dir.c_str(), &info) != 0) return dir + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return dir + ": не папка";
+    if (info.st_uid != getuid()) return dir + ": папка чужого пользователя";
+    if ((info.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+        return dir + ": " + std::strerror(errno);
+    return {};
+}
+
+std::string showMessage() { return "show\n\n"; }
+
+std::string openMessage(const QStringList& absolutePaths) {
+    std::string message = "open\n";
+    for (const QString& path : absolutePaths)
+        if (!path.isEmpty() && !path.contains('\n')) message += path.toStdString() + "\n";
+    return message + "\n";
+}
+
+InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
+
+InstanceServer::~InstanceServer() {
+    if (m_server) {
+        m_server->close();
+        unlink(m_path.c_str());
+    }
+}
+
+bool InstanceServer::listen() {
+    std::string path = instanceSocketPath();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string problem = prepareInstanceDir(instanceSocketDir());
+    if (problem.empty() && path.size() >= sizeof address.sun_path) problem = path + ": длинный путь";
+    if (!problem.empty()) {
+        base::logf("второй запуск не сможет открыть окно: %s", problem);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // Only the instance holding the single-instance lock listens, so a socket
+    // left here belongs to an instance that is gone.
+    unlink(path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              chmod(path.c_str(), 0600) == 0 && ::listen(fd, 8) == 0;
+    if (!ok) {
+        base::logf("второй запуск не сможет открыть окно: %s: %s", path, std::strerror(errno));
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    m_path = path;
+    m_server = new QLocalServer(this);
+    m_server->listen(fd);
+    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
+    return true;
+}
+
+void InstanceServer::accept() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsSameUser(socket)) {
+            base::logf("второй запуск: сигнал от другого пользователя отклонён");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        read(socket);
+    }
+}
+
+void InstanceServer::read(QLocalSocket* socket) {
+    QByteArray buffer = socket->property("message").toByteArray() + socket->readAll();
+    if (buffer.size() > kMaxMessageBytes) {
+        socket->abort();
+        return;
+    }
+    socket->setProperty("message", buffer);
+    if (!buffer.endsWith("\n\n")) return;
+    socket->setProperty("message", QByteArray());
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    dispatch(buffer);
+}
+
+void InstanceServer::dispatch(const QByteArray& message) {
+    QStringList lines = QString::fromUtf8(message).split('\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty()) return;
+    QString word = lines.takeFirst();
+    if (word == "show") emit showRequested();
+    if (word == "open" && !lines.isEmpty()) emit filesOpened(lines);
+}
+
+}  // namespace ztqt

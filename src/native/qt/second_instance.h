@@ -1,0 +1,57 @@
+// The second-instance signal: a second start asks the running instance to
+// show its window, or hands it the files it was opened with. It goes over a
+// Unix socket in a folder only the user can enter (0700, socket 0600), and
+// the listener also checks that the peer runs as the same user.
+#pragma once
+
+#include <string>
+
+#include <QObject>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace ztqt {
+
+// $XDG_RUNTIME_DIR/tolvane when the session has a runtime folder, else the
+// data folder; the socket is "instance.sock" in it.
+std::string instanceSocketDir();
+std::string instanceSocketPath();
+// Creates the folder when missing and makes sure it is the user's own and
+// closed to others; the error text is empty on success.
+std::string prepareInstanceDir(const std::string& dir);
+
+// The messages: "show", or "open" followed by the paths, one line each; an
+// empty line ends a message and the listener answers "ok".
+std::string showMessage();
+std::string openMessage(const QStringList& absolutePaths);
+// Sends one message to the socket at path; true when the listener took it.
+// Uses only system calls, so a test may call it in a forked child.
+bool sendInstanceMessage(const char* path, const char* message, size_t length, int timeoutMs);
+
+class InstanceServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit InstanceServer(QObject* parent = nullptr);
+    ~InstanceServer() override;
+    // False, with a log line, when the socket cannot be set up; the agent
+    // runs on without the signal.
+    bool listen();
+    std::string path() const { return m_path; }
+
+signals:
+    void showRequested();
+    void filesOpened(const QStringList& paths);
+
+private:
+    void accept();
+    void read(QLocalSocket* socket);
+    void dispatch(const QByteArray& message);
+
+    QLocalServer* m_server = nullptr;
+    std::string m_path;
+};
+
+}  // namespace ztqt

@@ -1,1 +1,145 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include "native/bridge.h"
+#include "native/qt/open_with.h"
+#include "native/qt/second_instance.h"
+
+namespace ztqt {
+namespace {
+
+class SecondInstance : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        setenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8().constData(), 1);
+    }
+    void TearDown() override {
+        if (m_oldRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
+    }
+
+    // Runs the sender on its own thread while the listener's events run here.
+    bool sendWhileServing(std::function<bool()> send) {
+        std::atomic<int> result{-1};
+        std::thread sender([&] { result = send() ? 1 : 0; });
+        bool done = QTest::qWaitFor([&] { return result >= 0; }, 5000);
+        sender.join();
+        return done && result == 1;
+    }
+
+    // A forked process that sends as the given user; its exit status is 1
+    // when the listener took the message.
+    int sendFromChild(uid_t uid) {
+        std::string path = instanceSocketPath(), message = showMessage();
+        pid_t child = fork();
+        if (child == 0) {
+            if (uid != getuid() && setuid(uid) != 0) _exit(3);
+            _exit(sendInstanceMessage(path.c_str(), message.data(), message.size(), 3000) ? 1
+                                                                                           : 0);
+        }
+        int status = -1;
+        if (!QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000))
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_oldRuntime;
+};
+
+TEST_F(SecondInstance, TheSocketIsPrivateToTheUser) {
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(server.path(), (m_dir.path() + "/tolvane/instance.sock").toStdString());
+    struct stat dir{}, sock{};
+    ASSERT_EQ(stat((m_dir.path() + "/tolvane").toUtf8().constData(), &dir), 0);
+    ASSERT_EQ(stat(server.path().c_str(), &sock), 0);
+    EXPECT_EQ(dir.st_mode & 0777, 0700u);
+    EXPECT_EQ(sock.st_mode & 0777, 0600u);
+    EXPECT_TRUE(S_ISSOCK(sock.st_mode));
+}
+
+TEST_F(SecondInstance, AnOpenFolderIsClosedToOthers) {
+    std::string dir = (m_dir.path() + "/tolvane").toStdString();
+    ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+    chmod(dir.c_str(), 0777);
+    EXPECT_EQ(prepareInstanceDir(dir), "");
+    struct stat info{};
+    stat(dir.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(SecondInstance, ASecondProcessMakesTheFirstShowItsWindow) {
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    QSignalSpy shown(&server, &InstanceServer::showRequested);
+    EXPECT_EQ(sendFromChild(getuid()), 1);
+    EXPECT_TRUE(shown.count() == 1 || shown.wait(2000));
+}
+
+TEST_F(SecondInstance, PostShowReachesTheListener) {
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    QSignalSpy shown(&server, &InstanceServer::showRequested);
+    EXPECT_TRUE(sendWhileServing([] {
+        zt_post_show();
+        return true;
+    }));
+    EXPECT_TRUE(shown.count() == 1 || shown.wait(2000));
+}
+
+TEST_F(SecondInstance, OpenedFilesAreForwardedWithAbsolutePaths) {
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    QSignalSpy opened(&server, &InstanceServer::filesOpened);
+    std::string cwd = std::filesystem::current_path().string();
+    EXPECT_TRUE(sendWhileServing([] { return zt_post_files("label.pdf\n\n/tmp/b c.png") == 1; }));
+    ASSERT_TRUE(opened.count() == 1 || opened.wait(2000));
+    EXPECT_EQ(opened[0][0].toStringList(),
+              QStringList({QString::fromStdString(cwd + "/label.pdf"), "/tmp/b c.png"}));
+}
+
+TEST_F(SecondInstance, WithNoInstanceRunningTheFilesAreNotTaken) {
+    EXPECT_EQ(zt_post_files("/tmp/a.pdf"), 0);
+}
+
+TEST_F(SecondInstance, AnotherUserCannotReachTheSocket) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    QSignalSpy shown(&server, &InstanceServer::showRequested);
+    EXPECT_EQ(sendFromChild(65534), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 0);
+}
+
+TEST_F(SecondInstance, AnotherUserIsRefusedEvenThroughAnOpenedSocket) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    chmod((m_dir.path() + "/tolvane").toUtf8().constData(), 0777);
+    chmod(m_dir.path().toUtf8().constData(), 0777);
+    chmod(server.path().c_str(), 0777);
+    QSignalSpy shown(&server, &InstanceServer::showRequested);
+    EXPECT_EQ(sendFromChild(65534), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 0);
+}
+
+}  // namespace
+}  // namespace ztqt

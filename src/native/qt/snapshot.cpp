@@ -67,7 +67,8 @@ QString snapshotReport(ZTController& c) {
                     c.itemTitle());
     if (!c.lastNotice().isEmpty()) out += QString("уведомление: %1\n").arg(c.lastNotice());
     out += "меню Дока:\n";
-    for (const QAction* action : c.dockMenu()->actions())
+    std::unique_ptr<QMenu> dock = c.dockMenu();
+    for (const QAction* action : dock->actions())
         out += "  " + (action->isSeparator() ? QString("----") : action->text()) + "\n";
     return out;
 }

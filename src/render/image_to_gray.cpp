@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "render/raster_kernels.h"
+
 namespace render {
 namespace {
 
@@ -13,15 +15,6 @@ inline uint8_t overWhite(uint32_t y, uint32_t a) {
 
 void rowRGBA(const uint8_t* p, uint8_t* out, int width) {
     for (int x = 0; x < width; ++x, p += 4) out[x] = overWhite(luma(p[0], p[1], p[2]), p[3]);
-}
-
-// Each premultiplied channel is at most alpha, so Y + 255 - A stays in 0..255.
-void rowPremultiplied(const uint8_t* p, uint8_t* out, int width) {
-    for (int x = 0; x < width; ++x, p += 4) {
-        const uint32_t a = p[3];
-        const uint32_t y = luma(p[0], p[1], p[2]);
-        out[x] = static_cast<uint8_t>(a == 255 ? y : y + 255 - a);
-    }
 }
 
 void rowGeneric(const Picture& picture, int y, uint8_t* out) {
@@ -43,7 +36,8 @@ grayImage imageToGray(const Picture& picture) {
         uint8_t* dst = out.Pix.data() + static_cast<size_t>(i) * w;
         switch (picture.kind) {
             case PixelKind::RGBA: rowRGBA(src, dst, w); break;
-            case PixelKind::PremultipliedRGBA: rowPremultiplied(src, dst, w); break;
+            // Each premultiplied channel is at most alpha, so Y + 255 - A stays in 0..255.
+            case PixelKind::PremultipliedRGBA: kernels::lumaOfPremultiplied(src, dst, static_cast<size_t>(w)); break;
             case PixelKind::Gray:
             case PixelKind::YCbCr: std::copy(src, src + w, dst); break;
             default: rowGeneric(picture, y, dst); break;

@@ -8,6 +8,7 @@
 
 #include "base/format.h"
 #include "native/bridge.h"
+#include "render/raster_kernels.h"
 
 namespace render {
 namespace {
@@ -48,12 +49,6 @@ PdfLock& pdfLock() {
 }
 
 int dotsFor(int dpi, double points) { return static_cast<int>(std::ceil(dpi * points / 72 - 0.000001)); }
-
-// The bitmap's fourth byte holds no alpha and is skipped. (A vectorised
-// form measured slower here: baseline x86-64 has no 32-bit vector multiply.)
-void rgbxToGray(const uint8_t* rgbx, uint8_t* out, size_t dots) {
-    for (size_t i = 0; i < dots; ++i, rgbx += 4) out[i] = luma(rgbx[0], rgbx[1], rgbx[2]);
-}
 
 }  // namespace
 
@@ -101,7 +96,8 @@ base::Result<grayImage> cgPDF::Render(int page, int dpi) {
     } catch (const std::bad_alloc&) {
         return base::fail(base::errorf("не хватило памяти на страницу %d", page + 1));
     }
-    rgbxToGray(bitmap.get(), out.Pix.data(), dots);
+    // The bitmap's fourth byte holds no alpha.
+    kernels::lumaOfRGBX(bitmap.get(), out.Pix.data(), dots);
     return out;
 }
 

@@ -32,8 +32,9 @@ QComboBox* makeSizeBox(QWidget* parent) {
 void addLabels(QWidget* view) {
     makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Печать файлов этикеток", 15,
               Tone::normal, true);
-    // The other platform's "or onto the Dock icon" is "Open with" here.
-    makeLabel(view, kSectionHeight, {20, 264, 460, 40},
+    // "Open with" is longer than the other platform's "onto the Dock icon": the
+    // text takes a third line, so its frame reaches into the free space around it.
+    makeLabel(view, kSectionHeight, {20, 256, 460, 52},
               "Перетащите в это окно или откройте файл через «Открыть с помощью» → Tolvane "
               "PDF или картинку этикетки, Tolvane напечатает её без интернета.",
               13, Tone::secondary);

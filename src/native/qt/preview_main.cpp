@@ -1,1 +1,87 @@
-int main() { return 0; }
+// native_qt_preview [folder]: runs the window with stand-in callbacks, feeds
+// it a state document for each section and writes a snapshot of each into
+// the folder (build/screenshots by default), then quits. For screenshots
+// under Xvfb while the program itself cannot yet start the desktop app.
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "native/bridge.h"
+
+namespace {
+
+std::string outFolder = "build/screenshots";
+
+const std::vector<std::pair<const char*, const char*>> kSections = {
+    {"pairing", R"({"paired": false, "busy": false, "menu": ["Не привязан"],
+      "pairMsg": "Код не подошёл: его уже использовали. Получите новый код и введите его здесь.",
+      "code": "ABCD-EF23", "drop": {"pairOpen": true}})"},
+    {"drop", R"({"paired": false, "menu": ["Не привязан"], "note": "",
+      "drop": {"printers": [{"id": "usb:1", "title": "TSC TE200"},
+                            {"id": "cups:Xprinter_XP_365B", "title": "Xprinter XP-365B — не подключён"}],
+               "sel": 1, "size": "58 × 40", "flip": false, "proto": 0,
+               "sizes": ["58 × 40", "58 × 30", "75 × 120", "100 × 150", "43 × 25"],
+               "sizeOn": true, "protoOn": true,
+               "line": "Файлы печатаются на «Xprinter XP-365B», этикетка 58 × 40 мм, язык выберет Tolvane.",
+               "busy": false, "pairOpen": false}})"},
+    {"drop-empty", R"({"paired": false, "menu": ["Не привязан"],
+      "drop": {"printers": [], "sel": -1, "size": "58 × 40", "sizes": ["58 × 40"],
+               "sizeOn": false, "protoOn": false, "line": "Выберите принтер.", "pairOpen": false}})"},
+    {"paired", R"({"paired": true, "busy": false,
+      "note": "Автозапуск выключен: включите Tolvane в настройках автозапуска рабочего стола.",
+      "menu": ["Привязан к аккаунту, версия 0.8.0", "Принтер: TSC TE200, 58 × 40 мм", "Связь: есть"],
+      "conn": "Связь с сервером есть.", "pairMsg": "",
+      "printers": [{"id": "usb:1", "name": "TSC TE200", "size": "58x40", "flip": true},
+                   {"id": "tcp:192.168.1.50", "name": "192.168.1.50", "size": "", "flip": false}],
+      "sizes": [{"v": "43x25", "t": "43 × 25 мм"}, {"v": "58x30", "t": "58 × 30 мм"},
+                {"v": "58x40", "t": "58 × 40 мм"}, {"v": "100x150", "t": "100 × 150 мм"}],
+      "target": "usb:1", "msg": "Пробная этикетка ушла на «TSC TE200».", "helpBusy": false,
+      "backup": {"on": true, "dir": "/home/seller/Документы/Резервные копии МоегоСклада/2025",
+                 "status": "Последняя копия: 7 марта, 03:10. Хранятся 14 копий.", "busy": false},
+      "chat": {"on": true, "line": "Есть новый ответ", "unread": 1}, "drop": {"pairOpen": false}})"},
+    {"paired-empty", R"({"paired": true, "menu": ["Привязан к аккаунту, версия 0.8.0", "Принтер не выбран"],
+      "conn": "Нет связи с сервером, пробую снова.", "printers": [], "sizes": [],
+      "msg": "Принтеров не видно. Подключите термопринтер кабелем USB и включите его.",
+      "chat": {"on": false}, "drop": {"pairOpen": false}})"},
+};
+
+void feedSections() {
+    std::filesystem::create_directories(outFolder);
+    for (const auto& [name, doc] : kSections) {
+        zt_ui_state(doc);
+        std::string stem = outFolder + "/" + name;
+        zt_ui_snapshot((stem + ".png").c_str(), (stem + "-menu.txt").c_str());
+    }
+    zt_ui_quit();
+}
+
+}  // namespace
+
+extern "C" {
+void goStarted(void) { std::thread(feedSections).detach(); }
+void goWindowOpened(void) {}
+void goPair(const char*) {}
+void goHelp(void) {}
+void goOpenChat(void) {}
+void goOpenProfile(void) {}
+void goPrintHere(const char*, const char*, int32_t) {}
+void goTestPrint(const char*, const char*, int32_t) {}
+void goFlip(const char*, int32_t) {}
+void goShowMode(int32_t) {}
+void goBackupDir(const char*) {}
+void goDropFiles(const char*, int32_t) {}
+void goDropPrinter(const char*) {}
+void goDropSize(const char*) {}
+void goDropFlip(int32_t) {}
+void goDropProto(int32_t) {}
+void goPairOpen(int32_t) {}
+void goSupport(void) {}
+}
+
+int main(int argc, char** argv) {
+    if (argc > 1) outFolder = argv[1];
+    zt_app_run(0, 0);
+    return 0;
+}

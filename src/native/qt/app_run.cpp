@@ -38,7 +38,8 @@ void startInstanceServer() {
     theServer->listen();
 }
 
-// What the other platform does in applicationDidFinishLaunching.
+}  // namespace
+
 void launchSession() {
     if (!theController) return;
     startInstanceServer();
@@ -46,8 +47,6 @@ void launchSession() {
     QStringList files = takePendingFiles();
     if (!files.isEmpty()) theController->openFiles(files);
 }
-
-}  // namespace
 
 void openSession(ControllerOptions options) {
     offscreenFlag = options.offscreen;

@@ -143,3 +143,39 @@ TEST_F(SecondInstance, AnotherUserIsRefusedEvenThroughAnOpenedSocket) {
 
 }  // namespace
 }  // namespace ztqt
+
+#include "native/qt/test_session.h"
+
+namespace ztqt::test {
+namespace {
+
+class DesktopStart : public SecondInstance {};
+
+TEST_F(DesktopStart, FilesOpenedWithTheProgramAreDroppedAfterTheStart) {
+    SessionScope s;
+    zt_open_files("/tmp/a.pdf\n/tmp/b.pdf");
+    launchSession();
+    std::vector<std::string> names;
+    for (auto& call : calls()) names.push_back(call.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"goStarted", "goWindowOpened", "goDropFiles"}));
+    EXPECT_EQ(callsNamed("goDropFiles")[0].args,
+              (std::vector<std::string>{"/tmp/a.pdf\n/tmp/b.pdf", "1"}));
+}
+
+TEST_F(DesktopStart, ARunningInstanceAnswersASecondStart) {
+    auto options = offscreenOptions();
+    options.quiet = true;
+    SessionScope s(options);
+    launchSession();
+    resetCalls();
+    EXPECT_TRUE(sendWhileServing([] {
+        zt_post_show();
+        return zt_post_files("/tmp/x.png\n/tmp/y.jpg") == 1;
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return calls().size() == 2; }, 5000));
+    EXPECT_EQ(calls()[0].name, "goWindowOpened");
+    EXPECT_EQ(calls()[1].args, (std::vector<std::string>{"/tmp/x.png\n/tmp/y.jpg", "1"}));
+}
+
+}  // namespace
+}  // namespace ztqt::test

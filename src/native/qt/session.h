@@ -10,6 +10,9 @@ namespace ztqt {
 
 void openSession(ControllerOptions options);
 void closeSession();
+// What the other platform does once the application has finished launching:
+// the second-instance listener, goStarted, the window, files opened with it.
+void launchSession();
 // Main thread only; null while no session runs.
 ZTController* controller();
 // Any thread.

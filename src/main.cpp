@@ -1,9 +1,13 @@
 // The agent's program: the core's dispatcher with every subsystem's entry points.
+#include "app/pair_command.h"
 #include "core/launch.h"
+#include "drop/drop_cli.h"
 #include "printers/list_command.h"
 
 int main(int argc, char** argv) {
     core::Entrypoints entry;
     entry.commands["list"] = printers::listCommand;
+    entry.commands["pair"] = app::pairCommand;
+    entry.dropCLI = drop::dropCLI;
     return core::runMain(core::Args(argv + 1, argv + argc), entry);
 }

@@ -1,0 +1,59 @@
+#include "app/app.h"
+
+#include "native/bridge.h"
+#include "printers/discover.h"
+
+namespace app {
+
+App& theApp() {
+    static App* const instance = new App;  // lives as long as the process
+    return *instance;
+}
+
+void App::set(const std::function<void(App&)>& change) {
+    {
+        std::lock_guard lock(mu);
+        change(*this);
+    }
+    push();
+}
+
+void App::push() {
+    // Documents reach the window in the order they were built, so a slower
+    // task cannot hand over an older state after a newer one.
+    std::lock_guard order(m_pushMu);
+    base::OrderedJson doc;
+    {
+        std::lock_guard lock(mu);
+        doc = stateDocument();
+    }
+    const std::string text = base::writeJson(doc);
+    zt_ui_state(text.c_str());
+}
+
+std::string App::target() const {
+    std::string best;
+    double bestUpdated = -1;
+    for (const auto& [id, size] : settings) {
+        if (size.Updated > bestUpdated) {
+            best = id;
+            bestUpdated = size.Updated;
+        }
+    }
+    return best;
+}
+
+void App::setDrop(const std::string& text) {
+    set([&](App& a) { (a.paired ? a.msg : a.dropText) = text; });
+}
+
+void App::refreshPrinters() {
+    PrinterList found = ::printers::Discover(*cfg);
+    ::printers::NameTable foundNames = ::printers::printerNames(found);
+    set([&](App& a) {
+        a.printers = std::move(found);
+        a.names = std::move(foundNames);
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,104 @@
+// The shared app record: everything the window, the tray menu and the
+// taskbar menu show, changed under its lock and rendered whole into the
+// window state document after every change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/tasks.h"
+#include "base/clock.h"
+#include "base/json.h"
+#include "core/config.h"
+#include "drop/printer_settings.h"
+#include "printers/printer_info.h"
+#include "printers/titles.h"
+
+namespace app {
+
+// A printer's label settings as the server last sent them; memory only.
+struct savedSize {
+    double W = 0, H = 0, Gap = 0;  // millimetres
+    double Updated = 0;            // the server's change stamp; larger is newer
+    bool Flip = false;
+    bool operator==(const savedSize&) const = default;
+};
+
+using PrinterList = std::vector<::printers::PrinterInfo>;
+
+// Every field is guarded by mu. Lock order: mu before the credentials lock;
+// the print lock is never taken while mu is held.
+class App {
+public:
+    std::mutex mu;
+    core::Config* cfg = nullptr;  // the same record for the whole run
+    bool paired = false;
+    int online = 0;  // 0 connecting, 1 last poll succeeded, 2 last poll failed
+    bool busy = false;
+    std::string pairMsg;
+    std::string code;  // one-shot: sent once by push, then cleared
+    std::string msg;
+    std::string note;
+    PrinterList printers;
+    ::printers::NameTable names;
+    std::map<std::string, savedSize> settings;
+    std::string selectID;  // one-shot, like code
+    int64_t pairGen = 0;
+    bool agentOn = false;
+    std::vector<std::string> features;
+    bool busyDir = false;
+    bool helpBusy = false;
+    std::string helpMsg;
+    bool pairOpen = false;
+    bool dropBusy = false;
+    std::string dropText;
+    bool waitOn = false;
+
+    App() = default;
+    // Ends the record's background tasks at their next wait.
+    ~App() { tasks.stop(); }
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Runs change under mu, then pushes. change must not take mu.
+    void set(const std::function<void(App&)>& change);
+    // Renders the record and hands the document to the window.
+    void push();
+    // The document; clears the one-shot fields. Caller holds mu.
+    base::OrderedJson stateDocument();
+    // The printer set up last (greatest Updated), "" without settings. Caller holds mu.
+    std::string target() const;
+    // Writes text into msg when paired, else into dropText.
+    void setDrop(const std::string& text);
+    // Discovers printers (outside the lock) and stores them with their names.
+    void refreshPrinters();
+
+    // The job loop and its companions.
+    void startAgent();
+    void poll();
+    void applySettings(const drop::PrinterSettingsTable& table);
+    void unpair(const std::string& message);
+
+    // Pairing from the window, and the unpaired mode.
+    void pair(const std::string& typed, base::Duration retryWait);
+    void startUnpaired();
+
+    Tasks tasks;
+
+private:
+    std::mutex m_pushMu;
+};
+
+// The process's one record.
+App& theApp();
+
+// "58x40": both numbers in their shortest plain decimal form.
+std::string sizeKey(double width, double height);
+// "58 × 40 мм"
+std::string shownSize(const std::string& key);
+
+}  // namespace app

@@ -1,0 +1,117 @@
+#include "app/job.h"
+
+#include <mutex>
+
+#include "app/work.h"
+#include "base/encoding.h"
+#include "base/log.h"
+#include "core/journal.h"
+#include "core/server.h"
+#include "printers/print.h"
+
+namespace app {
+namespace {
+
+constexpr int kReportAttempts = 5;
+
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+struct Outcome {
+    base::Error error;
+    std::string status;
+    int64_t bytes = 0;
+    bool handed = false;  // the bytes reached the printer dispatcher
+};
+
+Outcome printJob(const core::Config& cfg, const Job& job) {
+    auto bytes = base::base64Decode(job.Data);
+    if (!bytes) return {bytes.error(), "", 0, false};
+    auto printed = ::printers::Print(cfg, job.Printer, job.Format, *bytes);
+    return {printed.error, printed.status, static_cast<int64_t>(bytes->size()), true};
+}
+
+void recordHistory(const Job& job, const Outcome& o, base::TimePoint start) {
+    core::printEntry e;
+    e.Kind = "job";
+    e.Type = job.Format;
+    e.Printer = job.Printer;
+    e.Job = job.ID;
+    e.Bytes = o.bytes;
+    e.OK = o.error.ok();
+    e.Error = o.error.text();
+    e.Status = o.status;
+    e.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::now() - start).count();
+    core::historyAdd(std::move(e));
+}
+
+}  // namespace
+
+bool decode(const base::Json& v, Job& out) {
+    return base::JsonFields(v)
+        .field("id", out.ID)
+        .field("printer", out.Printer)
+        .field("format", out.Format)
+        .field("data", out.Data)
+        .field("attempt", out.Attempt)
+        .ok();
+}
+
+bool sleepOnClock(base::Duration d) {
+    base::sleepFor(d);
+    return true;
+}
+
+std::string resultPath(const std::string& jobID) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string path = "/agent/jobs/";
+    for (unsigned char c : jobID) {
+        if (unreserved(c)) {
+            path += static_cast<char>(c);
+        } else {
+            path += '%';
+            path += kHex[c >> 4];
+            path += kHex[c & 15];
+        }
+    }
+    return path + "/result";
+}
+
+void report(const core::Config& cfg, const std::string& jobID, const base::OrderedJson& result, const Sleep& sleep) {
+    const std::string path = resultPath(jobID);
+    for (int n = 1; n <= kReportAttempts; ++n) {
+        core::CallResult r = core::call(cfg, path, result);
+        if (r.error.ok()) return;
+        base::logf("не смог сообщить итог задания %s: %v", jobID, r.error);
+        if (!sleep(std::chrono::seconds(2 * n))) return;
+    }
+}
+
+void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
+    std::lock_guard lock(printLock());
+    base::OrderedJson result = base::OrderedJson::object();
+    result["status"] = "printed";
+    if (core::journalHas(job.ID)) {
+        base::logf("задание %s (попытка %d) уже напечатано раньше — не повторяю", job.ID, job.Attempt);
+        result["printer_status"] = "already printed (journal)";
+        report(cfg, job.ID, result, sleep);
+        return;
+    }
+    const base::TimePoint start = base::now();
+    Outcome o = printJob(cfg, job);
+    if (o.handed) result["printer_status"] = o.status;
+    recordHistory(job, o, start);
+    if (o.error) {
+        result["status"] = "failed";
+        result["error"] = o.error.text();
+        base::logf("задание %s на %s: ОШИБКА %v", job.ID, job.Printer, o.error);
+    } else {
+        if (base::Error e = core::journalAdd(job.ID)) base::logf("журнал печати не записан: %v", e);
+        base::logf("задание %s на %s: отправлено %d байт", job.ID, job.Printer, o.bytes);
+    }
+    report(cfg, job.ID, result, sleep);
+}
+
+}  // namespace app

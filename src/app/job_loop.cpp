@@ -1,0 +1,150 @@
+// The paired agent: the job loop that polls the server, prints what it hands
+// out and takes in the settings and features that come with each answer.
+#include <algorithm>
+#include <optional>
+
+#include "app/app.h"
+#include "app/hooks.h"
+#include "app/job.h"
+#include "app/server_features.h"
+#include "app/work.h"
+#include "base/log.h"
+#include "base/time.h"
+#include "core/build_settings.h"
+#include "core/server.h"
+#include "native/bridge.h"
+#include "printers/discover.h"
+
+namespace app {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr auto kDiscoveryAge = seconds(60);
+constexpr auto kLongestRetry = seconds(60);
+// The loop's wait is read from the server; beyond this a wait cannot be
+// held in the clock's nanoseconds.
+constexpr double kLongestPollEverySeconds = 1e9;
+
+struct pollBody {
+    std::optional<Job> job;
+    double pollEvery = 0;
+    std::optional<drop::PrinterSettingsTable> settings;
+    std::optional<std::vector<std::string>> features;
+};
+
+// A member that is absent or null leaves its field absent, as the loop must
+// tell "no feature list" from an empty one.
+template <class T>
+bool decodePresent(const base::Json& v, std::string_view key, std::optional<T>& out) {
+    const base::Json* m = base::member(v, key);
+    if (!m || m->is_null()) return true;
+    T value{};
+    using base::decode;
+    bool ok = decode(*m, value);
+    out = std::move(value);
+    return ok;
+}
+
+bool decode(const base::Json& v, pollBody& out) {
+    if (!v.is_object()) return v.is_null();
+    bool ok = base::JsonFields(v).field("poll_every", out.pollEvery).ok();
+    ok = decodePresent(v, "job", out.job) && ok;
+    ok = decodePresent(v, "settings", out.settings) && ok;
+    return decodePresent(v, "features", out.features) && ok;
+}
+
+base::OrderedJson pollRequest(const PrinterList& found) {
+    base::OrderedJson printers = nullptr;
+    if (!found.empty()) {
+        printers = base::OrderedJson::array();
+        for (const auto& p : found) printers.push_back(::printers::toJson(p));
+    }
+    base::OrderedJson req = base::OrderedJson::object();
+    req["printers"] = printers;
+    req["version"] = core::kVersion;
+    req["platform"] = core::kSystemName;
+    req["app"] = "tolvane";
+    return req;
+}
+
+base::Duration pollWait(double secondsToWait) {
+    double s = std::min(secondsToWait, kLongestPollEverySeconds);
+    return std::chrono::duration_cast<base::Duration>(std::chrono::duration<double>(s));
+}
+
+}  // namespace
+
+void App::startAgent() {
+    {
+        std::lock_guard lock(mu);
+        if (agentOn) return;
+        agentOn = true;
+    }
+    // The login-item check and the update and backup loops join here with
+    // their subsystems.
+    tasks.spawn([this] { refreshPrinters(); });
+    tasks.spawn([this] { poll(); });
+    hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
+    hooks().pushUI.set([] { theApp().push(); });
+    // The chat loop, the notice hook and the notice loop start here with theirs.
+}
+
+void App::poll() {
+    base::logf("агент %s, сервер %s, устройство %s", core::kVersion, cfg->Server, cfg->device());
+    base::Duration retry = seconds(1);
+    std::optional<base::TimePoint> lastDiscovery;
+    PrinterList found;
+    while (!tasks.stopping()) {
+        while (workPaused())
+            if (!tasks.sleep(seconds(1))) return;
+        if (!lastDiscovery || base::now() - *lastDiscovery > kDiscoveryAge) {
+            found = ::printers::Discover(*cfg);
+            ::printers::NameTable foundNames = ::printers::printerNames(found);
+            set([&](App& a) {
+                a.printers = found;
+                a.names = std::move(foundNames);
+            });
+            lastDiscovery = base::now();
+        }
+        pollBody body;
+        core::CallResult r = core::call(*cfg, "/agent/poll", pollRequest(found), body);
+        if (r.status == 401) {
+            base::logf("сервер не узнал агента: %v — жду новый код", r.error);
+            unpair("Этот компьютер отвязан от аккаунта, нужен новый код.");
+            return;
+        }
+        if (r.error) {
+            base::logf("нет связи с сервером: %v (повтор через %s)", r.error, base::formatDuration(retry));
+            set([](App& a) { a.online = 2; });
+            if (!tasks.sleep(retry)) return;
+            if (retry < kLongestRetry) retry *= 2;
+            continue;
+        }
+        // The confirmation of a freshly installed update joins here with the updater.
+        bool changed = false;
+        {
+            std::lock_guard lock(mu);
+            changed = online != 1 || (body.features && *body.features != features);
+            online = 1;
+            if (body.features) {
+                features = *body.features;
+                setServerFeatures(*body.features);
+            }
+        }
+        if (body.settings) {
+            applySettings(*body.settings);
+            push();
+        } else if (changed) {
+            push();
+        }
+        if (body.job) {
+            handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
+            lastDiscovery.reset();
+        }
+        if (body.pollEvery > 0 && !tasks.sleep(pollWait(body.pollEvery))) return;
+        retry = seconds(1);
+    }
+}
+
+}  // namespace app

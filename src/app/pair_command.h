@@ -1,0 +1,13 @@
+// The `pair` command: claims a code from the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+
+namespace app {
+
+void pairCommand(core::Config& cfg, const std::vector<std::string>& args);
+
+}  // namespace app

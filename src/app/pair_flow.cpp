@@ -1,0 +1,68 @@
+// Pairing from the window: each submission is one attempt; a newer one
+// makes an older attempt stop at its next retry.
+#include "app/app.h"
+#include "app/claim.h"
+#include "app/pair_code.h"
+#include "base/log.h"
+#include "base/strings.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kEmpty = "Впишите код из приложения Tolvane.";
+constexpr const char* kNotACode = "Это не похоже на код: в нём 8 латинских букв и цифр, например ABCD-EF23.";
+constexpr const char* kChecking = "Проверяю код…";
+constexpr const char* kNoConnection = "Нет связи с сервером, пробую ещё раз через 5 секунд.";
+constexpr const char* kRefused = "Код не подошёл: проверьте буквы или возьмите новый, старый живёт десять минут.";
+constexpr const char* kPaired = "Готово. Выберите принтер и размер этикетки и нажмите «Печатать сюда».";
+
+}  // namespace
+
+void App::pair(const std::string& typed, base::Duration retryWait) {
+    int64_t attempt = 0;
+    {
+        std::lock_guard lock(mu);
+        attempt = ++pairGen;
+    }
+    if (base::trimSpace(typed).empty()) return set([](App& a) { a.pairMsg = kEmpty; });
+    const std::vector<std::string> candidates = normalizeCode(typed);
+    if (candidates.empty()) return set([](App& a) { a.pairMsg = kNotACode; });
+    set([](App& a) {
+        a.busy = true;
+        a.pairMsg = kChecking;
+    });
+    for (const auto& candidate : candidates) {
+        for (;;) {
+            base::Error e = claimCode(*cfg, displayCode(candidate));
+            if (e.ok()) {
+                base::logf("привязан кодом из окна, устройство %s", cfg->device());
+                set([](App& a) {
+                    a.busy = false;
+                    a.pairMsg.clear();
+                    a.paired = true;
+                    a.online = 0;
+                    a.pairOpen = false;
+                    a.dropText.clear();
+                    a.msg = kPaired;
+                });
+                return startAgent();
+            }
+            if (e.is(kCodeRefused)) break;
+            base::logf("привязка: нет связи: %v", e);
+            set([](App& a) {
+                a.busy = false;
+                a.pairMsg = kNoConnection;
+            });
+            if (!tasks.sleep(retryWait)) return;
+            std::lock_guard lock(mu);
+            if (pairGen != attempt) return;
+        }
+    }
+    set([&](App& a) {
+        a.busy = false;
+        a.pairMsg = kRefused;
+        a.code = typed;
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// Printer settings from the server: kept in the app record for the window,
+// in config.json for the `test` command, and in the two local copies for
+// rotation and drop printing.
+#include "app/app.h"
+#include "app/flips.h"
+#include "base/log.h"
+
+namespace app {
+namespace {
+
+// A printer missing from the stored table counts as all zeros.
+bool sameSettings(const std::map<std::string, core::LabelSize>& stored,
+                  const std::map<std::string, core::LabelSize>& incoming) {
+    if (stored.size() != incoming.size()) return false;
+    for (const auto& [id, size] : incoming) {
+        auto it = stored.find(id);
+        core::LabelSize old = it == stored.end() ? core::LabelSize{} : it->second;
+        if (old != size) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void App::applySettings(const drop::PrinterSettingsTable& table) {
+    std::map<std::string, core::LabelSize> sizes;
+    std::map<std::string, savedSize> saved;
+    FlipTable flips;
+    for (const auto& [id, s] : table) {
+        sizes[id] = {s.W, s.H, s.Gap};
+        saved[id] = {s.W, s.H, s.Gap, s.Updated, s.Flip};
+        if (s.Flip) flips[id] = true;
+    }
+    saveFlips(flips);
+    if (base::Error e = drop::savePrinterSettings(table)) base::logf("настройки принтеров для разбора не сохранены: %v", e);
+
+    std::lock_guard lock(mu);
+    settings = std::move(saved);
+    if (sameSettings(cfg->Settings, sizes)) return;
+    cfg->Settings = std::move(sizes);
+    if (base::Error e = cfg->save()) base::logf("настройки принтеров не сохранены: %v", e);
+}
+
+}  // namespace app

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "native/fake/fake_bridge.h"
+#include "testkit/sandbox.h"
+
+namespace app {
+namespace {
+
+class StateDocument : public ::testing::Test {
+protected:
+    StateDocument() {
+        fake::reset();
+        a.cfg = &cfg;
+    }
+    // The document the record renders now, as the window receives it.
+    std::string pushed() {
+        a.push();
+        auto docs = fake::stateDocuments();
+        return docs.empty() ? "" : docs.back();
+    }
+    base::Json pushedJson() { return *base::parseJson(pushed()); }
+
+    testkit::Sandbox sandbox;
+    core::Config cfg;
+    App a;
+};
+
+constexpr const char* kStandardSizes =
+    R"({"v":"43x25","t":"43 × 25 мм"},{"v":"58x30","t":"58 × 30 мм"},{"v":"58x40","t":"58 × 40 мм"},)"
+    R"({"v":"58x60","t":"58 × 60 мм"},{"v":"75x120","t":"75 × 120 мм"},{"v":"100x100","t":"100 × 100 мм"},)"
+    R"({"v":"100x150","t":"100 × 150 мм"})";
+
+TEST_F(StateDocument, PairedGolden) {
+    a.paired = true;
+    a.online = 1;
+    a.note = "Автозапуск выключен.";
+    a.msg = "Готово.";
+    a.selectID = "usb:A";
+    a.printers = {{"usb:A", "usb", "XP-365B"}, {"tcp:10.0.0.5:9100", "tcp", "10.0.0.5:9100"}, {"cups:Office_Jet", "cups", "Office_Jet"}};
+    a.names = {{"usb:A", "Xprinter XP-365B"}};
+    a.settings = {{"usb:A", {58, 40, 2, 100, true}}, {"tcp:10.0.0.5:9100", {58.5, 40, 2, 200, false}},
+                  {"cups:Office_Jet", {0, 0, 0, 50, true}}};
+    const std::string want =
+        std::string(R"({"paired":true,"busy":false,"note":"Автозапуск выключен.",)") +
+        R"("menu":["Привязан к аккаунту, версия 0.8.0","Принтер: 10.0.0.5:9100, 58.5 × 40 мм","Связь: есть"],)" +
+        R"("conn":"Связь с сервером есть.","pairMsg":"",)" +
+        R"("printers":[{"id":"usb:A","name":"Xprinter XP-365B","size":"58x40","flip":true},)" +
+        R"({"id":"tcp:10.0.0.5:9100","name":"10.0.0.5:9100","size":"58.5x40","flip":false},)" +
+        R"({"id":"cups:Office_Jet","name":"Office Jet","size":"","flip":false}],)" +
+        R"("sizes":[)" + kStandardSizes + R"(,{"v":"58.5x40","t":"58.5 × 40 мм"}],)" +
+        R"("target":"tcp:10.0.0.5:9100","select":"usb:A","msg":"Готово.","helpBusy":false})";
+    EXPECT_EQ(pushed(), want);
+    EXPECT_FALSE(pushedJson().contains("select")) << "select is sent once";
+}
+
+TEST_F(StateDocument, UnpairedGolden) {
+    a.pairMsg = "Этот компьютер отвязан от аккаунта, нужен новый код.";
+    a.code = "abcd-ef23";
+    a.online = 2;
+    a.msg = "не показывается как подсказка";
+    const std::string want =
+        std::string(R"({"paired":false,"busy":false,"note":"","menu":["Не привязан"],)") +
+        R"("pairMsg":"Этот компьютер отвязан от аккаунта, нужен новый код.","code":"abcd-ef23",)" +
+        R"("printers":[],"sizes":[)" + kStandardSizes + R"(],"target":"",)" +
+        R"("msg":"не показывается как подсказка","helpBusy":false})";
+    EXPECT_EQ(pushed(), want);
+    EXPECT_FALSE(pushedJson().contains("code")) << "code is sent once";
+}
+
+TEST_F(StateDocument, MenuFollowsTheConnection) {
+    struct Case {
+        int online;
+        std::vector<std::string> menu;
+        std::string conn;
+    };
+    const Case cases[] = {
+        {0, {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран"}, "Соединяюсь с сервером…"},
+        {1, {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: есть"}, "Связь с сервером есть."},
+        {2, {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: нет, пробую снова"},
+         "Нет связи с сервером, пробую снова."},
+    };
+    a.paired = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.online);
+        a.online = c.online;
+        base::Json doc = pushedJson();
+        EXPECT_EQ(doc["menu"].get<std::vector<std::string>>(), c.menu);
+        EXPECT_EQ(doc["conn"], c.conn);
+        EXPECT_EQ(doc["target"], "");
+    }
+}
+
+TEST_F(StateDocument, UsbHintGivesWayToADiagnosticsResult) {
+    const std::string hint = "Принтеров не видно. Подключите термопринтер кабелем USB и включите его.";
+    struct Case {
+        const char* name;
+        bool paired;
+        int online;
+        bool printers;
+        std::string msg, helpMsg, want;
+    };
+    const Case cases[] = {
+        {"paired, online, no printers", true, 1, false, "Готово.", "", hint},
+        {"still connecting", true, 0, false, "Готово.", "", "Готово."},
+        {"a printer is there", true, 1, true, "Готово.", "", "Готово."},
+        {"unpaired", false, 2, false, "Готово.", "", "Готово."},
+        {"diagnostics result kept", true, 1, false, "Отчёт отправлен.", "Отчёт отправлен.", "Отчёт отправлен."},
+        {"msg changed after diagnostics", true, 1, false, "Сохранено.", "Отчёт отправлен.", hint},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.paired = c.paired;
+        a.online = c.online;
+        a.printers.clear();
+        if (c.printers) a.printers.push_back({"usb:A", "usb", "A"});
+        a.msg = c.msg;
+        a.helpMsg = c.helpMsg;
+        EXPECT_EQ(pushedJson()["msg"], c.want);
+    }
+    EXPECT_EQ(a.helpMsg, "") << "the changed msg dropped the diagnostics text";
+}
+
+TEST_F(StateDocument, EverySetPushesTheChangedRecord) {
+    a.paired = true;
+    const size_t before = fake::stateDocuments().size();
+    a.set([](App& r) { r.busy = true; });
+    a.set([](App& r) { r.msg = "Сохраняю…"; });
+    a.set([](App&) {});
+    a.setDrop("Печатаю…");
+    auto docs = fake::stateDocuments();
+    ASSERT_EQ(docs.size(), before + 4);
+    EXPECT_EQ(base::parseJson(docs[before])->at("busy"), true);
+    EXPECT_EQ(base::parseJson(docs[before + 1])->at("msg"), "Сохраняю…");
+    EXPECT_EQ(docs[before + 2], docs[before + 1]) << "a push follows a set that changed nothing";
+    EXPECT_EQ(base::parseJson(docs[before + 3])->at("msg"), "Печатаю…") << "paired: a drop text goes to msg";
+    a.paired = false;
+    a.setDrop("Готово.");
+    EXPECT_EQ(a.dropText, "Готово.");
+}
+
+TEST(SizeKey, ShortestPlainDecimals) {
+    EXPECT_EQ(sizeKey(58, 40), "58x40");
+    EXPECT_EQ(sizeKey(58.5, 40), "58.5x40");
+    EXPECT_EQ(sizeKey(100, 0.25), "100x0.25");
+    EXPECT_EQ(shownSize("58.5x40"), "58.5 × 40 мм");
+}
+
+}  // namespace
+}  // namespace app

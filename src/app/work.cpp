@@ -1,0 +1,29 @@
+#include "app/work.h"
+
+#include <atomic>
+
+namespace app {
+namespace {
+
+std::atomic<bool> g_paused{false};
+
+}  // namespace
+
+std::mutex& printLock() {
+    static std::mutex mu;
+    return mu;
+}
+
+bool workPaused() { return g_paused.load(); }
+
+void pauseWork() {
+    g_paused = true;
+    printLock().lock();
+}
+
+void resumeWork() {
+    printLock().unlock();
+    g_paused = false;
+}
+
+}  // namespace app

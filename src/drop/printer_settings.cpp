@@ -1,0 +1,93 @@
+#include "drop/printer_settings.h"
+
+#include <mutex>
+
+#include "base/files.h"
+#include "core/data_dir.h"
+
+namespace drop {
+namespace {
+
+// The writer indents by two blanks per level; the file uses one. JSON text
+// has no raw line breaks inside strings, so every line break is followed by
+// indentation only.
+std::string oneSpaceIndent(const std::string& twoSpace) {
+    std::string out;
+    out.reserve(twoSpace.size());
+    for (size_t i = 0; i < twoSpace.size();) {
+        out += twoSpace[i];
+        if (twoSpace[i++] != '\n') continue;
+        size_t blanks = 0;
+        while (i + blanks < twoSpace.size() && twoSpace[i + blanks] == ' ') ++blanks;
+        out.append(blanks / 2, ' ');
+        i += blanks;
+    }
+    return out;
+}
+
+struct LastSave {
+    std::mutex mu;
+    std::string path, json;
+};
+
+LastSave& lastSave() {
+    static LastSave s;
+    return s;
+}
+
+}  // namespace
+
+bool decode(const base::Json& v, PrinterSettings& out) {
+    return base::JsonFields(v)
+        .field("w", out.W)
+        .field("h", out.H)
+        .field("gap", out.Gap)
+        .field("dpi", out.DPI)
+        .field("flip", out.Flip)
+        .field("protocol", out.Protocol)
+        .field("updated", out.Updated)
+        .ok();
+}
+
+base::OrderedJson toJson(const PrinterSettings& s) {
+    base::OrderedJson j = base::OrderedJson::object();
+    j["w"] = s.W;
+    j["h"] = s.H;
+    j["gap"] = s.Gap;
+    j["dpi"] = s.DPI;
+    j["flip"] = s.Flip;
+    if (!s.Protocol.empty()) j["protocol"] = s.Protocol;
+    j["updated"] = s.Updated;
+    return j;
+}
+
+std::string printerSettingsPath() { return core::dataFile("printer-settings.json"); }
+
+base::Error savePrinterSettings(const PrinterSettingsTable& table) {
+    base::OrderedJson j = base::OrderedJson::object();
+    for (const auto& [id, settings] : table) j[id] = toJson(settings);
+    const std::string json = oneSpaceIndent(base::writeJsonIndented(j));
+    const std::string path = printerSettingsPath();
+
+    auto& last = lastSave();
+    std::lock_guard lock(last.mu);
+    if (last.path == path && last.json == json) return {};
+    auto old = base::readFile(path);
+    if (!old || *old != json) {
+        if (base::Error e = base::mkdirAll(core::appDir(), 0700)) return e;
+        if (base::Error e = base::writeFileAtomic(path, json, 0600)) return e;
+    }
+    last.path = path;
+    last.json = json;
+    return {};
+}
+
+PrinterSettingsTable loadPrinterSettings() {
+    PrinterSettingsTable table;
+    auto text = base::readFile(printerSettingsPath());
+    if (!text) return table;
+    (void)base::decodeText(*text, table);
+    return table;
+}
+
+}  // namespace drop

@@ -1,0 +1,88 @@
+// An in-memory stand-in for the service's server: the agent API
+// (/agent/claim, /agent/poll, /agent/jobs/ID/result) and a small side for
+// people and scripts that queues label files and shows their outcomes.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+#include "base/json.h"
+
+namespace demo {
+
+struct Options {
+    double pollEvery = 2;  // seconds, sent when no job is waiting
+    std::vector<std::string> features;
+};
+
+struct JobRecord {
+    std::string id, printer, format;
+    std::string bytes;
+    std::string state = "queued";  // queued, sent, printed, failed
+    int attempts = 0;
+    std::string printerStatus, error;
+};
+
+class Service {
+public:
+    explicit Service(Options options = {});
+
+    // Routes of both sides onto the server.
+    void install(httplib::Server& server);
+
+    // A fresh one-time code in its display form (ABCD-EF23).
+    std::string newCode();
+    void addCode(const std::string& code);
+    // Queues a job; the ID it gets.
+    std::string queueJob(const std::string& printer, const std::string& format, const std::string& bytes);
+    // Hands the job out again with the next poll, as after a lost report.
+    void requeue(const std::string& id);
+    // w, h, gap, dpi, flip, protocol of one printer; stamped with the time.
+    void setPrinterSettings(const std::string& printer, base::Json settings);
+    // Every device is forgotten: its next request is answered 401.
+    void forgetDevices();
+    void setPollEvery(double seconds);
+
+    std::vector<JobRecord> jobs() const;
+    std::vector<std::string> devices() const;
+    base::Json printersSeen() const;
+    int polls() const;
+    // Waits until the predicate holds; it is checked after every change.
+    bool waitUntil(const std::function<bool(const Service&)>& done, std::chrono::milliseconds timeout) const;
+
+    // The people's page.
+    std::string page() const;
+
+private:
+    base::Json pollAnswer();
+    void changed();
+    std::string deviceOf(const httplib::Request& req) const;
+    void claim(const httplib::Request& req, httplib::Response& res);
+    void poll(const httplib::Request& req, httplib::Response& res);
+    void result(const httplib::Request& req, httplib::Response& res);
+    void submit(const httplib::Request& req, httplib::Response& res);
+
+    mutable std::mutex m_mu;
+    mutable std::condition_variable m_changed;
+    Options m_options;
+    std::set<std::string> m_codes;  // without the dash
+    std::map<std::string, std::string> m_tokens;  // token -> device
+    std::vector<JobRecord> m_jobs;
+    base::Json m_settings = base::Json::object();
+    base::Json m_printers = base::Json::array();
+    int m_polls = 0;
+    int m_nextDevice = 1;
+    double m_stamp = 0;
+};
+
+base::Json toJson(const JobRecord& job);
+
+}  // namespace demo

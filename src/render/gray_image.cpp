@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstddef>
 
+#include "render/label_pack.h"
+#include "render/raster_kernels.h"
+
 namespace render {
 namespace {
 
@@ -12,21 +15,13 @@ void thresholdInto(const uint8_t* src, uint8_t* dst, size_t n) {
     for (size_t i = 0; i < n; ++i) dst[i] = src[i] < 128 ? 0 : 255;
 }
 
-// Eight dots to one byte, leftmost dot in bit 7; a set bit means black.
-// (This plain form measured faster here than a 64-bit word trick.)
-inline uint8_t blackBits(const uint8_t* dots) {
-    uint8_t bits = 0;
-    for (int k = 0; k < 8; ++k) bits |= static_cast<uint8_t>((dots[k] == 0) << (7 - k));
-    return bits;
-}
-
 void packRow(const uint8_t* src, int width, uint8_t* dst, uint8_t flip) {
     const int whole = width / 8;
-    for (int j = 0; j < whole; ++j) dst[j] = blackBits(src + 8 * j) ^ flip;
+    kernels::packZero(src, dst, static_cast<size_t>(whole), flip);
     if (width % 8 == 0) return;
     uint8_t tail[8] = {255, 255, 255, 255, 255, 255, 255, 255};  // fill dots are white
     std::copy(src + 8 * whole, src + width, tail);
-    dst[whole] = blackBits(tail) ^ flip;
+    kernels::packZero(tail, dst + whole, 1, flip);
 }
 
 }  // namespace
@@ -57,6 +52,38 @@ packedRows packRows(const grayImage& img, bool onesAreBlack) {
     for (int y = 0; y < img.H; ++y) {
         packRow(img.Pix.data() + static_cast<size_t>(y) * img.W, img.W,
                 out.data.data() + static_cast<size_t>(y) * out.bytesPerRow, flip);
+    }
+    return out;
+}
+
+packedRows packFitted(const grayImage& img, int w, int h, bool onesAreBlack) {
+    packedRows out;
+    if (w <= 0 || h <= 0) return out;
+    out.bytesPerRow = (w + 7) / 8;
+    const size_t bytes = static_cast<size_t>(out.bytesPerRow);
+    const uint8_t flip = onesAreBlack ? 0x00 : 0xFF;
+    out.data.assign(bytes * h, flip);  // white
+    const int dx = std::max((w - img.W) / 2, 0);
+    const int dy = std::max((h - img.H) / 2, 0);
+    const int rows = std::min(h, img.H);
+    const int cols = std::min(w, img.W);
+    if (rows <= 0 || cols <= 0) return out;
+    // A label row in grey: the picture's dots where it lies, white margins and fill dots.
+    std::vector<uint8_t> line(bytes * 8, 255);
+    const bool direct = dx == 0 && cols == w;
+    for (int i = 0; i < rows; ++i) {
+        const uint8_t* src = img.Pix.data() + static_cast<size_t>(i) * img.W;
+        uint8_t* dst = out.data.data() + static_cast<size_t>(i + dy) * bytes;
+        if (direct) {
+            const size_t whole = static_cast<size_t>(w / 8);
+            kernels::packDark(src, dst, whole, flip);
+            if (whole == bytes) continue;
+            std::copy(src + 8 * whole, src + w, line.begin());
+            kernels::packDark(line.data(), dst + whole, 1, flip);
+        } else {
+            std::copy(src, src + cols, line.begin() + dx);
+            kernels::packDark(line.data(), dst, bytes, flip);
+        }
     }
     return out;
 }

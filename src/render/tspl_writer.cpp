@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "render/label_pack.h"
 #include "render/resolution.h"
 
 namespace render {
@@ -18,7 +19,7 @@ std::string tsplHead(double widthMm, double heightMm, double gapMm, bool flip) {
 }
 
 void tsplLabel(std::string& out, const grayImage& picture, int widthDots, int heightDots, int copies) {
-    const packedRows packed = packRows(fitLabel(picture, widthDots, heightDots), false);
+    const packedRows packed = packFitted(picture, widthDots, heightDots, false);
     out += "CLS\r\n";
     out += base::format("BITMAP 0,0,%d,%d,0,", packed.bytesPerRow, std::max(heightDots, 0));
     out.append(reinterpret_cast<const char*>(packed.data.data()), packed.data.size());

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/format.h"
+#include "render/label_pack.h"
 #include "render/resolution.h"
 
 namespace render {
@@ -31,7 +32,7 @@ void appendHex(std::string& out, const std::vector<uint8_t>& bytes) {
 }
 
 void zplLabel(std::string& out, const grayImage& picture, int widthDots, int heightDots, int copies, bool flip) {
-    const packedRows packed = packRows(fitLabel(picture, widthDots, heightDots), true);
+    const packedRows packed = packFitted(picture, widthDots, heightDots, true);
     const size_t total = packed.data.size();
     out += base::format("^XA%s^PW%d^LL%d^FO0,0^GFA,%d,%d,%d,", flip ? "^POI" : "", widthDots, heightDots, total,
                         total, packed.bytesPerRow);

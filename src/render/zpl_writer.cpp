@@ -1,7 +1,5 @@
 #include "render/zpl_writer.h"
 
-#include <cstring>
-
 #include "base/format.h"
 #include "render/label_pack.h"
 #include "render/resolution.h"
@@ -9,26 +7,23 @@
 namespace render {
 namespace {
 
-// Two digits per byte from one table, so the loop is one load and one store.
-struct hexTable {
-    char pairs[256][2];
-    constexpr hexTable() : pairs() {
-        const char* digits = "0123456789ABCDEF";
-        for (int i = 0; i < 256; ++i) {
-            pairs[i][0] = digits[i >> 4];
-            pairs[i][1] = digits[i & 15];
-        }
+// Arithmetic rather than a table lookup, so that the compiler vectorises it:
+// the bytes are gathered 16 at a time instead of one load each.
+inline char hexDigit(uint8_t v) { return static_cast<char>(v + '0' + (v > 9 ? 'A' - '0' - 10 : 0)); }
+
+void hexInto(char* __restrict dst, const uint8_t* __restrict src, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        dst[2 * i] = hexDigit(src[i] >> 4);
+        dst[2 * i + 1] = hexDigit(src[i] & 15);
     }
-};
-constexpr hexTable kHex;
+}
 
 }  // namespace
 
 void appendHex(std::string& out, const std::vector<uint8_t>& bytes) {
     const size_t start = out.size();
     out.resize(start + bytes.size() * 2);
-    char* dst = out.data() + start;
-    for (size_t i = 0; i < bytes.size(); ++i) std::memcpy(dst + 2 * i, kHex.pairs[bytes[i]], 2);
+    hexInto(out.data() + start, bytes.data(), bytes.size());
 }
 
 void zplLabel(std::string& out, const grayImage& picture, int widthDots, int heightDots, int copies, bool flip) {

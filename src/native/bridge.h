@@ -45,6 +45,16 @@ void zt_ui_quit(void);
 /* Caller's thread. Asks the running instance to show its window. */
 void zt_post_show(void);
 
+/* Files opened with the program from the file manager ("Open with").
+ * Caller's thread: hands the paths (joined by "\n", relative ones taken from
+ * the caller's working folder) to the running instance, which drops them as
+ * goDropFiles with source 1. Returns 1 when a running instance took them,
+ * 0 when none runs. */
+int32_t zt_post_files(const char* paths);
+/* Before zt_app_run: the paths (joined by "\n") are dropped with goDropFiles
+ * and source 1 right after goStarted. */
+void zt_open_files(const char* paths);
+
 /* Waits for the main thread; never call it from the main thread.
  * Returns 1 when the URL was opened (always, for a valid URL, off-screen),
  * 0 when the text is no valid URL or the system did not open it. */

@@ -67,6 +67,11 @@ void zt_ui_hide(void) { fake::record("zt_ui_hide", {}); }
 void zt_ui_unhide(void) { fake::record("zt_ui_unhide", {}); }
 void zt_ui_quit(void) { fake::record("zt_ui_quit", {}); }
 void zt_post_show(void) { fake::record("zt_post_show", {}); }
+int32_t zt_post_files(const char* paths) {
+    fake::record("zt_post_files", {text(paths)});
+    return 0;
+}
+void zt_open_files(const char* paths) { fake::record("zt_open_files", {text(paths)}); }
 
 int32_t zt_open_url(const char* url) {
     fake::record("zt_open_url", {text(url)});

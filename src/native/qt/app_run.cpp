@@ -10,7 +10,6 @@
 #include "native/bridge.h"
 #include "native/qt/headless.h"
 #include "native/qt/hop.h"
-#include "native/qt/open_with.h"
 #include "native/qt/second_instance.h"
 #include "native/qt/session.h"
 

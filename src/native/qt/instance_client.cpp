@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include "native/bridge.h"
-#include "native/qt/open_with.h"
 #include "native/qt/second_instance.h"
 
 namespace ztqt {

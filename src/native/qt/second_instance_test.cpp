@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "native/bridge.h"
-#include "native/qt/open_with.h"
 #include "native/qt/second_instance.h"
 
 namespace ztqt {

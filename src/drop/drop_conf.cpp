@@ -1,0 +1,103 @@
+#include "drop/drop_conf.h"
+
+#include <mutex>
+
+#include "base/files.h"
+#include "core/data_dir.h"
+#include "render/resolution.h"
+
+namespace drop {
+namespace {
+
+std::mutex g_dropConfMu;
+
+bool decode(const base::Json& v, dropConf& out) {
+    return base::JsonFields(v).field("printer", out.Printer).field("local", out.Local).ok();
+}
+
+base::Json toJson(const dropConf& conf) {
+    base::Json j = base::Json::object();
+    if (!conf.Printer.empty()) j["printer"] = conf.Printer;
+    if (conf.Local.empty()) return j;
+    base::Json local = base::Json::object();
+    for (const auto& [id, s] : conf.Local) local[id] = toJson(s);
+    j["local"] = std::move(local);
+    return j;
+}
+
+}  // namespace
+
+std::string dropChoicePath() { return core::dataFile("drop.json"); }
+
+PrinterSettings defaultSettings() {
+    PrinterSettings s;
+    s.W = 58;
+    s.H = 40;
+    s.Gap = 2;
+    s.DPI = 203;
+    s.Flip = false;
+    s.Protocol = "";
+    s.Updated = 0;
+    return s;
+}
+
+PrinterSettings localSettings(const PrinterSettingsTable& local, const std::string& printerID) {
+    const auto it = local.find(printerID);
+    if (it == local.end() || !(it->second.W > 0 && it->second.H > 0)) return defaultSettings();
+    PrinterSettings s = it->second;
+    s.DPI = render::normDPI(static_cast<int>(s.DPI));
+    return s;
+}
+
+// Broken JSON counts as empty; members of a wrong type are skipped one by one.
+dropConf loadDropConf() {
+    dropConf conf;
+    auto text = base::readFile(dropChoicePath());
+    if (!text) return conf;
+    auto parsed = base::parseJson(*text);
+    if (parsed) (void)decode(*parsed, conf);
+    return conf;
+}
+
+base::Error saveDropConf(const dropConf& conf) {
+    if (auto e = base::mkdirAll(core::appDir(), 0700)) return e;
+    return base::writeFileAtomic(dropChoicePath(), oneSpaceIndented(toJson(conf)), 0600);
+}
+
+base::Error saveDropChoice(const std::string& printerID) {
+    std::lock_guard lock(g_dropConfMu);
+    dropConf conf = loadDropConf();
+    conf.Printer = printerID;
+    return saveDropConf(conf);
+}
+
+base::Error saveLocal(const std::string& printerID, const PrinterSettings& settings) {
+    std::lock_guard lock(g_dropConfMu);
+    dropConf conf = loadDropConf();
+    PrinterSettings own = settings;
+    own.Updated = 0;
+    conf.Local[printerID] = own;
+    return saveDropConf(conf);
+}
+
+std::string oneSpaceIndented(const base::Json& value) {
+    // The writer indents by two blanks per level and escapes every line break
+    // inside strings, so each line's leading blanks are exactly twice its depth.
+    const std::string two = base::writeJsonIndented(value);
+    std::string out;
+    out.reserve(two.size());
+    size_t lineStart = 0;
+    while (lineStart < two.size()) {
+        size_t end = two.find('\n', lineStart);
+        if (end == std::string::npos) end = two.size();
+        const size_t text = two.find_first_not_of(' ', lineStart);
+        const size_t blanks = (text == std::string::npos || text > end ? end : text) - lineStart;
+        out.append(blanks / 2, ' ');
+        out.append(two, lineStart + blanks, end - lineStart - blanks);
+        if (end < two.size()) out += '\n';
+        lineStart = end + 1;
+    }
+    return out;
+}
+
+}  // namespace drop

@@ -1,0 +1,37 @@
+// drop.json: the printer picked for drops in the window and the user's own
+// label settings per printer.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+#include "drop/drop_target.h"
+
+namespace drop {
+
+struct dropConf {
+    std::string Printer;
+    PrinterSettingsTable Local;
+};
+
+std::string dropChoicePath();
+
+// 58 × 40 mm, gap 2, 203 dpi, no flip, no language.
+PrinterSettings defaultSettings();
+// The printer's own entry when it has a width and a height (its DPI
+// normalised), else the default settings.
+PrinterSettings localSettings(const PrinterSettingsTable& local, const std::string& printerID);
+
+// A missing, unreadable or broken file reads as empty.
+dropConf loadDropConf();
+base::Error saveDropConf(const dropConf& conf);
+// Each replaces its own part and keeps the other. Both run their read,
+// change and write under one lock, so quick changes from the panel's tasks
+// cannot overwrite one another.
+base::Error saveDropChoice(const std::string& printerID);
+base::Error saveLocal(const std::string& printerID, const PrinterSettings& settings);
+
+// JSON with the one-space indentation step both settings files use.
+std::string oneSpaceIndented(const base::Json& value);
+
+}  // namespace drop

@@ -1,0 +1,91 @@
+#include "drop/drop_job.h"
+
+#include "base/format.h"
+#include "drop/file_kind.h"
+#include "drop/texts.h"
+#include "render/image_to_gray.h"
+#include "render/label_file.h"
+#include "render/pdf_document.h"
+#include "render/pdf_labels.h"
+#include "render/picture_decode.h"
+#include "render/raw_labels.h"
+#include "render/resolution.h"
+#include "render/tspl_writer.h"
+#include "render/zpl_writer.h"
+
+namespace drop {
+namespace {
+
+base::Error pdfJob(std::string_view bytes, const dropTarget& t, dropJob& job) {
+    auto opened = render::openCGPDF(bytes);
+    if (!opened) return opened.error();
+    render::pdfDoc& doc = **opened;  // its destructor closes it on every way out
+    if (doc.Count() == 0) return base::Error(render::kPdfNoPages);
+    job.Sizes = render::pdfSizes(doc);
+    job.Pages = doc.Count();
+    if (t.hasRoll()) {
+        const std::string mismatch = render::sizeMismatch(job.Sizes, t.Settings.W, t.Settings.H);
+        if (!mismatch.empty()) return base::Error(mismatch);
+    }
+    auto data = t.Protocol == "zpl" ? render::pdfToZPL(doc, job.Sizes, t.dpi(), t.Settings.Flip)
+                                    : render::pdfToTSPL(doc, job.Sizes, t.dpi(), t.Settings.Flip, t.gap());
+    if (!data) return data.error();
+    job.Data = std::move(*data);
+    return {};
+}
+
+base::Result<render::pictureSize> pictureSize(std::string_view kind, std::string_view bytes) {
+    return kind == "png" ? render::pngSize(bytes) : render::jpegSize(bytes);
+}
+
+// The label a picture prints on, with the warning when the picture is more
+// than a millimetre larger than the roll and loses its edge.
+render::pageSize pictureLabel(const render::grayImage& img, const dropTarget& t, std::string& warn) {
+    const int dpi = t.dpi();
+    const int perMM = render::dotsPerMM(dpi);
+    if (!t.hasRoll()) return {static_cast<double>(img.W) / perMM, static_cast<double>(img.H) / perMM};
+    const double w = t.Settings.W, h = t.Settings.H;
+    if (img.W > render::labelDots(w, dpi) + perMM || img.H > render::labelDots(h, dpi) + perMM)
+        warn = base::format("Картинка больше этикетки %.6g×%.6g мм, край не поместился.", w, h);
+    return {w, h};
+}
+
+base::Error pictureJob(std::string_view kind, std::string_view bytes, const dropTarget& t, dropJob& job) {
+    auto size = pictureSize(kind, bytes);
+    if (!size) return base::Error(render::kPictureUnreadable);
+    if (static_cast<long long>(size->width) * size->height > render::kMaxPicturePixels)
+        return base::Error(render::kPictureTooBig);
+    auto picture = kind == "png" ? render::decodePNG(bytes) : render::decodeJPEG(bytes);
+    if (!picture) return base::Error(render::kPictureUnreadable);
+    const std::vector<render::grayImage> pictures = {render::imageToGray(*picture)};
+    const render::pageSize label = pictureLabel(pictures[0], t, job.Warn);
+    job.Pages = 1;
+    job.Sizes = {label};
+    const bool flip = t.Settings.Flip;
+    job.Data = t.Protocol == "zpl" ? render::toZPL(pictures, t.dpi(), 1, flip, label.width, label.height)
+                                   : render::toTSPL(pictures, t.dpi(), 1, flip, label.width, label.height, t.gap());
+    return {};
+}
+
+base::Error printerFileJob(const std::string& kind, std::string_view bytes, const dropTarget& t, dropJob& job) {
+    if (kind != t.Protocol) return langMismatch(asciiUpper(kind), asciiUpper(t.Protocol));
+    job.Data = std::string(bytes);
+    job.Pages = render::rawLabels(kind, bytes);
+    return {};
+}
+
+}  // namespace
+
+std::pair<dropJob, base::Error> buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target) {
+    dropJob job;
+    job.Kind = detectKind(name, bytes);
+    job.Format = target.Protocol;
+    base::Error err;
+    if (job.Kind == "pdf") err = pdfJob(bytes, target, job);
+    else if (job.Kind == "png" || job.Kind == "jpeg") err = pictureJob(job.Kind, bytes, target, job);
+    else if (job.Kind == "zpl" || job.Kind == "tspl") err = printerFileJob(job.Kind, bytes, target, job);
+    else err = base::Error(render::kNotALabelFile);
+    return {std::move(job), std::move(err)};
+}
+
+}  // namespace drop

@@ -1,0 +1,111 @@
+#include "drop/drop_run.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "app/work.h"
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "core/journal.h"
+#include "drop/drop_conf.h"
+#include "drop/drop_job.h"
+#include "drop/file_kind.h"
+#include "drop/last_drop.h"
+#include "drop/texts.h"
+#include "printers/print.h"
+
+namespace drop {
+namespace {
+
+constexpr const char* kUpdating = "Tolvane сейчас обновляется. Перетащите файл ещё раз через минуту.";
+
+base::Result<std::string> readDropped(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return base::fail(base::errorf("Файл не открывается: %v", base::sysError("stat", path)));
+    if (S_ISDIR(st.st_mode)) return base::fail("Это папка. Перетащите сами файлы этикеток.");
+    if (st.st_size > kMaxDropBytes) return base::fail("Файл больше 64 МБ, это не похоже на этикетки.");
+    if (st.st_size == 0) return base::fail("Файл пустой.");
+    auto bytes = base::readFile(path);
+    if (!bytes) return base::fail(base::errorf("Файл не открывается: %v", bytes.error()));
+    return bytes;
+}
+
+void recordTarget(const dropTarget& t, core::printEntry& entry) {
+    entry.Printer = t.Printer;
+    entry.Protocol = t.Protocol;
+    entry.ProtocolFrom = t.ProtocolFrom;
+    entry.DPI = t.dpi();
+    entry.Flip = t.Settings.Flip;
+    if (t.hasRoll()) entry.Roll = sizeText(t.Settings.W, t.Settings.H);
+}
+
+void recordJob(const dropJob& job, core::printEntry& entry) {
+    entry.Pages = job.Pages;
+    entry.Sizes.clear();
+    entry.Sizes.reserve(job.Sizes.size());
+    for (const auto& s : job.Sizes) entry.Sizes.push_back(sizeText(s.width, s.height));
+}
+
+// The file's way from its bytes to the printer; fills the entry as it goes.
+base::Error printBytes(const core::Config& cfg, const std::string& name, const std::string& bytes,
+                       core::printEntry& entry, dropResult& result) {
+    entry.Type = detectKind(name, bytes);
+    const dropConf conf = loadDropConf();
+    auto target = chooseTarget(loadPrinterSettings(), conf.Printer, conf.Local);
+    if (!target) return target.error();
+    recordTarget(*target, entry);
+    auto [job, err] = buildDrop(name, bytes, *target);
+    recordJob(job, entry);
+    if (err) return err;
+    result.Labels = job.Pages;
+    result.Warn = job.Warn;
+    entry.Bytes = static_cast<int64_t>(job.Data.size());
+    if (app::workPaused()) return base::Error(kUpdating);
+    std::lock_guard lock(app::printLock());
+    const printers::PrintResult printed = printers::Print(cfg, target->Printer, job.Format, job.Data);
+    entry.Status = printed.status;
+    if (printed.error) return base::Error(sentence(printed.error.text()));
+    return {};
+}
+
+}  // namespace
+
+dropResult printDroppedFile(const core::Config& cfg, const std::string& path, const std::string& mode) {
+    const base::TimePoint start = base::now();
+    dropResult result;
+    result.Name = base::baseName(path);
+    core::printEntry entry;
+    entry.Kind = "drop";
+    entry.Mode = mode;
+    entry.File = result.Name;
+
+    auto bytes = readDropped(path);
+    result.Err = bytes ? printBytes(cfg, result.Name, *bytes, entry, result) : bytes.error();
+
+    entry.OK = result.Err.ok();
+    entry.Error = result.Err.text();
+    entry.Warn = result.Warn;
+    entry.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::now() - start).count();
+    if (result.Err) base::logf("печать перетаскиванием %q: %v", result.Name, result.Err);
+    else base::logf("печать перетаскиванием %q: %d байт на %s", result.Name, entry.Bytes, entry.Printer);
+    core::historyAdd(std::move(entry));
+    if (bytes) saveLastDrop(result.Name, *bytes, result.Err);
+    return result;
+}
+
+std::vector<dropResult> printDropped(const core::Config& cfg, const std::vector<std::string>& paths,
+                                     const std::string& mode, const dropProgressFn& progress) {
+    std::vector<dropResult> results;
+    results.reserve(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (progress) progress(i, paths.size(), base::baseName(paths[i]));
+        results.push_back(printDroppedFile(cfg, paths[i], mode));
+    }
+    return results;
+}
+
+}  // namespace drop

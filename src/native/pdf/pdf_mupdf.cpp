@@ -10,8 +10,23 @@
 
 #include "native/bridge.h"
 
+namespace {
+
+// The crop box as displayed: intersected with the media box, which defaults
+// to US Letter as in every reader.
+struct pageBox {
+    fz_rect crop;
+    int rotation;  // 0..359
+};
+
+}  // namespace
+
 struct zt_pdf_doc {
     pdf_document* doc = nullptr;
+    // The boxes of the page last asked for: the core asks for a page's size
+    // and then renders it, and every lookup walks the page tree from its root.
+    int boxPage = -1;
+    pageBox box{};
 };
 
 namespace {
@@ -31,15 +46,7 @@ fz_context* sharedContext() {
     return ctx;
 }
 
-// The crop box as displayed: intersected with the media box, which defaults
-// to US Letter as in every reader.
-struct pageBox {
-    fz_rect crop;
-    int rotation;  // 0..359
-};
-
-pageBox readPageBox(fz_context* ctx, pdf_document* doc, int page) {
-    pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, page);
+pageBox readPageBox(fz_context* ctx, pdf_obj* obj) {
     pdf_obj* mediaObj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox));
     // Only a missing box means Letter; a zero box stays a page of no size.
     fz_rect media = pdf_is_array(ctx, mediaObj) ? pdf_to_rect(ctx, mediaObj) : fz_make_rect(0, 0, 612, 792);
@@ -48,6 +55,15 @@ pageBox readPageBox(fz_context* ctx, pdf_document* doc, int page) {
     int rotation = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate))) % 360;
     if (rotation < 0) rotation += 360;
     return {crop, rotation};
+}
+
+const pageBox& boxOf(fz_context* ctx, zt_pdf_doc* doc, int page, pdf_obj* obj = nullptr) {
+    if (doc->boxPage != page) {
+        doc->boxPage = -1;  // stays unset when the lookup throws
+        doc->box = readPageBox(ctx, obj ? obj : pdf_lookup_page_obj(ctx, doc->doc, page));
+        doc->boxPage = page;
+    }
+    return doc->box;
 }
 
 // PDF user space to bitmap dots: one point is `scale` dots, the page turned
@@ -132,7 +148,7 @@ int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* hei
     fz_var(found);
     fz_try(ctx) {
         if (page < pdf_count_pages(ctx, doc->doc)) {
-            const pageBox box = readPageBox(ctx, doc->doc, page);
+            const pageBox& box = boxOf(ctx, doc, page);
             const bool turned = box.rotation == 90 || box.rotation == 270;
             // Boxes that do not overlap intersect to an inverted rectangle.
             const double w = std::max(0.0f, box.crop.x1 - box.crop.x0);
@@ -161,8 +177,8 @@ int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t heig
     fz_var(drawn);
     fz_try(ctx) {
         if (page >= pdf_count_pages(ctx, doc->doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "no such page");
-        const pageBox box = readPageBox(ctx, doc->doc, page);
         loaded = pdf_load_page(ctx, doc->doc, page);
+        const pageBox box = boxOf(ctx, doc, page, loaded->obj);
         // R, G, B and a fourth byte over the caller's buffer; the fourth byte
         // stays 255 on the opaque white ground and nobody reads it.
         bitmap = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 1, width * 4, rgba);

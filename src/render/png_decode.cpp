@@ -8,6 +8,7 @@
 #include <new>
 
 #include "render/picture_decode.h"
+#include "render/raster_kernels.h"
 
 namespace render {
 namespace {
@@ -34,6 +35,8 @@ struct PngDecoder {
     png_infop info = nullptr;
     Picture picture;
     std::vector<png_bytep> rows;
+    std::vector<uint8_t> line;  // one row as stored, when it is widened here
+    bool widenHere = false;
 
     explicit PngDecoder(std::string_view bytes) {
         reader.data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -97,7 +100,10 @@ PixelKind chooseTransforms(PngDecoder& d) {
                 png_set_tRNS_to_alpha(d.png);
                 return deep ? PixelKind::RGBA64 : PixelKind::RGBA;
             }
-            png_set_filler(d.png, 0xFFFF, PNG_FILLER_AFTER);
+            // Rows read one at a time are widened here, several times faster
+            // than libpng's filler; interlaced rows arrive in passes.
+            if (!deep && png_get_interlace_type(d.png, d.info) == PNG_INTERLACE_NONE) d.widenHere = true;
+            else png_set_filler(d.png, 0xFFFF, PNG_FILLER_AFTER);
             // Opaque colour is premultiplied already.
             return deep ? PixelKind::RGBA64 : PixelKind::PremultipliedRGBA;
         default: return deep ? PixelKind::RGBA64 : PixelKind::RGBA;
@@ -111,8 +117,17 @@ bool readPixels(PngDecoder& d) {
     png_set_interlace_handling(d.png);
     png_read_update_info(d.png, d.info);
     p.stride = static_cast<size_t>(p.width) * bytesPerPixel(p.kind);
-    if (png_get_rowbytes(d.png, d.info) != p.stride) return false;
+    const size_t stored = d.widenHere ? static_cast<size_t>(p.width) * 3 : p.stride;
+    if (png_get_rowbytes(d.png, d.info) != stored) return false;
     p.pix.resize(p.stride * p.height);
+    if (d.widenHere) {
+        d.line.resize(stored + 16);  // the widening reads past the last pixel
+        for (int y = 0; y < p.height; ++y) {
+            png_read_row(d.png, d.line.data(), nullptr);
+            kernels::widenRGB(d.line.data(), p.pix.data() + p.stride * y, static_cast<size_t>(p.width));
+        }
+        return true;
+    }
     d.rows.resize(p.height);
     for (int y = 0; y < p.height; ++y) d.rows[y] = p.pix.data() + p.stride * y;
     png_read_image(d.png, d.rows.data());

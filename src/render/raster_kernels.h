@@ -82,6 +82,27 @@ inline void lumaOfPremultiplied(const uint8_t* px, uint8_t* out, size_t n) {
     }
 }
 
+// 3-byte RGB to 4-byte pixels with a fourth byte of 255; reads up to 16
+// bytes past the last pixel.
+inline void widenRGB(const uint8_t* rgb, uint8_t* out, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = load(rgb + 3 * i);
+        const __m128i first = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+        const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+        store(out + 4 * i, _mm_or_si128(_mm_unpacklo_epi64(first, second), opaque));
+    }
+#endif
+    for (; i < n; ++i) {
+        out[4 * i] = rgb[3 * i];
+        out[4 * i + 1] = rgb[3 * i + 1];
+        out[4 * i + 2] = rgb[3 * i + 2];
+        out[4 * i + 3] = 255;
+    }
+}
+
 // Eight dots to one byte, leftmost in bit 7; a set bit means the dot's byte
 // has its top bit clear (grey below 128).
 inline uint8_t darkBits(const uint8_t* dots) {

@@ -80,6 +80,21 @@ base::Error saveLocal(const std::string& printerID, const PrinterSettings& setti
     return saveDropConf(conf);
 }
 
+localChange updateLocal(const std::string& printerID, const std::function<void(PrinterSettings&)>& edit) {
+    std::lock_guard lock(g_dropConfMu);
+    dropConf conf = loadDropConf();
+    localChange out;
+    const PrinterSettings current = localSettings(conf.Local, printerID);
+    out.settings = current;
+    edit(out.settings);
+    out.settings.Updated = 0;
+    if (out.settings == current) return out;
+    out.changed = true;
+    conf.Local[printerID] = out.settings;
+    out.err = saveDropConf(conf);
+    return out;
+}
+
 std::string oneSpaceIndented(const base::Json& value) {
     // The writer indents by two blanks per level and escapes every line break
     // inside strings, so each line's leading blanks are exactly twice its depth.

@@ -2,6 +2,7 @@
 // label settings per printer.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -30,6 +31,16 @@ base::Error saveDropConf(const dropConf& conf);
 // cannot overwrite one another.
 base::Error saveDropChoice(const std::string& printerID);
 base::Error saveLocal(const std::string& printerID, const PrinterSettings& settings);
+
+struct localChange {
+    bool changed = false;
+    PrinterSettings settings;  // the printer's own settings after the edit
+    base::Error err;
+};
+// Applies edit to the printer's own settings (or the defaults) and saves
+// them when they changed, all under the same lock: two quick edits of one
+// printer (a size, then a flip) both land.
+localChange updateLocal(const std::string& printerID, const std::function<void(PrinterSettings&)>& edit);
 
 // JSON with the one-space indentation step both settings files use.
 std::string oneSpaceIndented(const base::Json& value);

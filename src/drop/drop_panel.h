@@ -1,0 +1,22 @@
+// The drop panel's edits, run on tasks the panel's callbacks start: each
+// reads both settings files, writes drop.json and ends with a push.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "drop/printer_settings.h"
+
+namespace drop {
+
+inline constexpr const char* kPanelChoosePrinter = "Выберите принтер.";
+inline constexpr const char* kSizeNotUnderstood = "Размер не понял: нужно ширина×высота в мм, например 58×40.";
+
+// One edit of the drop printer's own settings.
+void changeLocal(const std::function<void(PrinterSettings&)>& edit);
+void choosePrinter(const std::string& printerID);
+void chooseSize(const std::string& typed);
+// Index into the language list: 0 automatic, 1 TSPL, 2 ZPL; others are ignored.
+void chooseProtocol(int index);
+
+}  // namespace drop

@@ -1,0 +1,161 @@
+// The window's side of drops: batches from the window and the taskbar, the
+// panel's edits of the own settings, and the panel's part of the document.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/app.h"
+#include "drop/drop_conf.h"
+#include "drop/drop_files.h"
+#include "drop/drop_panel.h"
+#include "drop/drop_ui.h"
+#include "native/fake/fake_bridge.h"
+#include "testkit/sandbox.h"
+
+namespace drop {
+namespace {
+
+class DropWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        setApp([](app::App& a) {
+            a.paired = false;
+            a.dropBusy = false;
+            a.dropText.clear();
+            a.printers.clear();
+            a.names.clear();
+        });
+    }
+    static void setApp(const std::function<void(app::App&)>& change) {
+        std::lock_guard lock(app::theApp().mu);
+        change(app::theApp());
+    }
+    static std::string dropText() {
+        std::lock_guard lock(app::theApp().mu);
+        return app::theApp().dropText;
+    }
+    static base::Json ui() {
+        std::lock_guard lock(app::theApp().mu);
+        return dropUI(app::theApp());
+    }
+    testkit::Sandbox sandbox;
+};
+
+TEST_F(DropWindow, ASecondBatchWhileOneRunsIsRefusedWhole) {
+    sandbox.write(sandbox.path("a.zpl"), "^XA^XZ");
+    setApp([](app::App& a) { a.dropBusy = true; });
+    dropFiles({sandbox.path("a.zpl")}, true);
+    EXPECT_EQ(dropText(), "Ещё печатаю прошлые файлы. Перетащите эти, когда закончу.");
+    EXPECT_EQ(testkit::slurp(sandbox.dataDir() + "/prints.jsonl"), "");
+    EXPECT_EQ(fake::callsNamed("zt_ui_show").size(), 1u);
+}
+
+TEST_F(DropWindow, ABatchEndsWithItsSummaryAndFreesThePanel) {
+    sandbox.write(sandbox.path("notes.txt"), "hello");
+    ASSERT_FALSE(saveDropChoice("tcp:127.0.0.1:1"));
+    dropFiles({sandbox.path("notes.txt")}, false);
+    EXPECT_EQ(dropText(),
+              "«notes.txt» не напечатался. Tolvane печатает PDF, PNG, JPG и файлы для принтера ZPL или TSPL, а этот "
+              "файл не из них.");
+    EXPECT_TRUE(fake::callsNamed("zt_ui_show").empty());
+    std::lock_guard lock(app::theApp().mu);
+    EXPECT_FALSE(app::theApp().dropBusy);
+}
+
+TEST(DroppedPaths, SkipEmptyLines) {
+    EXPECT_EQ(droppedPaths("/a.pdf\n\n/b c.png\n"), (std::vector<std::string>{"/a.pdf", "/b c.png"}));
+    EXPECT_TRUE(droppedPaths("").empty());
+}
+
+TEST_F(DropWindow, SizeEditsKeepTheGapAndUnchangedOnesWriteNothing) {
+    ASSERT_FALSE(saveDropChoice("tcp:a"));
+    chooseSize("58x40");
+    EXPECT_EQ(testkit::slurp(dropChoicePath()), "{\n \"printer\": \"tcp:a\"\n}");  // the defaults: nothing written
+    PrinterSettings own = defaultSettings();
+    own.Gap = 3;
+    ASSERT_FALSE(saveLocal("tcp:a", own));
+    chooseSize("100х150");
+    const PrinterSettings after = loadDropConf().Local.at("tcp:a");
+    EXPECT_EQ(after.W, 100);
+    EXPECT_EQ(after.H, 150);
+    EXPECT_EQ(after.Gap, 3);
+    EXPECT_EQ(dropText(), "");
+    chooseSize("58 на 40");
+    EXPECT_EQ(dropText(), "Размер не понял: нужно ширина×высота в мм, например 58×40.");
+}
+
+TEST_F(DropWindow, EditsWithoutAPrinterAskForOne) {
+    chooseProtocol(2);
+    EXPECT_EQ(dropText(), "Выберите принтер.");
+    EXPECT_FALSE(testkit::modeOf(dropChoicePath()) >= 0);
+}
+
+// Quick edits of one printer each read and write its whole entry; none may undo another.
+TEST_F(DropWindow, QuickEditsOfOnePrinterAllLand) {
+    ASSERT_FALSE(saveDropChoice("tcp:a"));
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const bool flip = round % 2 == 0;
+        std::thread size([&] { chooseSize(round % 2 ? "75x120" : "100x150"); });
+        std::thread turn([&] { changeLocal([flip](PrinterSettings& s) { s.Flip = flip; }); });
+        std::thread lang([&] { chooseProtocol(1 + round % 2); });
+        size.join();
+        turn.join();
+        lang.join();
+        const PrinterSettings s = loadDropConf().Local.at("tcp:a");
+        EXPECT_EQ(s.W, round % 2 ? 75 : 100);
+        EXPECT_EQ(s.Flip, flip);
+        EXPECT_EQ(s.Protocol, round % 2 ? "zpl" : "tspl");
+    }
+}
+
+TEST_F(DropWindow, PanelListsAChosenPrinterThatIsNotConnectedLast) {
+    setApp([](app::App& a) {
+        a.printers = {{"cups:Label_One", "cups", "Label_One"}, {"cups:Label_Two", "cups", "Label_Two"}};
+        a.names = {{"cups:Label_One", "Склад"}, {"cups:Label_Two", "Склад"}};
+    });
+    EXPECT_EQ(ui()["sel"], -1);
+    EXPECT_EQ(ui()["line"], "Выберите принтер.");
+    EXPECT_EQ(ui()["sizeOn"], false);
+
+    ASSERT_FALSE(saveDropChoice("tcp:10.0.0.5"));
+    const base::Json panel = ui();
+    ASSERT_EQ(panel["printers"].size(), 3u);
+    EXPECT_EQ(panel["printers"][1]["title"], "Склад");
+    EXPECT_EQ(panel["printers"][2]["title"], "10.0.0.5 — не подключён");
+    EXPECT_EQ(panel["sel"], 2);
+    EXPECT_EQ(panel["size"], "58×40");
+    EXPECT_EQ(panel["proto"], 0);  // the guess is not shown
+    EXPECT_EQ(panel["sizeOn"], true);
+    EXPECT_EQ(panel["line"], "Рулон 58×40 мм, TSPL.");
+    EXPECT_EQ(panel["sizes"], base::Json::parse(R"(["58×40","58×30","75×120","100×150","43×25"])"));
+}
+
+TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
+    ASSERT_FALSE(saveDropChoice("cups:Label_One"));
+    PrinterSettings own = defaultSettings();
+    own.Protocol = "zpl";
+    ASSERT_FALSE(saveLocal("cups:Label_One", own));
+    sandbox.write(sandbox.dataDir() + "/printer-settings.json",
+                  R"({"cups:Label_One": {"w": 100, "h": 150, "gap": 2, "dpi": 300, "flip": true, "updated": 5}})");
+    base::Json panel = ui();
+    EXPECT_EQ(panel["size"], "100×150");
+    EXPECT_EQ(panel["flip"], true);
+    EXPECT_EQ(panel["proto"], 2);
+    EXPECT_EQ(panel["sizeOn"], false);
+    EXPECT_EQ(panel["protoOn"], true);
+    EXPECT_EQ(panel["line"],
+              "Рулон 100×150 мм, ZPL, 300 dpi, перевёрнуто. Размер и переворот задаёт окно приложения МоегоСклада.");
+
+    sandbox.write(sandbox.dataDir() + "/printer-settings.json",
+                  R"({"cups:Label_One": {"w": 100, "h": 150, "dpi": 203, "protocol": "tspl", "updated": 5}})");
+    panel = ui();
+    EXPECT_EQ(panel["proto"], 1);
+    EXPECT_EQ(panel["protoOn"], false);
+    setApp([](app::App& a) { a.dropText = "Печатаю «a.pdf»…"; });
+    EXPECT_EQ(ui()["line"], "Печатаю «a.pdf»…");
+}
+
+}  // namespace
+}  // namespace drop

@@ -1,4 +1,5 @@
 // The agent's program: the core's dispatcher with every subsystem's entry points.
+#include "app/desktop_start.h"
 #include "app/pair_command.h"
 #include "core/launch.h"
 #include "drop/drop_cli.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv) {
     core::Entrypoints entry;
+    entry.runApp = app::runApp;
     entry.commands["list"] = printers::listCommand;
     entry.commands["pair"] = app::pairCommand;
     entry.dropCLI = drop::dropCLI;

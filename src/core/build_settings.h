@@ -20,5 +20,8 @@ inline constexpr std::string_view kAppFolderName = "Tolvane";
 inline constexpr std::string_view kOldAppFolderName = "TolvaneZentrel";
 // Set by the autostart entry: the process was started at login.
 inline constexpr std::string_view kLaunchedAtLoginEnv = "ZENTREL_LAUNCHED_AT_LOGIN";
+// Set by the desktop entry's "Open with": the arguments are files to drop in
+// the desktop app, not a command-line batch.
+inline constexpr std::string_view kOpenWithEnv = "ZENTREL_OPEN_WITH";
 
 }  // namespace core

@@ -25,6 +25,11 @@ bool isDesktopLaunch(const Args& args) {
     return first.starts_with("-psn_") || first == "run" || first == "setup" || first == "background";
 }
 
+bool isOpenWith(const Args& args) {
+    const char* marker = std::getenv(std::string(kOpenWithEnv).c_str());
+    return !args.empty() && marker && std::string_view(marker) == "1";
+}
+
 bool isDropArgs(const Args& args) {
     if (args.empty()) return false;
     const std::string& first = args[0];
@@ -54,11 +59,14 @@ int runMain(const Args& args, const Entrypoints& entry) {
         entry.loginItem();
         return 0;
     }
-    if (isDesktopLaunch(args)) {
+    bool openWith = isOpenWith(args);
+    if (openWith || isDesktopLaunch(args)) {
+        // The marker is for this start only, not for the processes it starts.
+        ::unsetenv(std::string(kOpenWithEnv).c_str());
         setupLog();
         migrateSettings();
         if (!entry.runApp) base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
-        entry.runApp();
+        entry.runApp(openWith ? args : Args{});
         return 0;
     }
 

@@ -15,8 +15,9 @@ namespace core {
 using Args = std::vector<std::string>;
 
 struct Entrypoints {
-    // The desktop start sequence; returns when the app terminates.
-    std::function<void()> runApp;
+    // The desktop start sequence; returns when the app terminates. files are
+    // those opened with the program from the file manager (usually none).
+    std::function<void(const Args& files)> runApp;
     // Prints the named files as a drop batch; returns the exit status.
     std::function<int(Config&, const Args& paths)> dropCLI;
     // `test` with a printer ID and optionally a size.
@@ -30,6 +31,8 @@ struct Entrypoints {
 // The thirteen words that are never taken for file names.
 bool isCommandWord(const std::string& word);
 bool isDesktopLaunch(const Args& args);
+// Started by the file manager's "Open with" (the desktop entry sets the marker).
+bool isOpenWith(const Args& args);
 bool isDropArgs(const Args& args);
 
 // Points the logger at "agent.log" in the data folder and standard error.

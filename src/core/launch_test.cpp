@@ -17,7 +17,10 @@ struct Routes {
     Args args;
     Entrypoints entry() {
         Entrypoints e;
-        e.runApp = [this] { taken = "app"; };
+        e.runApp = [this](const Args& files) {
+            taken = "app";
+            args = files;
+        };
         e.dropCLI = [this](Config&, const Args& paths) {
             taken = "drop";
             args = paths;
@@ -80,6 +83,19 @@ TEST_F(LaunchTest, ArgumentShapesFindTheirWay) {
         EXPECT_EQ(routes.taken, c.route);
         EXPECT_EQ(routes.args, c.passed);
     }
+}
+
+TEST_F(LaunchTest, OpenWithMarkerSendsFilesToTheDesktopApp) {
+    ::setenv("ZENTREL_OPEN_WITH", "1", 1);
+    Routes routes;
+    EXPECT_EQ(runMain({"label.pdf", "b.png"}, routes.entry()), 0);
+    EXPECT_EQ(routes.taken, "app");
+    EXPECT_EQ(routes.args, (Args{"label.pdf", "b.png"}));
+    EXPECT_EQ(std::getenv("ZENTREL_OPEN_WITH"), nullptr);  // not passed on
+
+    Routes plain;  // without the marker the same files are a command-line batch
+    EXPECT_EQ(runMain({"label.pdf"}, plain.entry()), 3);
+    EXPECT_EQ(plain.taken, "drop");
 }
 
 TEST_F(LaunchTest, UnknownWordsAreFatal) {

@@ -1,0 +1,14 @@
+// The desktop start: from the launch decision to the native run loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Runs on the process's main thread and returns when the app terminates.
+// files: paths opened with the program from the file manager, dropped once
+// the app has started (or handed to the instance that runs already).
+void runApp(const std::vector<std::string>& files);
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// Window actions whose work this version of the agent does not have yet
+// (diagnostics, support chat and profile, backup folder, printer set-up).
+// Each says so to the user instead of doing nothing.
+#include "app/app.h"
+#include "base/log.h"
+#include "native/bridge.h"
+
+namespace {
+
+void notYet(const char* action) {
+    base::logf("кнопка «%s»: в этой версии помощника её нет", action);
+    app::theApp().tasks.spawn([] {
+        app::theApp().set([](app::App& a) { a.setDrop("Эта кнопка заработает в следующей версии помощника."); });
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+void goHelp(void) { notYet("Помочь с печатью"); }
+void goOpenChat(void) { notYet("Чат с Tolvane"); }
+void goOpenProfile(void) { notYet("Мои данные"); }
+void goSupport(void) { notYet("Чат с поддержкой"); }
+void goBackupDir(const char*) { notYet("Выбрать папку…"); }
+void goPrintHere(const char*, const char*, int32_t) { notYet("Печатать сюда"); }
+void goTestPrint(const char*, const char*, int32_t) { notYet("Пробная этикетка"); }
+void goFlip(const char*, int32_t) { notYet("Перевернуть"); }
+
+}  // extern "C"

@@ -21,7 +21,7 @@ void packRow(const uint8_t* src, int width, uint8_t* dst, uint8_t flip) {
     if (width % 8 == 0) return;
     uint8_t tail[8] = {255, 255, 255, 255, 255, 255, 255, 255};  // fill dots are white
     std::copy(src + 8 * whole, src + width, tail);
-    kernels::packZero(tail, dst + whole, 1, flip);
+    dst[whole] = kernels::zeroBits(tail) ^ flip;
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ packedRows packFitted(const grayImage& img, int w, int h, bool onesAreBlack) {
             kernels::packDark(src, dst, whole, flip);
             if (whole == bytes) continue;
             std::copy(src + 8 * whole, src + w, line.begin());
-            kernels::packDark(line.data(), dst + whole, 1, flip);
+            dst[whole] = kernels::darkBits(line.data()) ^ flip;
         } else {
             std::copy(src, src + cols, line.begin() + dx);
             kernels::packDark(line.data(), dst, bytes, flip);

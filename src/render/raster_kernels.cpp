@@ -1,5 +1,7 @@
 #include "render/raster_kernels.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define TOLVANE_RASTER_AVX2 1
@@ -74,6 +76,30 @@ __attribute__((target("avx2"))) size_t greyAVX2(const uint8_t* px, uint8_t* out,
     return i;
 }
 
+// Light dots have their top bit set; the byte order is reversed inside each
+// 8-byte group so that a movemask puts the leftmost dot into bit 7.
+template <bool ExactZero>
+__attribute__((target("avx2"))) inline uint64_t light32(const uint8_t* p) {
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                             1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    // Exact zero: the compare leaves the black dots with their top bit set.
+    if constexpr (ExactZero) v = _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(v, reverse)));
+}
+
+template <bool ExactZero>
+__attribute__((target("avx2"))) size_t packAVX2(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t flip) {
+    // Turns the gathered bits into set-is-black, then applies the flip.
+    const uint64_t mask = (ExactZero ? flip : static_cast<uint8_t>(~flip)) * 0x0101010101010101ull;
+    size_t j = 0;
+    for (; j + 8 <= bytes; j += 8) {
+        const uint64_t bits = (light32<ExactZero>(src + 8 * j) | light32<ExactZero>(src + 8 * j + 32) << 32) ^ mask;
+        std::memcpy(dst + j, &bits, 8);  // little-endian: byte j first
+    }
+    return j;
+}
+
 bool hasAVX2() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
@@ -98,6 +124,22 @@ void grey(const uint8_t* px, uint8_t* out, size_t n) {
 }  // namespace
 
 void lumaOfRGBX(const uint8_t* px, uint8_t* out, size_t n) { grey<false>(px, out, n); }
+
+size_t packDarkAVX2([[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst, [[maybe_unused]] size_t bytes,
+                    [[maybe_unused]] uint8_t flip) {
+#if defined(TOLVANE_RASTER_AVX2)
+    if (hasAVX2()) return packAVX2<false>(src, dst, bytes, flip);
+#endif
+    return 0;
+}
+
+size_t packZeroAVX2([[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst, [[maybe_unused]] size_t bytes,
+                    [[maybe_unused]] uint8_t flip) {
+#if defined(TOLVANE_RASTER_AVX2)
+    if (hasAVX2()) return packAVX2<true>(src, dst, bytes, flip);
+#endif
+    return 0;
+}
 
 void lumaOfPremultiplied(const uint8_t* px, uint8_t* out, size_t n) { grey<true>(px, out, n); }
 

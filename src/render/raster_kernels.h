@@ -1,9 +1,8 @@
 // Inner loops of the raster path, shared by the grey conversions, the packer
 // and the writers. Not part of the library's interface.
 //
-// SSE2 is part of every x86-64, so these need no run-time dispatch; only the
-// grey conversion, the costliest loop, also has an AVX2 form chosen at run
-// time. The compiler's own vectorisation of the scalar forms was measured
+// SSE2 is part of every x86-64, so these need no run-time dispatch; the grey
+// conversion and the packing also have AVX2 forms chosen at run time. The compiler's own vectorisation of the scalar forms was measured
 // slower: it widens bytes to 32-bit lanes and emulates the 32-bit multiplies,
 // and it does not see that eight compares gather into one movemask.
 #pragma once
@@ -69,9 +68,14 @@ inline uint8_t darkBits(const uint8_t* dots) {
     return bits;
 }
 
+// The leading groups of eight dots packed with AVX2 where the processor has
+// it: the count of bytes written, a multiple of 8, or 0.
+size_t packDarkAVX2(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t flip);
+size_t packZeroAVX2(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t flip);
+
 // Packs `bytes` groups of eight dots; a dot is black below 128.
 inline void packDark(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t flip) {
-    size_t j = 0;
+    size_t j = packDarkAVX2(src, dst, bytes, flip);
 #if defined(__SSE2__)
     // movemask gathers the top bits, which are set for the light dots.
     const uint64_t invert = static_cast<uint8_t>(~flip) * 0x0101010101010101ull;
@@ -92,9 +96,16 @@ inline void packDark(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t fli
     for (; j < bytes; ++j) dst[j] = darkBits(src + 8 * j) ^ flip;
 }
 
+// Eight dots to one byte, leftmost in bit 7; a set bit means the dot is 0.
+inline uint8_t zeroBits(const uint8_t* dots) {
+    uint8_t bits = 0;
+    for (int k = 0; k < 8; ++k) bits |= static_cast<uint8_t>((dots[k] == 0) << (7 - k));
+    return bits;
+}
+
 // Packs `bytes` groups of eight dots; only a dot of exactly 0 is black.
 inline void packZero(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t flip) {
-    size_t j = 0;
+    size_t j = packZeroAVX2(src, dst, bytes, flip);
 #if defined(__SSE2__)
     const uint64_t mask = flip * 0x0101010101010101ull;
     const __m128i zero = _mm_setzero_si128();
@@ -112,11 +123,7 @@ inline void packZero(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t fli
         dst[j + 1] = static_cast<uint8_t>(bits >> 8);
     }
 #endif
-    for (; j < bytes; ++j) {
-        uint8_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits |= static_cast<uint8_t>((src[8 * j + k] == 0) << (7 - k));
-        dst[j] = bits ^ flip;
-    }
+    for (; j < bytes; ++j) dst[j] = zeroBits(src + 8 * j) ^ flip;
 }
 
 }  // namespace render::kernels

@@ -110,11 +110,12 @@ void writeNumber(std::string& out, double f) {
     out += text;
 }
 
-void writeValue(std::string& out, const Json& v, int depth, bool indent) {
+// An empty indent writes the compact form.
+void writeValue(std::string& out, const Json& v, int depth, std::string_view indent) {
     auto newline = [&](int d) {
-        if (!indent) return;
+        if (indent.empty()) return;
         out += '\n';
-        out.append(static_cast<size_t>(d) * 2, ' ');
+        for (int i = 0; i < d; ++i) out += indent;
     };
     switch (v.type()) {
         case nlohmann::json::value_t::null: out += "null"; return;
@@ -152,7 +153,7 @@ void writeValue(std::string& out, const Json& v, int depth, bool indent) {
                 first = false;
                 newline(depth + 1);
                 writeString(out, it.key());
-                out += indent ? ": " : ":";
+                out += indent.empty() ? ":" : ": ";
                 writeValue(out, it.value(), depth + 1, indent);
             }
             newline(depth);
@@ -167,13 +168,13 @@ void writeValue(std::string& out, const Json& v, int depth, bool indent) {
 
 std::string writeJson(const OrderedJson& v) {
     std::string out;
-    writeValue(out, v, 0, false);
+    writeValue(out, v, 0, "");
     return out;
 }
 
-std::string writeJsonIndented(const OrderedJson& v) {
+std::string writeJsonIndented(const OrderedJson& v, std::string_view indent) {
     std::string out;
-    writeValue(out, v, 0, true);
+    writeValue(out, v, 0, indent);
     return out;
 }
 

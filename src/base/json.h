@@ -97,8 +97,8 @@ Error decodeText(std::string_view text, T& out) {
     return {};
 }
 
-// Go's json.Marshal (compact) or json.MarshalIndent(v, "", "  ") bytes.
+// Go's json.Marshal (compact) or json.MarshalIndent(v, "", indent) bytes.
 std::string writeJson(const OrderedJson& v);
-std::string writeJsonIndented(const OrderedJson& v);
+std::string writeJsonIndented(const OrderedJson& v, std::string_view indent = "  ");
 
 }  // namespace base

@@ -65,6 +65,7 @@ TEST(JsonWrite, IsByteCompatibleWithGo) {
     nested["a"] = OrderedJson::array({1, 2});
     nested["b"] = OrderedJson::object({{"c", true}});
     EXPECT_EQ(writeJsonIndented(nested), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {\n    \"c\": true\n  }\n}");
+    EXPECT_EQ(writeJsonIndented(nested, " "), "{\n \"a\": [\n  1,\n  2\n ],\n \"b\": {\n  \"c\": true\n }\n}");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ dropConf loadDropConf() {
 
 base::Error saveDropConf(const dropConf& conf) {
     if (auto e = base::mkdirAll(core::appDir(), 0700)) return e;
-    return base::writeFileAtomic(dropChoicePath(), oneSpaceIndented(toJson(conf)), 0600);
+    return base::writeFileAtomic(dropChoicePath(), base::writeJsonIndented(toJson(conf), " "), 0600);
 }
 
 base::Error saveDropChoice(const std::string& printerID) {
@@ -95,24 +95,5 @@ localChange updateLocal(const std::string& printerID, const std::function<void(P
     return out;
 }
 
-std::string oneSpaceIndented(const base::Json& value) {
-    // The writer indents by two blanks per level and escapes every line break
-    // inside strings, so each line's leading blanks are exactly twice its depth.
-    const std::string two = base::writeJsonIndented(value);
-    std::string out;
-    out.reserve(two.size());
-    size_t lineStart = 0;
-    while (lineStart < two.size()) {
-        size_t end = two.find('\n', lineStart);
-        if (end == std::string::npos) end = two.size();
-        const size_t text = two.find_first_not_of(' ', lineStart);
-        const size_t blanks = (text == std::string::npos || text > end ? end : text) - lineStart;
-        out.append(blanks / 2, ' ');
-        out.append(two, lineStart + blanks, end - lineStart - blanks);
-        if (end < two.size()) out += '\n';
-        lineStart = end + 1;
-    }
-    return out;
-}
 
 }  // namespace drop

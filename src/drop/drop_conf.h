@@ -42,7 +42,4 @@ struct localChange {
 // printer (a size, then a flip) both land.
 localChange updateLocal(const std::string& printerID, const std::function<void(PrinterSettings&)>& edit);
 
-// JSON with the one-space indentation step both settings files use.
-std::string oneSpaceIndented(const base::Json& value);
-
 }  // namespace drop

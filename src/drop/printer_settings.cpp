@@ -8,23 +8,6 @@
 namespace drop {
 namespace {
 
-// The writer indents by two blanks per level; the file uses one. JSON text
-// has no raw line breaks inside strings, so every line break is followed by
-// indentation only.
-std::string oneSpaceIndent(const std::string& twoSpace) {
-    std::string out;
-    out.reserve(twoSpace.size());
-    for (size_t i = 0; i < twoSpace.size();) {
-        out += twoSpace[i];
-        if (twoSpace[i++] != '\n') continue;
-        size_t blanks = 0;
-        while (i + blanks < twoSpace.size() && twoSpace[i + blanks] == ' ') ++blanks;
-        out.append(blanks / 2, ' ');
-        i += blanks;
-    }
-    return out;
-}
-
 struct LastSave {
     std::mutex mu;
     std::string path, json;
@@ -66,7 +49,7 @@ std::string printerSettingsPath() { return core::dataFile("printer-settings.json
 base::Error savePrinterSettings(const PrinterSettingsTable& table) {
     base::OrderedJson j = base::OrderedJson::object();
     for (const auto& [id, settings] : table) j[id] = toJson(settings);
-    const std::string json = oneSpaceIndent(base::writeJsonIndented(j));
+    const std::string json = base::writeJsonIndented(j, " ");
     const std::string path = printerSettingsPath();
 
     auto& last = lastSave();

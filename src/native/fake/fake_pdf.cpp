@@ -11,6 +11,7 @@ using detail::state;
 
 namespace detail {
 void resetPdf(State& s) { s.pdf = PdfDocument{}; }
+const bool registered = addResetter(&resetPdf);
 }  // namespace detail
 
 void setPdfDocument(PdfDocument doc) {

@@ -10,6 +10,7 @@ void resetSystem(State& s) {
     s.autostart = nullptr;
     s.trash = nullptr;
 }
+const bool registered = addResetter(&resetSystem);
 }  // namespace detail
 
 void setAutostart(std::function<int32_t(int32_t, std::string&)> answer) {

@@ -8,6 +8,11 @@ State& state() {
     return s;
 }
 
+bool addResetter(Resetter r) {
+    state().resetters.push_back(r);
+    return true;
+}
+
 }  // namespace detail
 
 using detail::state;
@@ -22,9 +27,7 @@ void reset() {
     std::lock_guard lock(s.mu);
     s.calls.clear();
     s.openURLResult = 1;
-    detail::resetUsb(s);
-    detail::resetPdf(s);
-    detail::resetSystem(s);
+    for (auto r : s.resetters) r(s);
 }
 
 std::vector<Call> calls() {

@@ -12,6 +12,7 @@ void resetUsb(State& s) {
     s.usbAnswer = nullptr;
     s.usbWrites.clear();
 }
+const bool registered = addResetter(&resetUsb);
 }  // namespace detail
 
 void setUsbInterfaces(std::vector<zt_usb_iface> list) {

@@ -9,9 +9,8 @@ namespace {
 
 void notYet(const char* action) {
     base::logf("кнопка «%s»: в этой версии помощника её нет", action);
-    app::theApp().tasks.spawn([] {
-        app::theApp().set([](app::App& a) { a.setDrop("Эта кнопка заработает в следующей версии помощника."); });
-    });
+    // setDrop takes the app lock itself, so it must not run inside set.
+    app::theApp().tasks.spawn([] { app::theApp().setDrop("Эта кнопка заработает в следующей версии помощника."); });
 }
 
 }  // namespace

@@ -1,0 +1,346 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/agent_fixture.h"
+#include "app/flips.h"
+#include "app/job.h"
+#include "app/server_features.h"
+#include "app/work.h"
+#include "core/data_dir.h"
+#include "core/journal.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AgentFixture;
+
+class JobLoop : public AgentFixture {};
+
+// A port of 127.0.0.1 that nothing listens on.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+const std::string kLabel = "SIZE 58 mm, 40 mm\r\nGAP 2 mm, 0 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Tolvane\"\r\nPRINT 1\r\n";
+
+TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> printer;
+        bool again;  // the same job handed out a second time
+        std::string state, printerStatus, error;
+        size_t printed;  // labels on the printer after the case
+    };
+    const int gone = closedPort();
+    const Case cases[] = {
+        {"tspl job", [&] { return printerID(); }, false, "printed", "ready", "", 1},
+        {"handed out again", {}, true, "printed", "already printed (journal)", "", 1},
+        {"printer not there", [&] { return "tcp:127.0.0.1:" + std::to_string(gone); }, false, "failed", "",
+         "нет связи с принтером 127.0.0.1:" + std::to_string(gone) + ": соединение отклонено", 1},
+        {"unknown way", [] { return std::string("lpt:1"); }, false, "failed", "", "агент не умеет печатать на \"lpt\"", 1},
+    };
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "queued after the first poll";
+    std::string last;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.again) demo.requeue(last);
+        else last = demo.queueJob(c.printer(), "tspl", kLabel);
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        clock.advance(2s);  // the service's poll_every
+        demo::JobRecord job = jobOnceReported(last);
+        EXPECT_EQ(job.state, c.state);
+        EXPECT_EQ(job.printerStatus, c.printerStatus);
+        EXPECT_EQ(job.error, c.error);
+        auto printed = printedJobs();
+        ASSERT_EQ(printed.size(), c.printed);
+        EXPECT_EQ(printed[0], kLabel) << "sent byte for byte";
+    }
+    EXPECT_TRUE(core::journalHas("job-1"));
+    EXPECT_FALSE(core::journalHas("job-2")) << "a failed job stays printable";
+    auto history = core::historyTail(10);
+    ASSERT_EQ(history.size(), 3u) << "no history line for a journal hit";
+    EXPECT_NE(history[0].find(R"("kind":"job","type":"tspl","printer":")" + printerID() +
+                              R"(","job":"job-1","bytes":)" + std::to_string(kLabel.size()) +
+                              R"(,"ok":true,"printer_status":"ready")"),
+              std::string::npos)
+        << history[0];
+}
+
+TEST_F(JobLoop, ReportsPrinterSeen) {
+    startPaired();
+    ASSERT_TRUE(awaitPolls(1));
+    ASSERT_TRUE(demo.waitUntil([](const demo::Service& s) { return s.polls() >= 1; }, 10s));
+    base::Json seen = demo.printersSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (base::Json{{"id", printerID()}, {"kind", "tcp"}, {"name", printerAddress()}}));
+}
+
+TEST_F(JobLoop, RetriesAFailedReport) {
+    struct Case {
+        const char* name;
+        int failures;
+        std::vector<int> waits;
+        std::string state;
+    };
+    const Case cases[] = {
+        {"two failures", 2, {2, 4}, "printed"},
+        {"gives up after five", 99, {2, 4, 6, 8, 10}, "sent"},
+    };
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "queued after the first poll";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int failed = 0;
+        setFault([&, limit = c.failures](const httplib::Request& req, httplib::Response& res) {
+            if (!req.path.ends_with("/result") || failed >= limit) return false;
+            ++failed;
+            res.status = 500;
+            return true;
+        });
+        std::string id = demo.queueJob(printerID(), "tspl", kLabel);
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        clock.advance(2s);
+        for (int w : c.waits) expectWait(std::chrono::seconds(w));
+        if (c.state == "printed") {
+            EXPECT_EQ(jobOnceReported(id).state, "printed");
+        }
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        setFault({});
+        EXPECT_EQ(failed, static_cast<int>(c.waits.size()));
+        for (const auto& j : demo.jobs()) {
+            if (j.id == id) {
+                EXPECT_EQ(j.state, c.state);
+            }
+        }
+    }
+    EXPECT_EQ(printedJobs().size(), 2u) << "a lost report does not print again";
+}
+
+TEST_F(JobLoop, BacksOffWhileThePollFailsAndRecovers) {
+    int failures = 8;
+    setFault([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/agent/poll" || failures == 0) return false;
+        --failures;
+        res.status = 500;
+        res.set_content(R"({"error":"сервер занят"})", "application/json");
+        return true;
+    });
+    demo.setPollEvery(3);
+    startPaired();
+    for (int w : {1, 2, 4, 8, 16, 32, 64, 64}) expectWait(std::chrono::seconds(w));
+    ASSERT_TRUE(awaitPolls(9));
+    expectWait(3s);  // success: the server's poll_every
+    ASSERT_TRUE(awaitPolls(10));
+    auto times = pollTimes();
+    std::vector<int64_t> gaps;
+    for (size_t i = 1; i < times.size(); ++i)
+        gaps.push_back(std::chrono::duration_cast<std::chrono::seconds>(times[i] - times[i - 1]).count());
+    EXPECT_EQ(gaps, (std::vector<int64_t>{1, 2, 4, 8, 16, 32, 64, 64, 3}));
+    std::lock_guard lock(a.mu);
+    EXPECT_EQ(a.online, 1);
+}
+
+TEST_F(JobLoop, ServerGoneAndBack) {
+    demo.setPollEvery(5);
+    // A server of the test's own, so it can go away and come back on its port.
+    auto server = std::make_unique<httplib::Server>();
+    server->set_keep_alive_max_count(1);
+    demo.install(*server);
+    const int port = server->bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server->listen_after_bind(); });
+    cfg.Server = "http://127.0.0.1:" + std::to_string(port);
+    startPaired();
+    ASSERT_TRUE(demo.waitUntil([](const demo::Service& s) { return s.polls() == 1; }, 10s));
+    server->stop();
+    serving.join();
+    expectWait(5s);
+    expectWait(1s);
+    expectWait(2s);
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    {
+        std::lock_guard lock(a.mu);
+        EXPECT_EQ(a.online, 2);
+    }
+    EXPECT_NE(fake::stateDocuments().back().find("Нет связи с сервером, пробую снова."), std::string::npos);
+    server = std::make_unique<httplib::Server>();
+    server->set_keep_alive_max_count(1);
+    demo.install(*server);
+    ASSERT_TRUE(server->bind_to_port("127.0.0.1", port));
+    serving = std::thread([&] { server->listen_after_bind(); });
+    clock.advance(4s);
+    EXPECT_TRUE(demo.waitUntil([](const demo::Service& s) { return s.polls() == 2; }, 10s));
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    {
+        std::lock_guard lock(a.mu);
+        EXPECT_EQ(a.online, 1);
+    }
+    a.tasks.stop();
+    server->stop();
+    serving.join();
+}
+
+TEST_F(JobLoop, ForgottenDeviceUnpairs) {
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    demo.forgetDevices();
+    clock.advance(2s);
+    // The unpaired mode's refresh wait: the loop has ended and unpair is done.
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    EXPECT_EQ(fake::callsNamed("zt_ui_show").size(), 1u);
+    auto saved = base::parseJson(testkit::slurp(core::configPath()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["token"], "");
+    EXPECT_EQ((*saved)["device"], "");
+    EXPECT_EQ(testkit::modeOf(core::configPath()), 0600);
+    std::lock_guard lock(a.mu);
+    EXPECT_FALSE(a.paired);
+    EXPECT_FALSE(a.agentOn);
+    EXPECT_TRUE(a.pairOpen);
+    EXPECT_TRUE(a.waitOn) << "the unpaired mode runs";
+    EXPECT_TRUE(a.settings.empty());
+    EXPECT_EQ(a.pairMsg, "Этот компьютер отвязан от аккаунта, нужен новый код.");
+}
+
+TEST_F(JobLoop, PollEveryIsHonoured) {
+    demo.setPollEvery(2.5);
+    startPaired();
+    ASSERT_TRUE(awaitPolls(1));
+    expectWait(2500ms);
+    expectWait(2500ms);
+    ASSERT_TRUE(awaitPolls(3));
+}
+
+TEST_F(JobLoop, PauseHoldsThePolls) {
+    startPaired();
+    ASSERT_TRUE(awaitPolls(1));
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    pauseWork();
+    clock.advance(2s);
+    for (int i = 0; i < 3; ++i) expectWait(1s);
+    EXPECT_EQ(pollTimes().size(), 1u);
+    resumeWork();
+    expectWait(1s);
+    EXPECT_TRUE(awaitPolls(2));
+}
+
+TEST_F(JobLoop, TakesInFeatures) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"a list", R"({"features":["backup","chat"],"poll_every":1})", {"backup", "chat"}},
+        {"no list keeps it", R"({"poll_every":1})", {"backup", "chat"}},
+        {"an empty list replaces it", R"({"features":[],"poll_every":1})", {}},
+    };
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    size_t polls = pollTimes().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFault([answer = c.answer](const httplib::Request& req, httplib::Response& res) {
+            if (req.path != "/agent/poll") return false;
+            res.set_content(answer, "application/json");
+            return true;
+        });
+        clock.advance(2s);
+        ASSERT_TRUE(awaitPolls(++polls));
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        EXPECT_EQ(serverFeatures(), c.want);
+        std::lock_guard lock(a.mu);
+        EXPECT_EQ(a.features, c.want);
+    }
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(JobLoop, SettingsIntakeWritesOnlyWhatChanged) {
+    struct Case {
+        const char* name;
+        base::Json settings;
+        bool flips, printerSettings, config;  // rewritten
+    };
+    const Case cases[] = {
+        {"first settings", {{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", true}, {"protocol", "tspl"}},
+         true, true, true},
+        {"the same again", {}, false, false, false},
+        {"rotation off", {{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", false}, {"protocol", "tspl"}},
+         true, true, false},
+        {"another size", {{"w", 100}, {"h", 150}, {"gap", 3}, {"dpi", 300}, {"flip", false}}, false, true, true},
+    };
+    startPaired();
+    const std::string id = printerID();
+    ino_t flips = 0, printerSettings = 0, config = inodeOf(core::configPath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        size_t polls = pollTimes().size();
+        if (!c.settings.is_null()) demo.setPrinterSettings(id, c.settings);
+        clock.advance(2s);
+        ASSERT_TRUE(awaitPolls(polls + 1));
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        EXPECT_EQ(inodeOf(flipsPath()) != flips, c.flips);
+        EXPECT_EQ(inodeOf(drop::printerSettingsPath()) != printerSettings, c.printerSettings);
+        EXPECT_EQ(inodeOf(core::configPath()) != config, c.config);
+        flips = inodeOf(flipsPath());
+        printerSettings = inodeOf(drop::printerSettingsPath());
+        config = inodeOf(core::configPath());
+    }
+    EXPECT_EQ(testkit::slurp(flipsPath()), "{}");
+    auto kept = drop::loadPrinterSettings();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[id].W, 100);
+    EXPECT_EQ(kept[id].DPI, 300);
+    EXPECT_EQ(testkit::modeOf(drop::printerSettingsPath()), 0600);
+    auto saved = base::parseJson(testkit::slurp(core::configPath()));
+    EXPECT_EQ((*saved)["settings"], (base::Json{{id, {{"w", 100}, {"h", 150}, {"gap", 3}}}}));
+    std::lock_guard lock(a.mu);
+    EXPECT_EQ(a.target(), id);
+    EXPECT_EQ(a.settings[id].H, 150);
+}
+
+// A recording server for one job's report.
+TEST(Handle, UndecodableDataIsReportedFailedAndNotJournalled) {
+    testkit::Sandbox sandbox;
+    testkit::HttpServer http;
+    std::mutex mu;
+    std::string path, body;
+    http.server().Post(R"(/agent/jobs/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mu);
+        path = req.target;
+        body = req.body;
+        res.set_content("{}", "application/json");
+    });
+    http.start();
+    core::Config cfg;
+    cfg.Server = http.url();
+    handle(cfg, Job{"a b/1", "tcp:127.0.0.1:9", "tspl", "%%%", 3});
+    std::lock_guard lock(mu);
+    EXPECT_EQ(path, "/agent/jobs/a%20b%2F1/result") << "the ID stays one path segment";
+    auto sent = base::parseJson(body);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ((*sent)["status"], "failed");
+    EXPECT_FALSE(sent->contains("printer_status")) << "nothing reached the printer";
+    EXPECT_FALSE((*sent)["error"].get<std::string>().empty());
+    EXPECT_FALSE(core::journalHas("a b/1"));
+}
+
+}  // namespace
+}  // namespace app

@@ -66,8 +66,19 @@ template <bool Premultiplied>
 __attribute__((target("avx2"))) size_t greyAVX2(const uint8_t* px, uint8_t* out, size_t n) {
     // The packs work inside 128-bit halves; this puts the dwords back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i ones = _mm256_set1_epi8(-1);
+    // Without alpha the fourth byte may hold anything.
+    const __m256i ignored = _mm256_set1_epi32(Premultiplied ? 0 : static_cast<int>(0xFF000000u));
     size_t i = 0;
     for (; i + 32 <= n; i += 32, px += 128) {
+        const __m256i* p = reinterpret_cast<const __m256i*>(px);
+        // Labels are mostly paper: a run of white pixels stays white.
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                                             _mm256_and_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(all, ignored), ones)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), ones);
+            continue;
+        }
         const __m256i a = _mm256_packs_epi32(grey8<Premultiplied>(px), grey8<Premultiplied>(px + 32));
         const __m256i b = _mm256_packs_epi32(grey8<Premultiplied>(px + 64), grey8<Premultiplied>(px + 96));
         const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);

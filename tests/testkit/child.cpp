@@ -20,8 +20,7 @@ std::string agentPath() {
 #endif
 }
 
-ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, const std::string& cwd) {
+std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -35,6 +34,12 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     }
     std::vector<std::string> envList;
     for (const auto& [k, v] : vars) envList.push_back(k + "=" + v);
+    return envList;
+}
+
+ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env, const std::string& cwd) {
+    std::vector<std::string> envList = environmentWith(env);
 
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return {};

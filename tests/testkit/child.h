@@ -16,6 +16,9 @@ struct ChildResult {
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& env = {}, const std::string& cwd = "");
 
+// The test's environment with env applied ("NAME=value" / "NAME" to remove).
+std::vector<std::string> environmentWith(const std::vector<std::string>& env);
+
 // The built agent (build/Tolvane.app/Contents/MacOS/Tolvane).
 std::string agentPath();
 

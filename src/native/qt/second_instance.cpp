@@ -160,8 +160,14 @@ void InstanceServer::dispatch(const QByteArray& message) {
     QStringList lines = QString::fromUtf8(message).split('\n', Qt::SkipEmptyParts);
     if (lines.isEmpty()) return;
     QString word = lines.takeFirst();
-    if (word == "show") emit showRequested();
-    if (word == "open" && !lines.isEmpty()) emit filesOpened(lines);
+    if (word == "show") {
+        base::logf("второй запуск просит показать окно");
+        emit showRequested();
+    }
+    if (word == "open" && !lines.isEmpty()) {
+        base::logf("второй запуск передал файлы: %d", static_cast<int>(lines.size()));
+        emit filesOpened(lines);
+    }
 }
 
 }  // namespace ztqt

@@ -1,0 +1,111 @@
+// The desktop agent as a process: second starts and "Open with".
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <mutex>
+#include <thread>
+
+#include "testkit/background.h"
+#include "testkit/child.h"
+#include "testkit/sandbox.h"
+#include "virtual_printer.h"
+
+namespace {
+
+using testkit::slurp;
+
+class DesktopStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::mkdir(sandbox.path("run").c_str(), 0700);
+        env = {"XDG_RUNTIME_DIR=" + sandbox.path("run"), "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen",
+               "ZENTREL_TEST_OFFSCREEN=1", "ZENTREL_USB_DIRECT=0", "ZENTREL_SERVER=http://127.0.0.1:1",
+               "TOLVANE_QUIET"};
+    }
+    std::string log() const { return slurp(sandbox.dataDir() + "/agent.log"); }
+    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+    // The first instance, up once it has started its unpaired mode.
+    std::unique_ptr<testkit::Background> startFirst() {
+        auto first = std::make_unique<testkit::Background>(testkit::agentPath(), std::vector<std::string>{}, env,
+                                                           sandbox.path("first.out"));
+        EXPECT_TRUE(testkit::waitUntil([&] { return logHas("не привязан:"); })) << slurp(sandbox.path("first.out"));
+        return first;
+    }
+
+    testkit::Sandbox sandbox;
+    std::vector<std::string> env;
+};
+
+TEST_F(DesktopStart, SecondStartAsksTheFirstToShowItsWindow) {
+    auto first = startFirst();
+    auto second = testkit::runChild(testkit::agentPath(), {}, env);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_NE(second.err.find("помощник уже работает — прошу его открыть окно"), std::string::npos) << second.err;
+    EXPECT_TRUE(testkit::waitUntil([&] { return logHas("второй запуск просит показать окно"); })) << log();
+    EXPECT_TRUE(first->running());
+}
+
+TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
+    vprinter::Options options;
+    options.port = 0;
+    options.outDir = sandbox.path("printed");
+    auto printer = vprinter::VirtualPrinter::open(options);
+    ASSERT_TRUE(printer) << printer.error().text();
+    std::mutex mu;
+    std::vector<vprinter::JobReport> jobs;
+    std::thread serving([&] {
+        (*printer)->run([&](const vprinter::JobReport& r) {
+            std::lock_guard lock(mu);
+            jobs.push_back(r);
+        });
+    });
+    sandbox.write(sandbox.dataDir() + "/drop.json",
+                  "{\"printer\": \"tcp:127.0.0.1:" + std::to_string((*printer)->port()) + "\"}");
+    sandbox.write(sandbox.path("files/a.tspl"), "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n");
+    sandbox.write(sandbox.path("files/b.tspl"), "SIZE 58 mm,40 mm\r\nCLS\r\nTEXT 10,10,\"2\",0,1,1,\"b\"\r\nPRINT 1\r\n");
+
+    auto first = startFirst();
+    std::vector<std::string> openWith = env;
+    openWith.push_back("ZENTREL_OPEN_WITH=1");
+    auto second = testkit::runChild(testkit::agentPath(), {"a.tspl", "b.tspl"}, openWith, sandbox.path("files"));
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        std::lock_guard lock(mu);
+        return jobs.size() == 2;
+    })) << log();
+    (*printer)->stop();
+    serving.join();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].language, "tspl");
+    EXPECT_EQ(jobs[1].bytes, slurp(sandbox.path("files/b.tspl")).size());
+    EXPECT_TRUE(logHas("второй запуск передал файлы: 2")) << log();
+}
+
+TEST_F(DesktopStart, QuietFlagIsNotPassedOnToLaterProcesses) {
+    // Discovery runs lpstat; this one records the environment it got.
+    std::string bin = sandbox.path("bin");
+    sandbox.write(bin + "/lpstat", "#!/bin/sh\nenv > \"" + sandbox.path("lpstat.env") + "\"\nexit 1\n");
+    ::chmod((bin + "/lpstat").c_str(), 0755);
+    env.push_back("PATH=" + bin + ":/usr/bin:/bin");
+    env.push_back("TOLVANE_QUIET=1");
+    auto first = startFirst();
+    ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(sandbox.path("lpstat.env")).empty(); })) << log();
+    std::string seen = slurp(sandbox.path("lpstat.env"));
+    EXPECT_EQ(seen.find("TOLVANE_QUIET"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;
+}
+
+TEST_F(DesktopStart, OpenWithStartsTheAppWhenNoneRuns) {
+    sandbox.write(sandbox.path("files/label.zpl"), "^XA^XZ");
+    std::vector<std::string> openWith = env;
+    openWith.push_back("ZENTREL_OPEN_WITH=1");
+    // No printer is set up for drops, so the drop ends with its message; the
+    // app itself keeps running with the window.
+    testkit::Background app(testkit::agentPath(), {sandbox.path("files/label.zpl")}, openWith, sandbox.path("app.out"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return logHas("не привязан:"); })) << slurp(sandbox.path("app.out"));
+    EXPECT_TRUE(app.running());
+    EXPECT_TRUE(testkit::waitUntil([&] { return slurp(sandbox.dataDir() + "/prints.jsonl").find("label.zpl") != std::string::npos; }))
+        << log();
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "testkit/background.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "testkit/child.h"
+
+namespace testkit {
+
+Background::Background(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env, const std::string& outputPath) {
+    std::vector<std::string> envList = environmentWith(env);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        int devnull = ::open("/dev/null", O_RDONLY);
+        ::dup2(devnull, 0);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& e : envList) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+}
+
+Background::~Background() { stop(); }
+
+bool Background::running() {
+    if (m_pid <= 0) return false;
+    int status = 0;
+    pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+    if (r == 0) return true;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m_pid = -1;
+    return false;
+}
+
+int Background::stop() {
+    if (!running()) return m_status;
+    ::kill(m_pid, SIGTERM);
+    if (!waitUntil([this] { return !running(); }, std::chrono::seconds(5))) {
+        ::kill(m_pid, SIGKILL);
+        waitUntil([this] { return !running(); }, std::chrono::seconds(5));
+    }
+    return m_status;
+}
+
+bool waitUntil(const std::function<bool()>& what, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!what()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace testkit

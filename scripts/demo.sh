@@ -1,12 +1,100 @@
 #!/usr/bin/env bash
-# Builds the agent and shows what it sees on this computer.
+# The whole agent on this computer: a local demo service stands in for the
+# server, a virtual label printer for the printer. The agent pairs with a code
+# from the service, two demo labels (TSPL and ZPL) are queued, and the agent
+# prints them; the printer writes a PNG preview of each.
+#   scripts/demo.sh          keeps running until Ctrl-C (queue more on the demo page)
+#   scripts/demo.sh --once   exits after the two labels: 0 only when both printed
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
-build=${TOLVANE_BUILD_DIR:-build}
+once=0
+[[ "${1:-}" == "--once" ]] && once=1
+
+# The test suite runs this on a finished build: TOLVANE_SKIP_SETUP=1.
+[[ "${TOLVANE_SKIP_SETUP:-}" == 1 ]] || bash scripts/setup.sh
+build=$(cd "${TOLVANE_BUILD_DIR:-build}" && pwd)
 agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
-echo "== $agent version"
-"$agent" version
-echo "== $agent list"
-"$agent" list || true
+demo="${TOLVANE_DEMO_DIR:-$build/demo}"
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Waits (at most 20 s) for a line matching a pattern in a file; prints it.
+await_line() {
+    local file=$1 pattern=$2
+    for _ in $(seq 200); do
+        if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
+        sleep 0.1
+    done
+    echo "demo: не дождался «$pattern» в $file" >&2
+    cat "$file" >&2 || true
+    return 1
+}
+
+rm -rf "$demo"
+mkdir -p "$demo/home/.config/Tolvane" "$demo/printer" "$demo/labels"
+mkdir -m 0700 "$demo/run"
+
+"$build/tools/virtual-printer/virtual-printer" --port 0 --out "$demo/printer" >"$demo/printer.log" 2>&1 &
+pids+=($!)
+printer_port=$(await_line "$demo/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
+
+"$build/tools/demo-service/demo-service" --port 0 --codes 1 --poll-every 1 >"$demo/service.log" 2>&1 &
+pids+=($!)
+service=$(await_line "$demo/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
+code=$(await_line "$demo/service.log" '^код привязки: ' | sed -E 's/^код привязки: //')
+
+# A fresh data folder whose network printer is the virtual one.
+export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$demo/run"
+export ZENTREL_SERVER="$service"
+printf '{"network": ["127.0.0.1:%s"]}' "$printer_port" >"$XDG_CONFIG_HOME/Tolvane/config.json"
+printer_id="tcp:127.0.0.1:$printer_port"
+
+"$agent" pair "$code"
+"$agent" >"$demo/agent.out" 2>&1 &
+pids+=($!)
+
+"$build/tools/demo-labels/demo-labels" "$demo/labels" >/dev/null
+for label in demo.tspl demo.zpl; do
+    curl -fsS -H "Content-Type: application/octet-stream" --data-binary "@$demo/labels/$label" "$service/jobs?printer=$printer_id" >/dev/null
+done
+
+# Both jobs reported back by the agent, printed or failed.
+jobs_json=""
+count() { { grep -oE "$1" <<<"$jobs_json" || true; } | wc -l; }
+for _ in $(seq 300); do
+    jobs_json=$(curl -fsS "$service/jobs")
+    reported=$(count '"state": *"(printed|failed)"')
+    [[ $reported -ge 2 ]] && break
+    sleep 0.1
+done
+
+echo
+echo "== задания на демо-сервере"
+grep -oE '"id": *"[^"]*"|"format": *"[^"]*"|"state": *"[^"]*"|"error": *"[^"]*"' <<<"$jobs_json" |
+    paste -d' ' - - - - | sed -E 's/"([a-z]+)": */\1=/g'
+echo "== предпросмотр этикеток на виртуальном принтере"
+ls "$demo/printer"/*.png 2>/dev/null || echo "(нет)"
+echo "== журнал помощника: $XDG_CONFIG_HOME/Tolvane/agent.log"
+
+printed=$(count '"state": *"printed"')
+if [[ $once -eq 1 ]]; then
+    if [[ $printed -eq 2 ]]; then
+        echo "demo: обе этикетки напечатаны"
+        exit 0
+    fi
+    echo "demo: напечатано $printed из 2" >&2
+    cat "$demo/agent.out" >&2
+    exit 1
+fi
+
+echo
+echo "Демо-страница: $service/ — ещё этикетки: curl -H 'Content-Type: application/octet-stream' --data-binary @файл.tspl '$service/jobs?printer=$printer_id'"
+echo "Остановить: Ctrl-C"
+wait

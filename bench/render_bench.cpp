@@ -8,11 +8,14 @@
 #include <mupdf/pdf.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "native/bridge.h"
 #include "render/image_to_gray.h"
 #include "render/pdf_document.h"
 #include "render/picture_decode.h"
@@ -111,6 +114,35 @@ void Floor_PDF(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * pages);
 }
 
+// The bridge alone: what our path spends in MuPDF (its 4-byte pixmap, the
+// crop clip, the page boxes), so that the gap to the floor splits into
+// MuPDF's part and ours.
+void Bridge_PDF(benchmark::State& state) {
+    const std::string& bytes = pdfFile(static_cast<int>(state.range(0)));
+    int32_t pages = 0;
+    std::unique_ptr<uint8_t[]> bitmap;
+    size_t size = 0;
+    for (auto _ : state) {
+        zt_pdf_doc* doc = nullptr;
+        if (zt_pdf_open(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), &doc,
+                        &pages) != 0)
+            std::abort();
+        for (int i = 0; i < pages; ++i) {
+            double wp = 0, hp = 0;
+            int32_t rotation = 0;
+            zt_pdf_size(doc, i, &wp, &hp, &rotation);
+            const int w = static_cast<int>(std::ceil(203 * wp / 72 - 0.000001));
+            const int h = static_cast<int>(std::ceil(203 * hp / 72 - 0.000001));
+            if (size < static_cast<size_t>(w) * h * 4) bitmap.reset(new uint8_t[size = static_cast<size_t>(w) * h * 4]);
+            if (!zt_pdf_render(doc, i, w, h, 203 / 72.0, bitmap.get())) std::abort();
+            benchmark::DoNotOptimize(bitmap.get());
+        }
+        zt_pdf_close(doc);
+    }
+    state.SetLabel(kPdfNames[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * pages);
+}
+
 // A 464 x 320 label picture: bars and a gradient, so that neither decoder has it easy.
 std::vector<uint8_t> labelPixels(int channels) {
     std::vector<uint8_t> px;
@@ -205,6 +237,7 @@ void Pack_800x1200(benchmark::State& state) {
 
 BENCHMARK(Ours_PDF)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_PDF)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Bridge_PDF)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_Picture)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_PNG)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_JPEG)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
@@ -229,8 +262,9 @@ long peakKB() {
 void printRatio(const std::map<std::string, double>& t, const std::string& ours, const std::string& floor,
                 const char* what, double goal) {
     if (!t.count(ours) || !t.count(floor)) return;
-    std::printf("%-34s %8.1f us vs %8.1f us  ratio %.2f (goal <= %.1f)\n", what, t.at(ours), t.at(floor),
-                t.at(ours) / t.at(floor), goal);
+    std::printf("%-34s %8.1f us vs %8.1f us  ratio %.2f", what, t.at(ours), t.at(floor), t.at(ours) / t.at(floor));
+    if (goal > 0) std::printf(" (goal <= %.1f)", goal);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -256,6 +290,10 @@ int main(int argc, char** argv) {
     printRatio(t, "Ours_PDF/0", "Floor_PDF/0", "PDF page 58x40", 1.2);
     printRatio(t, "Ours_PDF/1", "Floor_PDF/1", "PDF page 100x150", 1.2);
     printRatio(t, "Ours_PDF/2", "Floor_PDF/2", "PDF 100 pages 58x40", 1.2);
+    std::printf("of which in MuPDF through the bridge (bridge / floor):\n");
+    printRatio(t, "Bridge_PDF/0", "Floor_PDF/0", "PDF page 58x40", 0);
+    printRatio(t, "Bridge_PDF/1", "Floor_PDF/1", "PDF page 100x150", 0);
+    printRatio(t, "Bridge_PDF/2", "Floor_PDF/2", "PDF 100 pages 58x40", 0);
     printRatio(t, "Ours_Picture/0", "Floor_PNG", "PNG 464x320", 1.3);
     printRatio(t, "Ours_Picture/1", "Floor_JPEG/0", "JPEG 464x320 (vs decode to RGB)", 1.3);
     printRatio(t, "Ours_Picture/1", "Floor_JPEG/1", "JPEG 464x320 (vs decode to grey)", 1.3);

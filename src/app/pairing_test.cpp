@@ -93,10 +93,10 @@ protected:
 
     testkit::Sandbox sandbox;
     base::FakeClock clock;
-    testkit::HttpServer http;
     std::mutex mu;
     std::map<std::string, int> answers;
     std::vector<std::string> claims;
+    testkit::HttpServer http;
     core::Config cfg;
     App a;
 };
@@ -214,10 +214,12 @@ TEST(PairCommand, ClaimsFromTheCommandLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testkit::Sandbox sandbox;
+        std::mutex mu;
+        std::vector<std::string> codes;  // outlives the server's threads
         testkit::HttpServer http;
-        std::vector<std::string> codes;
         http.server().Post("/agent/claim", [&](const httplib::Request& req, httplib::Response& res) {
             std::string code = base::parseJson(req.body)->value("code", "");
+            std::lock_guard lock(mu);
             codes.push_back(code);
             if (code == "abcd-ef23") return res.set_content(R"({"token":"tok-9","device":"dev-9"})", "application/json");
             res.status = 403;
@@ -234,6 +236,7 @@ TEST(PairCommand, ClaimsFromTheCommandLine) {
             EXPECT_EQ((*saved)["token"], c.token);
             EXPECT_EQ((*saved)["device"], "dev-9");
             EXPECT_EQ(testkit::modeOf(core::configPath()), 0600);
+            std::lock_guard lock(mu);
             EXPECT_EQ(codes, std::vector<std::string>{"abcd-ef23"});
         } else if (saved) {
             EXPECT_EQ((*saved)["token"], "");

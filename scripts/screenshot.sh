@@ -5,11 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/screenshots}")
-build=${TOLVANE_QT_BUILD_DIR:-$root/build-qt}
+build=${TOLVANE_BUILD_DIR:-$root/build}
 
 if [ ! -x "$build/src/native/qt/native_qt_preview" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    ninja -C "$build" native_qt_preview >/dev/null
+    bash "$root/scripts/setup.sh" >/dev/null
 fi
 command -v xvfb-run >/dev/null || { echo "screenshot: xvfb-run missing (package xvfb)" >&2; exit 1; }
 

@@ -227,6 +227,8 @@ TEST_F(JobLoop, RediscoversWhenTheLastDiscoveryIsOlderThanAMinute) {
     demo.setPollEvery(25);
     startPaired();
     ASSERT_TRUE(clock.awaitSleepers(1));
+    // The start's own refresh, the loop's first discovery and the first answer.
+    ASSERT_TRUE(awaitDocuments(3));
     // Each discovery stores the printers and pushes; a quiet poll pushes nothing.
     std::vector<size_t> pushes;
     for (int poll = 1; poll <= 6; ++poll) {

@@ -98,6 +98,16 @@ protected:
         return {};
     }
 
+    // The fake bridge has no signal for a new document, so this one looks again and again.
+    bool awaitDocuments(size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (fake::stateDocuments().size() < n) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
     std::vector<std::string> printedJobs() {
         std::lock_guard lock(m_mu);
         return m_printed;

@@ -223,6 +223,25 @@ TEST_F(JobLoop, PollEveryIsHonoured) {
     ASSERT_TRUE(awaitPolls(3));
 }
 
+TEST_F(JobLoop, RediscoversWhenTheLastDiscoveryIsOlderThanAMinute) {
+    demo.setPollEvery(25);
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    // The start's own refresh, the loop's first discovery and the first answer.
+    ASSERT_TRUE(awaitDocuments(3));
+    // Each discovery stores the printers and pushes; a quiet poll pushes nothing.
+    std::vector<size_t> pushes;
+    for (int poll = 1; poll <= 6; ++poll) {
+        const size_t before = fake::stateDocuments().size();
+        expectWait(25s);
+        ASSERT_TRUE(awaitPolls(static_cast<size_t>(poll) + 1));
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        pushes.push_back(fake::stateDocuments().size() - before);
+    }
+    // Polls at 25, 50, 75, 100, 125 and 150 s: the ones at 75 and 150 s discover.
+    EXPECT_EQ(pushes, (std::vector<size_t>{0, 0, 1, 0, 0, 1}));
+}
+
 TEST_F(JobLoop, PauseHoldsThePolls) {
     startPaired();
     ASSERT_TRUE(awaitPolls(1));

@@ -49,6 +49,11 @@ packedRows packRows(const grayImage& img, bool onesAreBlack) {
     out.bytesPerRow = (img.W + 7) / 8;
     out.data.resize(static_cast<size_t>(out.bytesPerRow) * img.H);
     const uint8_t flip = onesAreBlack ? 0x00 : 0xFF;
+    if (img.W % 8 == 0) {
+        // No fill bits: the rows pack as one run.
+        kernels::packZero(img.Pix.data(), out.data.data(), out.data.size(), flip);
+        return out;
+    }
     for (int y = 0; y < img.H; ++y) {
         packRow(img.Pix.data() + static_cast<size_t>(y) * img.W, img.W,
                 out.data.data() + static_cast<size_t>(y) * out.bytesPerRow, flip);
@@ -68,9 +73,14 @@ packedRows packFitted(const grayImage& img, int w, int h, bool onesAreBlack) {
     const int rows = std::min(h, img.H);
     const int cols = std::min(w, img.W);
     if (rows <= 0 || cols <= 0) return out;
+    const bool direct = dx == 0 && cols == w;
+    if (direct && img.W == w && w % 8 == 0) {
+        // The picture's rows are the label's, back to back on both sides.
+        kernels::packDark(img.Pix.data(), out.data.data() + static_cast<size_t>(dy) * bytes, bytes * rows, flip);
+        return out;
+    }
     // A label row in grey: the picture's dots where it lies, white margins and fill dots.
     std::vector<uint8_t> line(bytes * 8, 255);
-    const bool direct = dx == 0 && cols == w;
     for (int i = 0; i < rows; ++i) {
         const uint8_t* src = img.Pix.data() + static_cast<size_t>(i) * img.W;
         uint8_t* dst = out.data.data() + static_cast<size_t>(i + dy) * bytes;

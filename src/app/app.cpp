@@ -47,13 +47,14 @@ void App::setDrop(const std::string& text) {
     set([&](App& a) { (a.paired ? a.msg : a.dropText) = text; });
 }
 
-void App::refreshPrinters() {
+PrinterList App::refreshPrinters() {
     PrinterList found = ::printers::Discover(*cfg);
     ::printers::NameTable foundNames = ::printers::printerNames(found);
     set([&](App& a) {
-        a.printers = std::move(found);
+        a.printers = found;
         a.names = std::move(foundNames);
     });
+    return found;
 }
 
 }  // namespace app

@@ -74,8 +74,9 @@ public:
     std::string target() const;
     // Writes text into msg when paired, else into dropText.
     void setDrop(const std::string& text);
-    // Discovers printers (outside the lock) and stores them with their names.
-    void refreshPrinters();
+    // Discovers printers (outside the lock) and stores them with their
+    // names; answers what it found.
+    PrinterList refreshPrinters();
 
     // The job loop and its companions.
     void startAgent();

@@ -13,7 +13,6 @@
 #include "core/build_settings.h"
 #include "core/server.h"
 #include "native/bridge.h"
-#include "printers/discover.h"
 
 namespace app {
 namespace {
@@ -73,6 +72,27 @@ base::Duration pollWait(double secondsToWait) {
     return std::chrono::duration_cast<base::Duration>(std::chrono::duration<double>(s));
 }
 
+// Connection state, features and settings of a successful poll; pushes when
+// the window has something new to show.
+void takeAnswer(App& a, const pollBody& body) {
+    bool changed = false;
+    {
+        std::lock_guard lock(a.mu);
+        changed = a.online != 1 || (body.features && *body.features != a.features);
+        a.online = 1;
+        if (body.features) {
+            a.features = *body.features;
+            setServerFeatures(*body.features);
+        }
+    }
+    if (body.settings) {
+        a.applySettings(*body.settings);
+        a.push();
+    } else if (changed) {
+        a.push();
+    }
+}
+
 }  // namespace
 
 void App::startAgent() {
@@ -99,12 +119,7 @@ void App::poll() {
         while (workPaused())
             if (!tasks.sleep(seconds(1))) return;
         if (!lastDiscovery || base::now() - *lastDiscovery > kDiscoveryAge) {
-            found = ::printers::Discover(*cfg);
-            ::printers::NameTable foundNames = ::printers::printerNames(found);
-            set([&](App& a) {
-                a.printers = found;
-                a.names = std::move(foundNames);
-            });
+            found = refreshPrinters();
             lastDiscovery = base::now();
         }
         pollBody body;
@@ -122,22 +137,7 @@ void App::poll() {
             continue;
         }
         // The confirmation of a freshly installed update joins here with the updater.
-        bool changed = false;
-        {
-            std::lock_guard lock(mu);
-            changed = online != 1 || (body.features && *body.features != features);
-            online = 1;
-            if (body.features) {
-                features = *body.features;
-                setServerFeatures(*body.features);
-            }
-        }
-        if (body.settings) {
-            applySettings(*body.settings);
-            push();
-        } else if (changed) {
-            push();
-        }
+        takeAnswer(*this, body);
         if (body.job) {
             handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
             lastDiscovery.reset();

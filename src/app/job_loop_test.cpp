@@ -79,6 +79,21 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
         << history[0];
 }
 
+TEST_F(JobLoop, PrintsEveryQueuedJobOnce) {
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    std::vector<std::string> labels, ids;
+    for (int i = 0; i < 5; ++i) {
+        labels.push_back(kLabel + "TEXT 10,60,\"3\",0,1,1,\"" + std::to_string(i) + "\"\r\n");
+        ids.push_back(demo.queueJob(printerID(), "tspl", labels.back()));
+    }
+    clock.advance(2s);
+    for (const auto& id : ids) EXPECT_EQ(jobOnceReported(id).state, "printed") << id;
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "idle again once the queue is empty";
+    EXPECT_EQ(printedJobs(), labels);
+    for (const auto& job : demo.jobs()) EXPECT_EQ(job.attempts, 1) << job.id;
+}
+
 TEST_F(JobLoop, ReportsPrinterSeen) {
     startPaired();
     ASSERT_TRUE(awaitPolls(1));

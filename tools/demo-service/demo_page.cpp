@@ -47,7 +47,7 @@ std::string printerRows(const base::Json& printers) {
 
 }  // namespace
 
-std::string Service::page() const {
+std::string Service::page(const std::string& host) const {
     const auto list = jobs();
     const auto seen = printersSeen();
     std::string devicesText;
@@ -62,8 +62,8 @@ std::string Service::page() const {
            "<h2>Задания</h2>\n<table><tr><th>ID</th><th>Принтер</th><th>Язык</th><th>Байт</th><th>Состояние</th>"
            "<th>Выдано раз</th><th>Статус принтера</th><th>Ошибка</th></tr>\n" + jobRows(list) + "</table>\n"
            "<h2>Принтеры агента</h2>\n<table><tr><th>ID</th><th>Вид</th><th>Имя</th></tr>\n" + printerRows(seen) +
-           "</table>\n<p>Поставить задание: <code>curl --data-binary @label.tspl "
-           "'http://127.0.0.1:PORT/jobs?printer=ID'</code></p>\n</body></html>\n";
+           "</table>\n<p>Поставить задание: <code>curl --data-binary @label.tspl 'http://" + escapeHtml(host) +
+           "/jobs?printer=ID'</code></p>\n</body></html>\n";
 }
 
 }  // namespace demo

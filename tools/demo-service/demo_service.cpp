@@ -90,8 +90,8 @@ void Service::install(httplib::Server& server) {
         forgetDevices();
         answer(res, 200, base::Json::object());
     });
-    server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(page(), "text/html; charset=utf-8");
+    server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(page(req.get_header_value("Host")), "text/html; charset=utf-8");
     });
 }
 

@@ -58,8 +58,8 @@ public:
     // Waits until the predicate holds; it is checked after every change.
     bool waitUntil(const std::function<bool(const Service&)>& done, std::chrono::milliseconds timeout) const;
 
-    // The people's page.
-    std::string page() const;
+    // The people's page; host is the address people reach the service at.
+    std::string page(const std::string& host) const;
 
 private:
     base::Json pollAnswer();

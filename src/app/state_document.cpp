@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "core/build_settings.h"
+#include "drop/drop_ui.h"
 
 namespace app {
 namespace {
@@ -88,7 +89,7 @@ std::string statusLine(App& a) {
 
 }  // namespace
 
-// The backup, chat and drop members join the document with their subsystems.
+// The backup and chat members join the document with their subsystems.
 base::OrderedJson App::stateDocument() {
     base::OrderedJson doc = base::OrderedJson::object();
     doc["paired"] = paired;
@@ -111,6 +112,7 @@ base::OrderedJson App::stateDocument() {
     }
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
+    doc["drop"] = drop::dropUI(*this);
     return doc;
 }
 

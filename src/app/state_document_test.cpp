@@ -31,6 +31,11 @@ constexpr const char* kStandardSizes =
     R"({"v":"58x60","t":"58 × 60 мм"},{"v":"75x120","t":"75 × 120 мм"},{"v":"100x100","t":"100 × 100 мм"},)"
     R"({"v":"100x150","t":"100 × 150 мм"})";
 
+// The drop panel's part with no drop.json: the default label and no choice yet.
+const std::string kDropDefaults =
+    R"("size":"58×40","sizes":["58×40","58×30","75×120","100×150","43×25"],"flip":false,"proto":0,)"
+    R"("sizeOn":false,"protoOn":false,"line":"Выберите принтер.","busy":false,"pairOpen":false)";
+
 TEST_F(StateDocument, PairedGolden) {
     a.paired = true;
     a.online = 1;
@@ -49,7 +54,10 @@ TEST_F(StateDocument, PairedGolden) {
         R"({"id":"tcp:10.0.0.5:9100","name":"10.0.0.5:9100","size":"58.5x40","flip":false},)" +
         R"({"id":"cups:Office_Jet","name":"Office Jet","size":"","flip":false}],)" +
         R"("sizes":[)" + kStandardSizes + R"(,{"v":"58.5x40","t":"58.5 × 40 мм"}],)" +
-        R"("target":"tcp:10.0.0.5:9100","select":"usb:A","msg":"Готово.","helpBusy":false})";
+        R"("target":"tcp:10.0.0.5:9100","select":"usb:A","msg":"Готово.","helpBusy":false,)" +
+        R"("drop":{"printers":[{"id":"usb:A","title":"Xprinter XP-365B"},)" +
+        R"({"id":"tcp:10.0.0.5:9100","title":"10.0.0.5:9100"},{"id":"cups:Office_Jet","title":"Office Jet"}],)" +
+        R"("sel":-1,)" + kDropDefaults + "}}";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("select")) << "select is sent once";
 }
@@ -63,7 +71,8 @@ TEST_F(StateDocument, UnpairedGolden) {
         std::string(R"({"paired":false,"busy":false,"note":"","menu":["Не привязан"],)") +
         R"("pairMsg":"Этот компьютер отвязан от аккаунта, нужен новый код.","code":"abcd-ef23",)" +
         R"("printers":[],"sizes":[)" + kStandardSizes + R"(],"target":"",)" +
-        R"("msg":"не показывается как подсказка","helpBusy":false})";
+        R"("msg":"не показывается как подсказка","helpBusy":false,)" +
+        R"("drop":{"printers":[],"sel":-1,)" + kDropDefaults + "}}";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("code")) << "code is sent once";
 }

@@ -12,6 +12,11 @@ namespace {
 class HandlePool {
 public:
     HandlePool() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~HandlePool() {
+        std::lock_guard lock(m_mu);
+        for (CURL* h : m_free) curl_easy_cleanup(h);
+        m_free.clear();
+    }
 
     CURL* take() {
         {

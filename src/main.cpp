@@ -1,6 +1,7 @@
 // The agent's program: the core's dispatcher with every subsystem's entry points.
 #include "app/desktop_start.h"
 #include "app/pair_command.h"
+#include "app/test_command.h"
 #include "core/launch.h"
 #include "drop/drop_cli.h"
 #include "printers/list_command.h"
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
     entry.commands["list"] = printers::listCommand;
     entry.commands["pair"] = app::pairCommand;
     entry.dropCLI = drop::dropCLI;
+    entry.cliTest = app::cliTest;
+    entry.commands["test"] = app::testUsage;  // reached only without a printer ID
     return core::runMain(core::Args(argv + 1, argv + argc), entry);
 }

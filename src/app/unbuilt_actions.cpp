@@ -1,5 +1,5 @@
 // Window actions whose work this version of the agent does not have yet
-// (diagnostics, support chat and profile, backup folder, printer set-up).
+// (diagnostics, support chat and profile, backup folder).
 // Each says so to the user instead of doing nothing.
 #include "app/app.h"
 #include "base/log.h"
@@ -22,8 +22,5 @@ void goOpenChat(void) { notYet("Чат с Tolvane"); }
 void goOpenProfile(void) { notYet("Мои данные"); }
 void goSupport(void) { notYet("Чат с поддержкой"); }
 void goBackupDir(const char*) { notYet("Выбрать папку…"); }
-void goPrintHere(const char*, const char*, int32_t) { notYet("Печатать сюда"); }
-void goTestPrint(const char*, const char*, int32_t) { notYet("Пробная этикетка"); }
-void goFlip(const char*, int32_t) { notYet("Перевернуть"); }
 
 }  // extern "C"

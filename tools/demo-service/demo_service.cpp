@@ -47,6 +47,14 @@ std::string textMember(const base::Json& object, std::string_view key) {
     return text;
 }
 
+// A member of the agent's request; absent or of another type reads as zero.
+template <class T>
+T member(const base::Json& object, std::string_view key) {
+    T value{};
+    if (const base::Json* m = base::member(object, key)) (void)base::decode(*m, value);
+    return value;
+}
+
 std::string guessFormat(const std::string& bytes) {
     return bytes.find("^XA") != std::string::npos ? "zpl" : "tspl";
 }
@@ -70,6 +78,8 @@ void Service::install(httplib::Server& server) {
     server.Post("/agent/claim", [this](const auto& req, auto& res) { claim(req, res); });
     server.Post("/agent/poll", [this](const auto& req, auto& res) { poll(req, res); });
     server.Post(R"(/agent/jobs/(.+)/result)", [this](const auto& req, auto& res) { result(req, res); });
+    server.Post("/agent/settings", [this](const auto& req, auto& res) { agentSettings(req, res); });
+    server.Post("/agent/printer", [this](const auto& req, auto& res) { savePrinter(req, res); });
     server.Post("/jobs", [this](const auto& req, auto& res) { submit(req, res); });
     server.Get("/jobs", [this](const httplib::Request&, httplib::Response& res) {
         base::Json list = base::Json::array();
@@ -127,6 +137,10 @@ void Service::requeue(const std::string& id) {
 
 void Service::setPrinterSettings(const std::string& printer, base::Json settings) {
     std::lock_guard lock(m_mu);
+    putSettings(printer, std::move(settings));
+}
+
+void Service::putSettings(const std::string& printer, base::Json settings) {
     // Stamps only grow, so the printer set up last is the one with the greatest.
     m_stamp = std::max(m_stamp + 1, static_cast<double>(base::unixSeconds(base::now())));
     settings["updated"] = m_stamp;
@@ -251,6 +265,32 @@ void Service::result(const httplib::Request& req, httplib::Response& res) {
         return answer(res, 200, base::Json::object());
     }
     fail(res, 404, "нет такого задания");
+}
+
+void Service::agentSettings(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(m_mu);
+    if (deviceOf(req).empty()) return fail(res, 401, "устройство не найдено");
+    answer(res, 200, base::Json{{"settings", m_settings}});
+}
+
+// With "w" a size (and rotation) is saved; without it only the rotation,
+// which needs a size saved before.
+void Service::savePrinter(const httplib::Request& req, httplib::Response& res) {
+    auto parsed = base::parseJson(req.body);
+    std::lock_guard lock(m_mu);
+    if (deviceOf(req).empty()) return fail(res, 401, "устройство не найдено");
+    const std::string printer = parsed ? textMember(*parsed, "printer") : "";
+    if (printer.empty()) return fail(res, 400, "нужен объект JSON с printer");
+    base::Json entry = m_settings.contains(printer) ? m_settings[printer] : base::Json::object();
+    const bool sized = entry.value("w", 0.0) > 0;
+    if (base::member(*parsed, "w")) {
+        for (const char* key : {"w", "h", "gap"}) entry[key] = member<double>(*parsed, key);
+    } else if (!sized) {
+        return fail(res, 409, "у принтера ещё нет размера этикетки");
+    }
+    entry["flip"] = member<bool>(*parsed, "flip");
+    putSettings(printer, std::move(entry));
+    answer(res, 200, base::Json{{"settings", m_settings}});
 }
 
 void Service::submit(const httplib::Request& req, httplib::Response& res) {

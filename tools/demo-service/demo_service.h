@@ -1,5 +1,6 @@
 // An in-memory stand-in for the service's server: the agent API
-// (/agent/claim, /agent/poll, /agent/jobs/ID/result) and a small side for
+// (/agent/claim, /agent/poll, /agent/jobs/ID/result, /agent/settings,
+// /agent/printer) and a small side for
 // people and scripts that queues label files and shows their outcomes.
 #pragma once
 
@@ -69,6 +70,10 @@ private:
     void poll(const httplib::Request& req, httplib::Response& res);
     void result(const httplib::Request& req, httplib::Response& res);
     void submit(const httplib::Request& req, httplib::Response& res);
+    void agentSettings(const httplib::Request& req, httplib::Response& res);
+    void savePrinter(const httplib::Request& req, httplib::Response& res);
+    // Stores one printer's entry with a new stamp; caller holds m_mu.
+    void putSettings(const std::string& printer, base::Json settings);
 
     mutable std::mutex m_mu;
     mutable std::condition_variable m_changed;

@@ -19,6 +19,11 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
 // The test's environment with env applied ("NAME=value" / "NAME" to remove).
 std::vector<std::string> environmentWith(const std::vector<std::string>& env);
 
+// In a forked child: standard input from /dev/null, output and error to the
+// given descriptors, then the program with exactly envList; never returns.
+[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& args,
+                              std::vector<std::string>& envList, int outFd, int errFd);
+
 // The built agent (build/Tolvane.app/Contents/MacOS/Tolvane).
 std::string agentPath();
 

@@ -1,3 +1,5 @@
+#include "app/printer_setup.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,7 +11,6 @@
 
 #include "app/agent_fixture.h"
 #include "app/flips.h"
-#include "app/printer_setup.h"
 #include "core/data_dir.h"
 #include "drop/printer_settings.h"
 #include "render/tspl_writer.h"
@@ -64,7 +65,8 @@ protected:
 
     std::string waitPrinted(size_t n) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (printedJobs().size() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while (printedJobs().size() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         auto printed = printedJobs();
         return printed.size() >= n ? printed[n - 1] : "";
     }
@@ -94,9 +96,11 @@ TEST_F(PrinterSetup, PrintHereSavesTheSizeAndTakesBackTheSettings) {
     };
     const Case cases[] = {
         {"58x40", false, 58, 40, "Готово: этикетки из «Stikkra» пойдут на «Склад», 58 × 40 мм."},
-        {" 58X40 ", true, 58, 40, "Готово: этикетки из «Stikkra» пойдут на «Склад», 58 × 40 мм, перевёрнутыми."},
+        {" 58X40 ", true, 58, 40,
+         "Готово: этикетки из «Stikkra» пойдут на «Склад», 58 × 40 мм, перевёрнутыми."},
         {"58,5 × 40", false, 58.5, 40, "Готово: этикетки из «Stikkra» пойдут на «Склад», 58.5 × 40 мм."},
-        {"120x300", true, 120, 300, "Готово: этикетки из «Stikkra» пойдут на «Склад», 120 × 300 мм, перевёрнутыми."},
+        {"120x300", true, 120, 300,
+         "Готово: этикетки из «Stikkra» пойдут на «Склад», 120 × 300 мм, перевёрнутыми."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -128,8 +132,9 @@ TEST_F(PrinterSetup, NoPrinterOrNoValidSizeContactsNothing) {
         std::string id, size;
     };
     const Case cases[] = {
-        {"placeholder size", printerID(), ""}, {"no printer", "", "58x40"},   {"too narrow", printerID(), "9x40"},
-        {"too wide", printerID(), "121x40"},   {"too high", printerID(), "58x301"}, {"not a size", printerID(), "58x"},
+        {"placeholder size", printerID(), ""}, {"no printer", "", "58x40"},
+        {"too narrow", printerID(), "9x40"},   {"too wide", printerID(), "121x40"},
+        {"too high", printerID(), "58x301"},   {"not a size", printerID(), "58x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +195,8 @@ TEST_F(PrinterSetup, FailedSavesSayWhatToDo) {
     };
     const Case cases[] = {
         {"no such request", status(404, ""),
-         "Не сохранилось. Выберите принтер и размер на вкладке «Принтер» в «Stikkra».", "Не сохранилось: HTTP 404"},
+         "Не сохранилось. Выберите принтер и размер на вкладке «Принтер» в «Stikkra».",
+         "Не сохранилось: HTTP 404"},
         {"404 with a message", status(404, R"({"error":"нет такого принтера"})"), "нет такого принтера",
          "Не сохранилось: нет такого принтера"},
         {"server fault", status(500, R"({"error":"сбой базы"})"), "сбой базы", "Не сохранилось: сбой базы"},
@@ -260,7 +266,8 @@ TEST_F(PrinterSetup, TestPrintSendsTheLabelAndAsksNoServer) {
         const char* direction;
         const char* notDirection;
     };
-    const Case cases[] = {{false, "\r\nDIRECTION 1\r\n", "DIRECTION 0"}, {true, "\r\nDIRECTION 0\r\n", "DIRECTION 1"}};
+    const Case cases[] = {{false, "\r\nDIRECTION 1\r\n", "DIRECTION 0"},
+                          {true, "\r\nDIRECTION 0\r\n", "DIRECTION 1"}};
     size_t n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flip);
@@ -293,9 +300,12 @@ TEST(SetupTestLabel, CaptionIsTheLocalDayAndTime) {
         SCOPED_TRACE(flip);
         const std::string label = setupTestLabel(58, 40, 2, flip, at);
         EXPECT_NE(label.find(want), std::string::npos) << label;
-        const std::string upright = render::testLabel(std::string(want + 1, std::strlen(want) - 2), 58, 40, 2);
-        if (!flip) EXPECT_EQ(label, upright);
-        else EXPECT_EQ(label, std::string(upright).replace(upright.find("DIRECTION 1"), 11, "DIRECTION 0"));
+        const std::string upright =
+            render::testLabel(std::string(want + 1, std::strlen(want) - 2), 58, 40, 2);
+        if (!flip)
+            EXPECT_EQ(label, upright);
+        else
+            EXPECT_EQ(label, std::string(upright).replace(upright.find("DIRECTION 1"), 11, "DIRECTION 0"));
     }
 }
 

@@ -12,11 +12,13 @@ std::string copied(const char* text) { return text ? text : ""; }
 extern "C" {
 
 void goPrintHere(const char* id, const char* size, int32_t flip) {
-    app::theApp().tasks.spawn([p = copied(id), t = copied(size), flip] { app::printHere(app::theApp(), p, t, flip != 0); });
+    app::theApp().tasks.spawn(
+        [p = copied(id), t = copied(size), flip] { app::printHere(app::theApp(), p, t, flip != 0); });
 }
 
 void goTestPrint(const char* id, const char* size, int32_t flip) {
-    app::theApp().tasks.spawn([p = copied(id), t = copied(size), flip] { app::testPrint(app::theApp(), p, t, flip != 0); });
+    app::theApp().tasks.spawn(
+        [p = copied(id), t = copied(size), flip] { app::testPrint(app::theApp(), p, t, flip != 0); });
 }
 
 void goFlip(const char* id, int32_t flip) {

@@ -50,7 +50,8 @@ std::string sizeFailure(const core::CallResult& r) {
 }
 
 std::string flipFailure(const core::CallResult& r) {
-    if (r.status == 409) return "Выберите размер этикетки и нажмите «Печатать сюда»: галочка сохранится вместе с ним.";
+    if (r.status == 409)
+        return "Выберите размер этикетки и нажмите «Печатать сюда»: галочка сохранится вместе с ним.";
     if (r.status == 0) return kNoServer;
     return "Не сохранилось: " + r.error.text();
 }
@@ -68,7 +69,8 @@ void printHere(App& a, const std::string& id, const std::string& sizeText, bool 
     body["flip"] = flip;
     core::CallResult r;
     if (!sendSave(a, body, r)) return;
-    const std::string outcome = r.error ? sizeFailure(r) : savedSizeText(a, id, size.width, size.height, flip);
+    const std::string outcome =
+        r.error ? sizeFailure(r) : savedSizeText(a, id, size.width, size.height, flip);
     base::logf("печатать сюда %s %s: %v", id, sizeText, r.error);
     a.set([&](App& x) {
         x.busy = false;

@@ -1,11 +1,12 @@
 // "Пробная этикетка": the built-in test label of the chosen size, straight to
 // the printer; nothing is saved and the server is not asked.
+#include "printers/print.h"
+
 #include <ctime>
 
 #include "app/printer_setup.h"
 #include "app/work.h"
 #include "base/log.h"
-#include "printers/print.h"
 #include "render/label_size.h"
 #include "render/tspl_writer.h"
 
@@ -17,7 +18,8 @@ std::string caption(base::TimePoint at) {
     const std::time_t secs = base::Clock::to_time_t(at);
     std::tm local{};
     localtime_r(&secs, &local);
-    return base::format("TEST %02d.%02d %02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min);
+    return base::format("TEST %02d.%02d %02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_hour,
+                        local.tm_min);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ serverLook askServer(const core::Config& cfg, const std::string& id) {
 }
 
 base::Result<testSizeChoice> askPerson(std::istream& in, std::ostream& out) {
-    out << "Какого размера этикетка в принтере? Ширина×высота в мм, например 58x40 или 100x150: " << std::flush;
+    out << "Какого размера этикетка в принтере? Ширина×высота в мм, например 58x40 или 100x150: "
+        << std::flush;
     std::string line;
     std::getline(in, line);
     const std::string typed(base::trimSpace(line));
@@ -53,18 +54,20 @@ bool printerFlip(const core::Config& cfg, const std::string& id) {
     return it != flips.end() && it->second;
 }
 
-base::Result<testSizeChoice> testSize(const core::Config& cfg, const std::string& id, const std::string& sizeText,
-                                      std::istream& in, std::ostream& out) {
+base::Result<testSizeChoice> testSize(const core::Config& cfg, const std::string& id,
+                                      const std::string& sizeText, std::istream& in, std::ostream& out) {
     if (!sizeText.empty()) {
         const render::parsedSize s = render::parseSize(sizeText);
         if (!s.found)
-            return base::fail(base::errorf("размер %q не понял: нужно ширина×высота в мм, например 58x40", sizeText));
+            return base::fail(
+                base::errorf("размер %q не понял: нужно ширина×высота в мм, например 58x40", sizeText));
         return testSizeChoice{{s.width, s.height, s.gap}, "из параметра"};
     }
     if (cfg.paired()) {
         const serverLook look = askServer(cfg, id);
         if (look.entry && look.entry->W > 0)
-            return testSizeChoice{{look.entry->W, look.entry->H, look.entry->Gap}, "из настроек принтера в окне приложения"};
+            return testSizeChoice{{look.entry->W, look.entry->H, look.entry->Gap},
+                                  "из настроек принтера в окне приложения"};
         // A server that answered without this printer knows better than the saved copy.
         auto it = cfg.Settings.find(id);
         if (!look.answered && it != cfg.Settings.end() && it->second.W > 0)
@@ -81,7 +84,8 @@ void cliTest(const std::vector<std::string>& args) {
     if (!choice) base::fatalLine(choice.error().text());
     const bool flip = printerFlip(cfg, id);
     const core::LabelSize& s = choice->size;
-    std::cout << base::format("Этикетка %gx%g мм (%s)%s.\n", s.W, s.H, choice->source, flip ? ", перевёрнутая" : "")
+    std::cout << base::format("Этикетка %gx%g мм (%s)%s.\n", s.W, s.H, choice->source,
+                              flip ? ", перевёрнутая" : "")
               << std::flush;
     const std::string label = setupTestLabel(s.W, s.H, s.Gap, flip, base::now());
     ::printers::PrintResult printed = ::printers::Print(cfg, id, "tspl", label);

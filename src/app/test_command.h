@@ -21,8 +21,8 @@ struct testSizeChoice {
 bool printerFlip(const core::Config& cfg, const std::string& id);
 // The size from sizeText, else from the server's or the last saved settings,
 // else asked for on out and read as one line from in.
-base::Result<testSizeChoice> testSize(const core::Config& cfg, const std::string& id, const std::string& sizeText,
-                                      std::istream& in, std::ostream& out);
+base::Result<testSizeChoice> testSize(const core::Config& cfg, const std::string& id,
+                                      const std::string& sizeText, std::istream& in, std::ostream& out);
 // args: printer ID, optionally a size text. Ends the process on failure.
 void cliTest(const std::vector<std::string>& args);
 // `test` without a printer ID.

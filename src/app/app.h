@@ -94,6 +94,9 @@ private:
     std::mutex m_pushMu;
 };
 
+// What the user reads when the server no longer knows this computer.
+inline constexpr const char* kForgotten = "Этот компьютер отвязан от аккаунта, нужен новый код.";
+
 // The process's one record.
 App& theApp();
 

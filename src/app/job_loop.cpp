@@ -126,7 +126,7 @@ void App::poll() {
         core::CallResult r = core::call(*cfg, "/agent/poll", pollRequest(found), body);
         if (r.status == 401) {
             base::logf("сервер не узнал агента: %v — жду новый код", r.error);
-            unpair("Этот компьютер отвязан от аккаунта, нужен новый код.");
+            unpair(kForgotten);
             return;
         }
         if (r.error) {

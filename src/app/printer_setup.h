@@ -12,7 +12,6 @@ namespace app {
 
 inline constexpr const char* kChooseSize = "Выберите размер этикетки, которая стоит в принтере.";
 inline constexpr const char* kNoServer = "Нет связи с сервером. Попробуйте ещё раз через минуту.";
-inline constexpr const char* kForgotten = "Этот компьютер отвязан от аккаунта, нужен новый код.";
 
 // "Печатать сюда": saves the size (and rotation) as the printer's setting.
 void printHere(App& a, const std::string& id, const std::string& sizeText, bool flip);

@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "base/encoding.h"
 #include "base/json.h"
+#include "bench/loopback.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ std::string tsplJob(size_t bytes) {
 class Printer {
 public:
     Printer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), len);
-        ::listen(m_fd, 64);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = bench::listenLoopback(64, m_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~Printer() {
@@ -93,15 +86,7 @@ private:
 class Server {
 public:
     Server() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), len);
-        ::listen(m_fd, 64);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = bench::listenLoopback(64, m_port);
         std::thread([this] { acceptLoop(); }).detach();
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }

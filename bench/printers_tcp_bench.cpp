@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "bench/loopback.h"
 #include "printers/tcp_printer.h"
 
 namespace {
@@ -18,15 +19,7 @@ namespace {
 class Sink {
 public:
     Sink() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), len);
-        ::listen(m_fd, 8);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = bench::listenLoopback(8, m_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~Sink() {

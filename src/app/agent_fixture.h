@@ -113,6 +113,15 @@ protected:
         return m_printed;
     }
 
+    // The printer notes a job once its connection has closed, which may be
+    // after the agent has reported it; so wait (at most 10 s) for n jobs.
+    std::vector<std::string> awaitPrinted(size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (printedJobs().size() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return printedJobs();
+    }
+
     testkit::Sandbox sandbox;
     base::FakeClock clock;
     demo::Service demo;

@@ -64,7 +64,7 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
         EXPECT_EQ(job.state, c.state);
         EXPECT_EQ(job.printerStatus, c.printerStatus);
         EXPECT_EQ(job.error, c.error);
-        auto printed = printedJobs();
+        auto printed = awaitPrinted(c.printed);
         ASSERT_EQ(printed.size(), c.printed);
         EXPECT_EQ(printed[0], kLabel) << "sent byte for byte";
     }
@@ -90,7 +90,7 @@ TEST_F(JobLoop, PrintsEveryQueuedJobOnce) {
     clock.advance(2s);
     for (const auto& id : ids) EXPECT_EQ(jobOnceReported(id).state, "printed") << id;
     ASSERT_TRUE(clock.awaitSleepers(1)) << "idle again once the queue is empty";
-    EXPECT_EQ(printedJobs(), labels);
+    EXPECT_EQ(awaitPrinted(labels.size()), labels);
     for (const auto& job : demo.jobs()) EXPECT_EQ(job.attempts, 1) << job.id;
 }
 
@@ -141,7 +141,7 @@ TEST_F(JobLoop, RetriesAFailedReport) {
             }
         }
     }
-    EXPECT_EQ(printedJobs().size(), 2u) << "a lost report does not print again";
+    EXPECT_EQ(awaitPrinted(2).size(), 2u) << "a lost report does not print again";
 }
 
 TEST_F(JobLoop, BacksOffWhileThePollFailsAndRecovers) {

@@ -64,10 +64,7 @@ protected:
     }
 
     std::string waitPrinted(size_t n) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (printedJobs().size() < n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        auto printed = printedJobs();
+        auto printed = awaitPrinted(n);
         return printed.size() >= n ? printed[n - 1] : "";
     }
 

@@ -210,10 +210,7 @@ TEST_F(TestCommand, PrintsTheLabelFromTheCommandLine) {
         auto r = testkit::runChild(testkit::agentPath(), args, {"ZENTREL_SERVER=" + cfg.Server});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (printedJobs().size() <= printed && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        auto labels = printedJobs();
+        auto labels = awaitPrinted(printed + 1);
         ASSERT_EQ(labels.size(), ++printed);
         EXPECT_NE(labels.back().find(c.direction), std::string::npos) << labels.back();
         EXPECT_NE(labels.back().find("\"TEST "), std::string::npos) << labels.back();

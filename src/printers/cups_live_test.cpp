@@ -54,10 +54,10 @@ public:
         }
     }
     std::string socket() const { return m_dir + "/cups.sock"; }
-    // The scheduler starts in the background; this waits (a few seconds at
-    // most) until it answers.
+    // The scheduler starts in the background; this waits (20 s at most, for
+    // a busy machine) until it answers.
     bool ready() const {
-        for (int i = 0; m_pid > 0 && i < 250; ++i) {
+        for (int i = 0; m_pid > 0 && i < 1000; ++i) {
             if (!runTool(std::nullopt, "lpstat", {"-r"}).error) return true;
             std::this_thread::sleep_for(20ms);
         }

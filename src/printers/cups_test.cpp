@@ -43,7 +43,8 @@ protected:
 };
 
 TEST_F(CupsPrint, FinishedJobPrintsAtOnceWithTheBytesOnStandardInput) {
-    const std::string bytes("SIZE 58 mm,40 mm\r\nCLS\r\n\0\xff PRINT 1\r\n", 37);
+    static const char kJob[] = "SIZE 58 mm,40 mm\r\nCLS\r\n\0\xff PRINT 1\r\n";
+    const std::string bytes(kJob, sizeof kJob - 1);  // the NUL and 0xFF bytes included
     PrintResult r = printWithClock(clock, bytes);
     EXPECT_FALSE(r.error) << r.error.text();
     EXPECT_EQ(r.status, "printed (cups Label_58-17)");

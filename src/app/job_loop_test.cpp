@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/agent_fixture.h"
 #include "app/flips.h"
@@ -11,6 +7,7 @@
 #include "app/work.h"
 #include "core/data_dir.h"
 #include "core/journal.h"
+#include "testkit/ports.h"
 
 namespace app {
 namespace {
@@ -20,18 +17,6 @@ using testing::AgentFixture;
 
 class JobLoop : public AgentFixture {};
 
-// A port of 127.0.0.1 that nothing listens on.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 const std::string kLabel = "SIZE 58 mm, 40 mm\r\nGAP 2 mm, 0 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Tolvane\"\r\nPRINT 1\r\n";
 
@@ -43,7 +28,7 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
         std::string state, printerStatus, error;
         size_t printed;  // labels on the printer after the case
     };
-    const int gone = closedPort();
+    const int gone = testkit::closedPort();
     const Case cases[] = {
         {"tspl job", [&] { return printerID(); }, false, "printed", "ready", "", 1},
         {"handed out again", {}, true, "printed", "already printed (journal)", "", 1},

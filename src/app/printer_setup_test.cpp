@@ -1,10 +1,5 @@
 #include "app/printer_setup.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -14,6 +9,7 @@
 #include "core/data_dir.h"
 #include "drop/printer_settings.h"
 #include "render/tspl_writer.h"
+#include "testkit/ports.h"
 
 namespace app {
 namespace {
@@ -71,18 +67,6 @@ protected:
     std::atomic<int> requests{0};
 };
 
-// A port of 127.0.0.1 that nothing listens on.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 TEST_F(PrinterSetup, PrintHereSavesTheSizeAndTakesBackTheSettings) {
     struct Case {
@@ -223,7 +207,7 @@ TEST_F(PrinterSetup, TheDemoServiceRefusesARotationBeforeASize) {
 }
 
 TEST_F(PrinterSetup, NoAnswerFromTheServer) {
-    cfg.Server = "http://127.0.0.1:" + std::to_string(closedPort());
+    cfg.Server = "http://127.0.0.1:" + std::to_string(testkit::closedPort());
     printHere(a, printerID(), "58x40", false);
     EXPECT_EQ(msg(), kNoServer);
     saveFlip(a, printerID(), false);
@@ -281,7 +265,7 @@ TEST_F(PrinterSetup, TestPrintSendsTheLabelAndAsksNoServer) {
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(loadFlips().empty()) << "nothing saved";
 
-    const std::string gone = "tcp:127.0.0.1:" + std::to_string(closedPort());
+    const std::string gone = "tcp:127.0.0.1:" + std::to_string(testkit::closedPort());
     testPrint(a, gone, "58x40", false);
     EXPECT_EQ(msg(), "Не напечаталось: нет связи с принтером " + gone.substr(4) + ": соединение отклонено");
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Formats the C and C++ sources with the root .clang-format; --check only reports.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.c')
+if [[ "${1:-}" == "--check" ]]; then
+    if ! clang-format --dry-run --Werror "${files[@]}"; then
+        echo "format: run scripts/format.sh" >&2
+        exit 1
+    fi
+else
+    clang-format -i "${files[@]}"
+fi

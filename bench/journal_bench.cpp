@@ -1,9 +1,9 @@
 // journalHas on a full journal and journalAdd with its trimming, per call.
 #include <benchmark/benchmark.h>
 
-#include "core/journal.h"
 #include <cstdlib>
 #include <filesystem>
+#include "core/journal.h"
 
 #include "base/files.h"
 #include "core/data_dir.h"
@@ -28,7 +28,8 @@ private:
 
 std::string FullJournal::fullJournal() {
     std::string out;
-    for (int i = 0; i < 2100; ++i) out += "job-" + std::to_string(100000 + i) + " 2025-03-07T14:05:09+03:00\n";
+    for (int i = 0; i < 2100; ++i)
+        out += "job-" + std::to_string(100000 + i) + " 2025-03-07T14:05:09+03:00\n";
     return out;
 }
 

@@ -37,12 +37,15 @@ testing::PdfPageSpec labelPage(double wMm, double hMm) {
     std::string c = "0 g 2 w 4 4 " + std::to_string(w - 8) + " " + std::to_string(h - 8) + " re S\n";
     for (int i = 0; i < 60; ++i) {
         const double x = 12 + i * (w - 24) / 60;
-        c += std::to_string(x) + " " + std::to_string(h * 0.45) + " " + std::to_string((i % 3 + 1) * 0.9) + " " +
-             std::to_string(h * 0.4) + " re f\n";
+        c += std::to_string(x) + " " + std::to_string(h * 0.45) + " " + std::to_string((i % 3 + 1) * 0.9) +
+             " " + std::to_string(h * 0.4) + " re f\n";
     }
-    c += "BT /F1 " + std::to_string(h / 12) + " Tf 12 " + std::to_string(h * 0.3) + " Td (ORDER 4815162342) Tj ET\n";
-    c += "BT /F1 " + std::to_string(h / 16) + " Tf 12 " + std::to_string(h * 0.18) + " Td (SKU 00-1234 / 2 pcs) Tj ET\n";
-    c += "BT /F1 " + std::to_string(h / 16) + " Tf 12 " + std::to_string(h * 0.08) + " Td (Warehouse 7, row 3) Tj ET\n";
+    c += "BT /F1 " + std::to_string(h / 12) + " Tf 12 " + std::to_string(h * 0.3) +
+         " Td (ORDER 4815162342) Tj ET\n";
+    c += "BT /F1 " + std::to_string(h / 16) + " Tf 12 " + std::to_string(h * 0.18) +
+         " Td (SKU 00-1234 / 2 pcs) Tj ET\n";
+    c += "BT /F1 " + std::to_string(h / 16) + " Tf 12 " + std::to_string(h * 0.08) +
+         " Td (Warehouse 7, row 3) Tj ET\n";
     char box[96];
     std::snprintf(box, sizeof box, "0 0 %.3f %.3f", w, h);
     return {box, "", "", c};
@@ -96,12 +99,14 @@ void Floor_PDF(benchmark::State& state) {
     fz_set_aa_level(ctx, 0);
     int pages = 0;
     for (auto _ : state) {
-        fz_stream* stm = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        fz_stream* stm =
+            fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         pdf_document* doc = pdf_open_document_with_stream(ctx, stm);
         pages = pdf_count_pages(ctx, doc);
         for (int i = 0; i < pages; ++i) {
             fz_page* page = fz_load_page(ctx, &doc->super, i);
-            fz_pixmap* pix = fz_new_pixmap_from_page(ctx, page, fz_scale(203 / 72.f, 203 / 72.f), fz_device_rgb(ctx), 0);
+            fz_pixmap* pix =
+                fz_new_pixmap_from_page(ctx, page, fz_scale(203 / 72.f, 203 / 72.f), fz_device_rgb(ctx), 0);
             benchmark::DoNotOptimize(pix->samples);
             fz_drop_pixmap(ctx, pix);
             fz_drop_page(ctx, page);
@@ -124,8 +129,8 @@ void Bridge_PDF(benchmark::State& state) {
     size_t size = 0;
     for (auto _ : state) {
         zt_pdf_doc* doc = nullptr;
-        if (zt_pdf_open(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()), &doc,
-                        &pages) != 0)
+        if (zt_pdf_open(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+                        &doc, &pages) != 0)
             std::abort();
         for (int i = 0; i < pages; ++i) {
             double wp = 0, hp = 0;
@@ -133,7 +138,8 @@ void Bridge_PDF(benchmark::State& state) {
             zt_pdf_size(doc, i, &wp, &hp, &rotation);
             const int w = static_cast<int>(std::ceil(203 * wp / 72 - 0.000001));
             const int h = static_cast<int>(std::ceil(203 * hp / 72 - 0.000001));
-            if (size < static_cast<size_t>(w) * h * 4) bitmap.reset(new uint8_t[size = static_cast<size_t>(w) * h * 4]);
+            if (size < static_cast<size_t>(w) * h * 4)
+                bitmap.reset(new uint8_t[size = static_cast<size_t>(w) * h * 4]);
             if (!zt_pdf_render(doc, i, w, h, 203 / 72.0, bitmap.get())) std::abort();
             benchmark::DoNotOptimize(bitmap.get());
         }
@@ -148,13 +154,15 @@ std::vector<uint8_t> labelPixels(int channels) {
     std::vector<uint8_t> px;
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 464; ++x) {
-            const uint8_t v = (x / 5) % 3 == 0 && y > 40 && y < 200 ? 0 : static_cast<uint8_t>(255 - (x + y) / 4);
+            const uint8_t v =
+                (x / 5) % 3 == 0 && y > 40 && y < 200 ? 0 : static_cast<uint8_t>(255 - (x + y) / 4);
             for (int c = 0; c < channels; ++c) px.push_back(v);
         }
     return px;
 }
 const std::string& pngFile() {
-    static const std::string f = testing::writePNG({464, 320, PNG_COLOR_TYPE_RGB, 8, labelPixels(3), {}, {}, false});
+    static const std::string f =
+        testing::writePNG({464, 320, PNG_COLOR_TYPE_RGB, 8, labelPixels(3), {}, {}, false});
     return f;
 }
 const std::string& jpegFile() {
@@ -178,7 +186,10 @@ void pngWarning(png_structp, png_const_charp) {}
 // libpng alone: the rows as stored, nothing converted.
 void Floor_PNG(benchmark::State& state) {
     const std::string& bytes = pngFile();
-    struct Source { const std::string* s; size_t pos; };
+    struct Source {
+        const std::string* s;
+        size_t pos;
+    };
     for (auto _ : state) {
         Source src{&bytes, 0};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngWarning);
@@ -262,7 +273,8 @@ long peakKB() {
 void printRatio(const std::map<std::string, double>& t, const std::string& ours, const std::string& floor,
                 const char* what, double goal) {
     if (!t.count(ours) || !t.count(floor)) return;
-    std::printf("%-34s %8.1f us vs %8.1f us  ratio %.2f", what, t.at(ours), t.at(floor), t.at(ours) / t.at(floor));
+    std::printf("%-34s %8.1f us vs %8.1f us  ratio %.2f", what, t.at(ours), t.at(floor),
+                t.at(ours) / t.at(floor));
     if (goal > 0) std::printf(" (goal <= %.1f)", goal);
     std::printf("\n");
 }

@@ -68,8 +68,10 @@ int versus(const std::string& self, const std::string& file) {
     const double theirs = bestOf(5, {"pdftoppm", "-mono", "-r", "203", file, (dir / "page").string()});
     std::filesystem::remove_all(dir);
     if (ours < 0) return std::fprintf(stderr, "label-convert: the conversion failed\n"), 1;
-    if (theirs < 0) return std::fprintf(stderr, "label-convert: pdftoppm failed or is missing (poppler-utils)\n"), 1;
-    std::printf("label-convert %.1f ms, pdftoppm -mono -r 203 %.1f ms: %.2fx faster\n", ours, theirs, theirs / ours);
+    if (theirs < 0)
+        return std::fprintf(stderr, "label-convert: pdftoppm failed or is missing (poppler-utils)\n"), 1;
+    std::printf("label-convert %.1f ms, pdftoppm -mono -r 203 %.1f ms: %.2fx faster\n", ours, theirs,
+                theirs / ours);
     return 0;
 }
 
@@ -82,18 +84,25 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--zpl") request.language = "zpl";
-        else if (arg == "--flip") request.flip = true;
-        else if (arg == "--vs") vs = true;
-        else if (arg == "--dpi" && hasValue) request.dpi = std::atoi(argv[++i]);
-        else if (arg == "--gap" && hasValue) request.gapMm = std::atof(argv[++i]);
+        if (arg == "--zpl")
+            request.language = "zpl";
+        else if (arg == "--flip")
+            request.flip = true;
+        else if (arg == "--vs")
+            vs = true;
+        else if (arg == "--dpi" && hasValue)
+            request.dpi = std::atoi(argv[++i]);
+        else if (arg == "--gap" && hasValue)
+            request.gapMm = std::atof(argv[++i]);
         else if (arg == "--size" && hasValue) {
             const auto size = render::parseSize(argv[++i]);
             if (!size.found) return usage();
             request.widthMm = size.width;
             request.heightMm = size.height;
-        } else if (arg.starts_with("--")) return usage();
-        else paths.push_back(arg);
+        } else if (arg.starts_with("--"))
+            return usage();
+        else
+            paths.push_back(arg);
     }
     if (paths.empty() || paths.size() > 2) return usage();
     if (vs) return versus(argv[0], paths[0]);

@@ -77,8 +77,10 @@ extern "C" void goStarted(void) {
             std::lock_guard lock(a.mu);
             paired = a.paired;
         }
-        if (paired) a.startAgent();
-        else a.startUnpaired();
+        if (paired)
+            a.startAgent();
+        else
+            a.startUnpaired();
     });
 }
 

@@ -18,17 +18,23 @@ class DesktopStart : public ::testing::Test {
 protected:
     void SetUp() override {
         ::mkdir(sandbox.path("run").c_str(), 0700);
-        env = {"XDG_RUNTIME_DIR=" + sandbox.path("run"), "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen",
-               "ZENTREL_TEST_OFFSCREEN=1", "ZENTREL_USB_DIRECT=0", "ZENTREL_SERVER=http://127.0.0.1:1",
+        env = {"XDG_RUNTIME_DIR=" + sandbox.path("run"),
+               "DISPLAY",
+               "WAYLAND_DISPLAY",
+               "QT_QPA_PLATFORM=offscreen",
+               "ZENTREL_TEST_OFFSCREEN=1",
+               "ZENTREL_USB_DIRECT=0",
+               "ZENTREL_SERVER=http://127.0.0.1:1",
                "TOLVANE_QUIET"};
     }
     std::string log() const { return slurp(sandbox.dataDir() + "/agent.log"); }
     bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
     // The first instance, up once it has started its unpaired mode.
     std::unique_ptr<testkit::Background> startFirst() {
-        auto first = std::make_unique<testkit::Background>(testkit::agentPath(), std::vector<std::string>{}, env,
-                                                           sandbox.path("first.out"));
-        EXPECT_TRUE(testkit::waitUntil([&] { return logHas("не привязан:"); })) << slurp(sandbox.path("first.out"));
+        auto first = std::make_unique<testkit::Background>(testkit::agentPath(), std::vector<std::string>{},
+                                                           env, sandbox.path("first.out"));
+        EXPECT_TRUE(testkit::waitUntil([&] { return logHas("не привязан:"); }))
+            << slurp(sandbox.path("first.out"));
         return first;
     }
 
@@ -40,7 +46,8 @@ TEST_F(DesktopStart, SecondStartAsksTheFirstToShowItsWindow) {
     auto first = startFirst();
     auto second = testkit::runChild(testkit::agentPath(), {}, env);
     EXPECT_EQ(second.status, 0);
-    EXPECT_NE(second.err.find("помощник уже работает — прошу его открыть окно"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("помощник уже работает — прошу его открыть окно"), std::string::npos)
+        << second.err;
     EXPECT_TRUE(testkit::waitUntil([&] { return logHas("второй запуск просит показать окно"); })) << log();
     EXPECT_TRUE(first->running());
 }
@@ -62,12 +69,14 @@ TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
     sandbox.write(sandbox.dataDir() + "/drop.json",
                   "{\"printer\": \"tcp:127.0.0.1:" + std::to_string((*printer)->port()) + "\"}");
     sandbox.write(sandbox.path("files/a.tspl"), "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n");
-    sandbox.write(sandbox.path("files/b.tspl"), "SIZE 58 mm,40 mm\r\nCLS\r\nTEXT 10,10,\"2\",0,1,1,\"b\"\r\nPRINT 1\r\n");
+    sandbox.write(sandbox.path("files/b.tspl"),
+                  "SIZE 58 mm,40 mm\r\nCLS\r\nTEXT 10,10,\"2\",0,1,1,\"b\"\r\nPRINT 1\r\n");
 
     auto first = startFirst();
     std::vector<std::string> openWith = env;
     openWith.push_back("ZENTREL_OPEN_WITH=1");
-    auto second = testkit::runChild(testkit::agentPath(), {"a.tspl", "b.tspl"}, openWith, sandbox.path("files"));
+    auto second =
+        testkit::runChild(testkit::agentPath(), {"a.tspl", "b.tspl"}, openWith, sandbox.path("files"));
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(testkit::waitUntil([&] {
         std::lock_guard lock(mu);
@@ -101,11 +110,13 @@ TEST_F(DesktopStart, OpenWithStartsTheAppWhenNoneRuns) {
     openWith.push_back("ZENTREL_OPEN_WITH=1");
     // No printer is set up for drops, so the drop ends with its message; the
     // app itself keeps running with the window.
-    testkit::Background app(testkit::agentPath(), {sandbox.path("files/label.zpl")}, openWith, sandbox.path("app.out"));
+    testkit::Background app(testkit::agentPath(), {sandbox.path("files/label.zpl")}, openWith,
+                            sandbox.path("app.out"));
     EXPECT_TRUE(testkit::waitUntil([&] { return logHas("не привязан:"); })) << slurp(sandbox.path("app.out"));
     EXPECT_TRUE(app.running());
-    EXPECT_TRUE(testkit::waitUntil([&] { return slurp(sandbox.dataDir() + "/prints.jsonl").find("label.zpl") != std::string::npos; }))
-        << log();
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        return slurp(sandbox.dataDir() + "/prints.jsonl").find("label.zpl") != std::string::npos;
+    })) << log();
 }
 
 }  // namespace

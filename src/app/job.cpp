@@ -15,8 +15,8 @@ namespace {
 constexpr int kReportAttempts = 5;
 
 bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 struct Outcome {
@@ -79,7 +79,8 @@ std::string resultPath(const std::string& jobID) {
     return path + "/result";
 }
 
-void report(const core::Config& cfg, const std::string& jobID, const base::OrderedJson& result, const Sleep& sleep) {
+void report(const core::Config& cfg, const std::string& jobID, const base::OrderedJson& result,
+            const Sleep& sleep) {
     const std::string path = resultPath(jobID);
     for (int n = 1; n <= kReportAttempts; ++n) {
         core::CallResult r = core::call(cfg, path, result);

@@ -17,8 +17,8 @@ using testing::AgentFixture;
 
 class JobLoop : public AgentFixture {};
 
-
-const std::string kLabel = "SIZE 58 mm, 40 mm\r\nGAP 2 mm, 0 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Tolvane\"\r\nPRINT 1\r\n";
+const std::string kLabel =
+    "SIZE 58 mm, 40 mm\r\nGAP 2 mm, 0 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Tolvane\"\r\nPRINT 1\r\n";
 
 TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
     struct Case {
@@ -34,15 +34,18 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
         {"handed out again", {}, true, "printed", "already printed (journal)", "", 1},
         {"printer not there", [&] { return "tcp:127.0.0.1:" + std::to_string(gone); }, false, "failed", "",
          "нет связи с принтером 127.0.0.1:" + std::to_string(gone) + ": соединение отклонено", 1},
-        {"unknown way", [] { return std::string("lpt:1"); }, false, "failed", "", "агент не умеет печатать на \"lpt\"", 1},
+        {"unknown way", [] { return std::string("lpt:1"); }, false, "failed", "",
+         "агент не умеет печатать на \"lpt\"", 1},
     };
     startPaired();
     ASSERT_TRUE(clock.awaitSleepers(1)) << "queued after the first poll";
     std::string last;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.again) demo.requeue(last);
-        else last = demo.queueJob(c.printer(), "tspl", kLabel);
+        if (c.again)
+            demo.requeue(last);
+        else
+            last = demo.queueJob(c.printer(), "tspl", kLabel);
         ASSERT_TRUE(clock.awaitSleepers(1));
         clock.advance(2s);  // the service's poll_every
         demo::JobRecord job = jobOnceReported(last);
@@ -286,7 +289,7 @@ TEST_F(JobLoop, TakesInFeatures) {
 }
 
 ino_t inodeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -297,12 +300,22 @@ TEST_F(JobLoop, SettingsIntakeWritesOnlyWhatChanged) {
         bool flips, printerSettings, config;  // rewritten
     };
     const Case cases[] = {
-        {"first settings", {{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", true}, {"protocol", "tspl"}},
-         true, true, true},
+        {"first settings",
+         {{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", true}, {"protocol", "tspl"}},
+         true,
+         true,
+         true},
         {"the same again", {}, false, false, false},
-        {"rotation off", {{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", false}, {"protocol", "tspl"}},
-         true, true, false},
-        {"another size", {{"w", 100}, {"h", 150}, {"gap", 3}, {"dpi", 300}, {"flip", false}}, false, true, true},
+        {"rotation off",
+         {{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", false}, {"protocol", "tspl"}},
+         true,
+         true,
+         false},
+        {"another size",
+         {{"w", 100}, {"h", 150}, {"gap", 3}, {"dpi", 300}, {"flip", false}},
+         false,
+         true,
+         true},
     };
     startPaired();
     const std::string id = printerID();

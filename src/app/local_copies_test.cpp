@@ -11,12 +11,12 @@ namespace app {
 namespace {
 
 using drop::loadPrinterSettings;
-using drop::PrinterSettingsTable;
 using drop::printerSettingsPath;
+using drop::PrinterSettingsTable;
 using drop::savePrinterSettings;
 
 ino_t inodeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -40,16 +40,17 @@ const PrinterSettingsTable kTable = {
     {"cups:A", {100, 150, 3, 300, false, "", 1}},
 };
 
-constexpr const char* kFile = "{\n"
-                              " \"cups:A\": {\n"
-                              "  \"w\": 100,\n  \"h\": 150,\n  \"gap\": 3,\n  \"dpi\": 300,\n  \"flip\": false,\n"
-                              "  \"updated\": 1\n"
-                              " },\n"
-                              " \"usb:B\": {\n"
-                              "  \"w\": 58,\n  \"h\": 40,\n  \"gap\": 2,\n  \"dpi\": 203,\n  \"flip\": true,\n"
-                              "  \"protocol\": \"tspl\",\n  \"updated\": 17.5\n"
-                              " }\n"
-                              "}";
+constexpr const char* kFile =
+    "{\n"
+    " \"cups:A\": {\n"
+    "  \"w\": 100,\n  \"h\": 150,\n  \"gap\": 3,\n  \"dpi\": 300,\n  \"flip\": false,\n"
+    "  \"updated\": 1\n"
+    " },\n"
+    " \"usb:B\": {\n"
+    "  \"w\": 58,\n  \"h\": 40,\n  \"gap\": 2,\n  \"dpi\": 203,\n  \"flip\": true,\n"
+    "  \"protocol\": \"tspl\",\n  \"updated\": 17.5\n"
+    " }\n"
+    "}";
 
 TEST(PrinterSettingsFile, OneSpaceIndentSortedKeysOwnerOnly) {
     testkit::Sandbox sandbox;

@@ -13,7 +13,8 @@ constexpr const char* kEmpty = "Впишите код из приложения 
 constexpr const char* kNotACode = "Это не похоже на код: в нём 8 латинских букв и цифр, например ABCD-EF23.";
 constexpr const char* kChecking = "Проверяю код…";
 constexpr const char* kNoConnection = "Нет связи с сервером, пробую ещё раз через 5 секунд.";
-constexpr const char* kRefused = "Код не подошёл: проверьте буквы или возьмите новый, старый живёт десять минут.";
+constexpr const char* kRefused =
+    "Код не подошёл: проверьте буквы или возьмите новый, старый живёт десять минут.";
 constexpr const char* kPaired = "Готово. Выберите принтер и размер этикетки и нажмите «Печатать сюда».";
 
 }  // namespace

@@ -67,8 +67,10 @@ protected:
             claims.push_back(code);
             int status = answers.count(code) ? answers[code] : 403;
             res.status = status;
-            if (status == 200) res.set_content(R"({"Token":"tok-1","Device":"dev-7"})", "application/json");
-            else res.set_content(R"({"error":"нет"})", "application/json");
+            if (status == 200)
+                res.set_content(R"({"Token":"tok-1","Device":"dev-7"})", "application/json");
+            else
+                res.set_content(R"({"error":"нет"})", "application/json");
         });
         http.server().Post("/agent/poll", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"poll_every":600})", "application/json");
@@ -206,8 +208,12 @@ TEST(PairCommand, ClaimsFromTheCommandLine) {
         std::string out, err, token;
     };
     const Case cases[] = {
-        {"typed code sent unchanged", {"pair", "abcd-ef23"}, 0,
-         "Готово: помощник привязан. Запустите его — печать пойдёт сама.\n", "", "tok-9"},
+        {"typed code sent unchanged",
+         {"pair", "abcd-ef23"},
+         0,
+         "Готово: помощник привязан. Запустите его — печать пойдёт сама.\n",
+         "",
+         "tok-9"},
         {"refused", {"pair", "ZZZZ-ZZZZ"}, 1, "", "привязка не удалась: код не найден или устарел\n", ""},
         {"no code", {"pair"}, 1, "", "Tolvane pair КОД\n", ""},
     };
@@ -221,7 +227,8 @@ TEST(PairCommand, ClaimsFromTheCommandLine) {
             std::string code = base::parseJson(req.body)->value("code", "");
             std::lock_guard lock(mu);
             codes.push_back(code);
-            if (code == "abcd-ef23") return res.set_content(R"({"token":"tok-9","device":"dev-9"})", "application/json");
+            if (code == "abcd-ef23")
+                return res.set_content(R"({"token":"tok-9","device":"dev-9"})", "application/json");
             res.status = 403;
             res.set_content(R"({"error":"код не найден или устарел"})", "application/json");
         });

@@ -67,7 +67,6 @@ protected:
     std::atomic<int> requests{0};
 };
 
-
 TEST_F(PrinterSetup, PrintHereSavesTheSizeAndTakesBackTheSettings) {
     struct Case {
         const char* size;

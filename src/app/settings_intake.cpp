@@ -32,7 +32,8 @@ void App::applySettings(const drop::PrinterSettingsTable& table) {
         if (s.Flip) flips[id] = true;
     }
     saveFlips(flips);
-    if (base::Error e = drop::savePrinterSettings(table)) base::logf("настройки принтеров для разбора не сохранены: %v", e);
+    if (base::Error e = drop::savePrinterSettings(table))
+        base::logf("настройки принтеров для разбора не сохранены: %v", e);
 
     std::lock_guard lock(mu);
     settings = std::move(saved);

@@ -1,5 +1,5 @@
-#include "base/format.h"
 #include "app/app.h"
+#include "base/format.h"
 
 namespace app {
 

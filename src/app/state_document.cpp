@@ -43,7 +43,8 @@ base::OrderedJson menuLines(const App& a) {
         lines.push_back("Принтер не выбран");
     } else {
         const savedSize& s = a.settings.at(t);
-        lines.push_back("Принтер: " + ::printers::printerName(a.names, t) + ", " + shownSize(sizeKey(s.W, s.H)));
+        lines.push_back("Принтер: " + ::printers::printerName(a.names, t) + ", " +
+                        shownSize(sizeKey(s.W, s.H)));
     }
     if (const char* line = connection(a.online).menuLine) lines.push_back(line);
     return lines;

@@ -42,9 +42,12 @@ TEST_F(StateDocument, PairedGolden) {
     a.note = "Автозапуск выключен.";
     a.msg = "Готово.";
     a.selectID = "usb:A";
-    a.printers = {{"usb:A", "usb", "XP-365B"}, {"tcp:10.0.0.5:9100", "tcp", "10.0.0.5:9100"}, {"cups:Office_Jet", "cups", "Office_Jet"}};
+    a.printers = {{"usb:A", "usb", "XP-365B"},
+                  {"tcp:10.0.0.5:9100", "tcp", "10.0.0.5:9100"},
+                  {"cups:Office_Jet", "cups", "Office_Jet"}};
     a.names = {{"usb:A", "Xprinter XP-365B"}};
-    a.settings = {{"usb:A", {58, 40, 2, 100, true}}, {"tcp:10.0.0.5:9100", {58.5, 40, 2, 200, false}},
+    a.settings = {{"usb:A", {58, 40, 2, 100, true}},
+                  {"tcp:10.0.0.5:9100", {58.5, 40, 2, 200, false}},
                   {"cups:Office_Jet", {0, 0, 0, 50, true}}};
     const std::string want =
         std::string(R"({"paired":true,"busy":false,"note":"Автозапуск выключен.",)") +
@@ -52,8 +55,8 @@ TEST_F(StateDocument, PairedGolden) {
         R"("conn":"Связь с сервером есть.","pairMsg":"",)" +
         R"("printers":[{"id":"usb:A","name":"Xprinter XP-365B","size":"58x40","flip":true},)" +
         R"({"id":"tcp:10.0.0.5:9100","name":"10.0.0.5:9100","size":"58.5x40","flip":false},)" +
-        R"({"id":"cups:Office_Jet","name":"Office Jet","size":"","flip":false}],)" +
-        R"("sizes":[)" + kStandardSizes + R"(,{"v":"58.5x40","t":"58.5 × 40 мм"}],)" +
+        R"({"id":"cups:Office_Jet","name":"Office Jet","size":"","flip":false}],)" + R"("sizes":[)" +
+        kStandardSizes + R"(,{"v":"58.5x40","t":"58.5 × 40 мм"}],)" +
         R"("target":"tcp:10.0.0.5:9100","select":"usb:A","msg":"Готово.","helpBusy":false,)" +
         R"("drop":{"printers":[{"id":"usb:A","title":"Xprinter XP-365B"},)" +
         R"({"id":"tcp:10.0.0.5:9100","title":"10.0.0.5:9100"},{"id":"cups:Office_Jet","title":"Office Jet"}],)" +
@@ -71,8 +74,8 @@ TEST_F(StateDocument, UnpairedGolden) {
         std::string(R"({"paired":false,"busy":false,"note":"","menu":["Не привязан"],)") +
         R"("pairMsg":"Этот компьютер отвязан от аккаунта, нужен новый код.","code":"abcd-ef23",)" +
         R"("printers":[],"sizes":[)" + kStandardSizes + R"(],"target":"",)" +
-        R"("msg":"не показывается как подсказка","helpBusy":false,)" +
-        R"("drop":{"printers":[],"sel":-1,)" + kDropDefaults + "}}";
+        R"("msg":"не показывается как подсказка","helpBusy":false,)" + R"("drop":{"printers":[],"sel":-1,)" +
+        kDropDefaults + "}}";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("code")) << "code is sent once";
 }
@@ -85,8 +88,11 @@ TEST_F(StateDocument, MenuFollowsTheConnection) {
     };
     const Case cases[] = {
         {0, {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран"}, "Соединяюсь с сервером…"},
-        {1, {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: есть"}, "Связь с сервером есть."},
-        {2, {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: нет, пробую снова"},
+        {1,
+         {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: есть"},
+         "Связь с сервером есть."},
+        {2,
+         {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: нет, пробую снова"},
          "Нет связи с сервером, пробую снова."},
     };
     a.paired = true;
@@ -114,7 +120,8 @@ TEST_F(StateDocument, UsbHintGivesWayToADiagnosticsResult) {
         {"still connecting", true, 0, false, "Готово.", "", "Готово."},
         {"a printer is there", true, 1, true, "Готово.", "", "Готово."},
         {"unpaired", false, 2, false, "Готово.", "", "Готово."},
-        {"diagnostics result kept", true, 1, false, "Отчёт отправлен.", "Отчёт отправлен.", "Отчёт отправлен."},
+        {"diagnostics result kept", true, 1, false, "Отчёт отправлен.", "Отчёт отправлен.",
+         "Отчёт отправлен."},
         {"msg changed after diagnostics", true, 1, false, "Сохранено.", "Отчёт отправлен.", hint},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,8 @@ namespace {
 void notYet(const char* action) {
     base::logf("кнопка «%s»: в этой версии помощника её нет", action);
     // setDrop takes the app lock itself, so it must not run inside set.
-    app::theApp().tasks.spawn([] { app::theApp().setDrop("Эта кнопка заработает в следующей версии помощника."); });
+    app::theApp().tasks.spawn(
+        [] { app::theApp().setDrop("Эта кнопка заработает в следующей версии помощника."); });
 }
 
 }  // namespace

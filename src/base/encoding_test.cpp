@@ -46,8 +46,9 @@ TEST(Durations, WrittenAsGoWritesThem) {
         Duration d;
         const char* want;
     };
-    const Case cases[] = {{0s, "0s"}, {1s, "1s"}, {32s, "32s"}, {64s, "1m4s"}, {3600s, "1h0m0s"},
-                          {1500ms, "1.5s"}, {250ms, "250ms"}, {-2s, "-2s"}, {90min, "1h30m0s"}};
+    const Case cases[] = {{0s, "0s"},       {1s, "1s"},        {32s, "32s"},
+                          {64s, "1m4s"},    {3600s, "1h0m0s"}, {1500ms, "1.5s"},
+                          {250ms, "250ms"}, {-2s, "-2s"},      {90min, "1h30m0s"}};
     for (const auto& c : cases) EXPECT_EQ(formatDuration(c.d), c.want);
 }
 

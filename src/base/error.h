@@ -34,6 +34,8 @@ template <class T>
 using Result = std::expected<T, Error>;
 
 inline std::unexpected<Error> fail(Error e) { return std::unexpected<Error>(std::move(e)); }
-inline std::unexpected<Error> fail(std::string text) { return std::unexpected<Error>(Error(std::move(text))); }
+inline std::unexpected<Error> fail(std::string text) {
+    return std::unexpected<Error>(Error(std::move(text)));
+}
 
 }  // namespace base

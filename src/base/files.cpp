@@ -12,7 +12,8 @@ namespace base {
 Error sysError(std::string_view op, std::string_view path, int err) {
     if (err < 0) err = errno;
     std::string reason = std::strerror(err);
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] + 32);
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+        reason[0] = static_cast<char>(reason[0] + 32);
     std::string text(op);
     text += ' ';
     text += path;

@@ -2,9 +2,9 @@
 // ("open /path: permission denied").
 #pragma once
 
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "base/error.h"
 

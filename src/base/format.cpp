@@ -20,8 +20,8 @@ struct Spec {
 bool isPrintable(char32_t r) {
     if (r < 0x20 || (r >= 0x7F && r <= 0x9F)) return false;
     if (r < 0x7F) return true;
-    if (r == 0xA0 || r == 0xAD || r == 0x1680 || r == 0x180E || r == 0x061C || r == 0x06DD ||
-        r == 0x070F || r == 0xFEFF || r == 0x202F || r == 0x205F || r == 0x3000)
+    if (r == 0xA0 || r == 0xAD || r == 0x1680 || r == 0x180E || r == 0x061C || r == 0x06DD || r == 0x070F ||
+        r == 0xFEFF || r == 0x202F || r == 0x205F || r == 0x3000)
         return false;
     if (r >= 0x0600 && r <= 0x0605) return false;
     if (r >= 0x2000 && r <= 0x200F) return false;
@@ -29,9 +29,9 @@ bool isPrintable(char32_t r) {
     if (r >= 0x2060 && r <= 0x206F) return false;
     if (r >= 0xD800 && r <= 0xF8FF) return false;  // surrogates and private use
     if (r >= 0xFFF9 && r <= 0xFFFB) return false;
-    if ((r & 0xFFFE) == 0xFFFE) return false;       // non-characters
-    if (r >= 0xF0000) return false;                 // private use planes
-    if (r >= 0xE0000 && r <= 0xE0FFF) return false; // tags and variation selectors
+    if ((r & 0xFFFE) == 0xFFFE) return false;        // non-characters
+    if (r >= 0xF0000) return false;                  // private use planes
+    if (r >= 0xE0000 && r <= 0xE0FFF) return false;  // tags and variation selectors
     return true;
 }
 
@@ -73,9 +73,12 @@ std::string integerText(uint64_t magnitude, bool negative, const Spec& s) {
     }
     std::string prefix;
     if (s.sharp && base == 16) prefix = s.verb == 'X' ? "0X" : "0x";
-    if (negative) prefix.insert(0, "-");
-    else if (s.plus) prefix.insert(0, "+");
-    else if (s.space) prefix.insert(0, " ");
+    if (negative)
+        prefix.insert(0, "-");
+    else if (s.plus)
+        prefix.insert(0, "+");
+    else if (s.space)
+        prefix.insert(0, " ");
     return prefix + digits;
 }
 
@@ -88,9 +91,10 @@ struct Digits {
 
 Digits decimalDigits(double v, int significant) {
     char buf[64];
-    std::to_chars_result r = significant < 0
-        ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific)
-        : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, significant - 1);
+    std::to_chars_result r =
+        significant < 0
+            ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific)
+            : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, significant - 1);
     std::string_view text(buf, r.ptr - buf);
     size_t e = text.find('e');
     Digits out;
@@ -174,9 +178,12 @@ std::string floatMagnitude(double v, char verb, int prec) {
 std::string floatText(double v, char verb, int precision, bool plus = false, bool space = false) {
     if (std::isnan(v)) return "NaN";
     std::string sign;
-    if (std::signbit(v)) sign = "-";
-    else if (plus) sign = "+";
-    else if (space) sign = " ";
+    if (std::signbit(v))
+        sign = "-";
+    else if (plus)
+        sign = "+";
+    else if (space)
+        sign = " ";
     if (std::isinf(v)) return (sign.empty() || sign == " " ? "+" : sign) + "Inf";
     return sign + floatMagnitude(std::fabs(v), verb, precision);
 }
@@ -191,24 +198,36 @@ std::string floatVerbText(double v, const Spec& s) {
 
 const char* typeName(const FormatArg& a) {
     switch (a.kind()) {
-        case FormatArg::Kind::Text: return "string";
-        case FormatArg::Kind::Int: return "int";
-        case FormatArg::Kind::Uint: return "uint";
-        case FormatArg::Kind::Float: return "float64";
-        case FormatArg::Kind::Bool: return "bool";
-        case FormatArg::Kind::Err: return "*errors.errorString";
+        case FormatArg::Kind::Text:
+            return "string";
+        case FormatArg::Kind::Int:
+            return "int";
+        case FormatArg::Kind::Uint:
+            return "uint";
+        case FormatArg::Kind::Float:
+            return "float64";
+        case FormatArg::Kind::Bool:
+            return "bool";
+        case FormatArg::Kind::Err:
+            return "*errors.errorString";
     }
     return "?";
 }
 
 std::string plainText(const FormatArg& a) {
     switch (a.kind()) {
-        case FormatArg::Kind::Text: return std::string(a.text());
-        case FormatArg::Kind::Int: return std::to_string(a.intValue());
-        case FormatArg::Kind::Uint: return std::to_string(a.uintValue());
-        case FormatArg::Kind::Float: return formatFloat(a.floatValue());
-        case FormatArg::Kind::Bool: return a.intValue() ? "true" : "false";
-        case FormatArg::Kind::Err: return a.error() ? a.error().text() : "<nil>";
+        case FormatArg::Kind::Text:
+            return std::string(a.text());
+        case FormatArg::Kind::Int:
+            return std::to_string(a.intValue());
+        case FormatArg::Kind::Uint:
+            return std::to_string(a.uintValue());
+        case FormatArg::Kind::Float:
+            return formatFloat(a.floatValue());
+        case FormatArg::Kind::Bool:
+            return a.intValue() ? "true" : "false";
+        case FormatArg::Kind::Err:
+            return a.error() ? a.error().text() : "<nil>";
     }
     return "";
 }
@@ -257,8 +276,8 @@ void formatOne(std::string& out, const FormatArg& a, const Spec& s) {
         case K::Uint: {
             bool neg = a.kind() == K::Int && a.intValue() < 0;
             uint64_t mag = a.kind() == K::Uint ? a.uintValue()
-                         : neg ? 0 - static_cast<uint64_t>(a.intValue())
-                               : static_cast<uint64_t>(a.intValue());
+                           : neg               ? 0 - static_cast<uint64_t>(a.intValue())
+                                               : static_cast<uint64_t>(a.intValue());
             if (v == 'd' || v == 'v' || v == 'x' || v == 'X' || v == 'o' || v == 'b') {
                 Spec is = s;
                 if (v == 'v') is.verb = 'd';
@@ -276,7 +295,8 @@ void formatOne(std::string& out, const FormatArg& a, const Spec& s) {
         }
         case K::Float:
             if (v == 'v' || v == 'g' || v == 'G' || v == 'e' || v == 'E' || v == 'f' || v == 'F')
-                return pad(out, floatVerbText(a.floatValue(), s), s, !std::isinf(a.floatValue()) && !std::isnan(a.floatValue()));
+                return pad(out, floatVerbText(a.floatValue(), s), s,
+                           !std::isinf(a.floatValue()) && !std::isnan(a.floatValue()));
             break;
     }
     out += badVerb(a, v);
@@ -296,17 +316,24 @@ std::string formatImpl(std::string_view f, const FormatArg* args, size_t count, 
         Spec s;
         for (; i < f.size(); ++i) {
             char fl = f[i];
-            if (fl == '-') s.minus = true, s.zero = false;
-            else if (fl == '+') s.plus = true;
-            else if (fl == '#') s.sharp = true;
-            else if (fl == '0') s.zero = !s.minus;
-            else if (fl == ' ') s.space = true;
-            else break;
+            if (fl == '-')
+                s.minus = true, s.zero = false;
+            else if (fl == '+')
+                s.plus = true;
+            else if (fl == '#')
+                s.sharp = true;
+            else if (fl == '0')
+                s.zero = !s.minus;
+            else if (fl == ' ')
+                s.space = true;
+            else
+                break;
         }
         auto number = [&](int& target) {
             if (i < f.size() && f[i] == '*') {
                 ++i;
-                if (next < count && (args[next].kind() == FormatArg::Kind::Int)) target = static_cast<int>(args[next].intValue());
+                if (next < count && (args[next].kind() == FormatArg::Kind::Int))
+                    target = static_cast<int>(args[next].intValue());
                 ++next;
                 return;
             }
@@ -375,15 +402,33 @@ std::string quote(std::string_view s) {
             continue;
         }
         switch (r) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\a': out += "\\a"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\v': out += "\\v"; continue;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\a':
+                out += "\\a";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\v':
+                out += "\\v";
+                continue;
         }
         if (isPrintable(r)) {
             out += s.substr(start, i - start);

@@ -25,8 +25,7 @@ public:
     template <std::signed_integral T>
     FormatArg(T v) : m_kind(Kind::Int), m_int(v) {}
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    FormatArg(T v) : m_kind(Kind::Uint), m_uint(v) {}
+    requires(!std::same_as<T, bool>) FormatArg(T v) : m_kind(Kind::Uint), m_uint(v) {}
     FormatArg(double v) : m_kind(Kind::Float), m_float(v) {}
     FormatArg(const Error& e) : m_kind(Kind::Err), m_err(&e) {}
 

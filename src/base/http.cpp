@@ -76,7 +76,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 std::string methodWord(const std::string& method) {
     std::string word;
-    for (size_t i = 0; i < method.size(); ++i) word += i == 0 ? method[i] : static_cast<char>(std::tolower(method[i]));
+    for (size_t i = 0; i < method.size(); ++i)
+        word += i == 0 ? method[i] : static_cast<char>(std::tolower(method[i]));
     return word;
 }
 
@@ -98,7 +99,9 @@ Result<HttpAnswer> httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count()));
+    curl_easy_setopt(
+        h, CURLOPT_TIMEOUT_MS,
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count()));
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);

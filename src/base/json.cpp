@@ -81,13 +81,27 @@ void writeString(std::string& out, const std::string& s) {
             continue;
         }
         switch (r) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
         }
         if (r < 0x20 || r == '<' || r == '>' || r == '&' || r == 0x2028 || r == 0x2029) {
             out += "\\u";
@@ -118,12 +132,24 @@ void writeValue(std::string& out, const Json& v, int depth, std::string_view ind
         for (int i = 0; i < d; ++i) out += indent;
     };
     switch (v.type()) {
-        case nlohmann::json::value_t::null: out += "null"; return;
-        case nlohmann::json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
-        case nlohmann::json::value_t::number_integer: out += std::to_string(v.get<int64_t>()); return;
-        case nlohmann::json::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); return;
-        case nlohmann::json::value_t::number_float: writeNumber(out, v.get<double>()); return;
-        case nlohmann::json::value_t::string: writeString(out, v.get_ref<const std::string&>()); return;
+        case nlohmann::json::value_t::null:
+            out += "null";
+            return;
+        case nlohmann::json::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return;
+        case nlohmann::json::value_t::number_integer:
+            out += std::to_string(v.get<int64_t>());
+            return;
+        case nlohmann::json::value_t::number_unsigned:
+            out += std::to_string(v.get<uint64_t>());
+            return;
+        case nlohmann::json::value_t::number_float:
+            writeNumber(out, v.get<double>());
+            return;
+        case nlohmann::json::value_t::string:
+            writeString(out, v.get_ref<const std::string&>());
+            return;
         case nlohmann::json::value_t::array: {
             if (v.empty()) {
                 out += "[]";
@@ -160,7 +186,9 @@ void writeValue(std::string& out, const Json& v, int depth, std::string_view ind
             out += '}';
             return;
         }
-        default: out += "null"; return;
+        default:
+            out += "null";
+            return;
     }
 }
 

@@ -13,7 +13,12 @@ struct Record {
 };
 
 bool decode(const Json& v, Record& r) {
-    return JsonFields(v).field("name", r.name).field("count", r.count).field("width", r.width).field("tags", r.tags).ok();
+    return JsonFields(v)
+        .field("name", r.name)
+        .field("count", r.count)
+        .field("width", r.width)
+        .field("tags", r.tags)
+        .ok();
 }
 
 TEST(JsonDecode, MatchesKeysWithoutCaseAndIgnoresOthers) {
@@ -37,7 +42,8 @@ TEST(JsonDecode, NullKeepsAndWrongTypesFail) {
     struct Case {
         const char* text;
     };
-    const Case bad[] = {{R"({"count":"3"})"}, {R"({"count":1.5})"}, {R"({"name":5})"}, {"[1,2]"}, {"not json"}, {""}};
+    const Case bad[] = {
+        {R"({"count":"3"})"}, {R"({"count":1.5})"}, {R"({"name":5})"}, {"[1,2]"}, {"not json"}, {""}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
         Record x;
@@ -64,8 +70,10 @@ TEST(JsonWrite, IsByteCompatibleWithGo) {
     OrderedJson nested = OrderedJson::object();
     nested["a"] = OrderedJson::array({1, 2});
     nested["b"] = OrderedJson::object({{"c", true}});
-    EXPECT_EQ(writeJsonIndented(nested), "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {\n    \"c\": true\n  }\n}");
-    EXPECT_EQ(writeJsonIndented(nested, " "), "{\n \"a\": [\n  1,\n  2\n ],\n \"b\": {\n  \"c\": true\n }\n}");
+    EXPECT_EQ(writeJsonIndented(nested),
+              "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {\n    \"c\": true\n  }\n}");
+    EXPECT_EQ(writeJsonIndented(nested, " "),
+              "{\n \"a\": [\n  1,\n  2\n ],\n \"b\": {\n  \"c\": true\n }\n}");
 }
 
 }  // namespace

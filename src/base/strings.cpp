@@ -97,9 +97,20 @@ bool equalFold(std::string_view a, std::string_view b) {
 
 bool isSpaceRune(char32_t r) {
     switch (r) {
-        case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-        case 0x202F: case 0x205F: case 0x3000:
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case ' ':
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
             return true;
         default:
             return r >= 0x2000 && r <= 0x200A;
@@ -134,6 +145,5 @@ std::vector<std::string> split(std::string_view s, std::string_view sep) {
         pos = at + sep.size();
     }
 }
-
 
 }  // namespace base

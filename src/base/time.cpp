@@ -30,7 +30,8 @@ Result<TimePoint> parseRfc3339(std::string_view text) {
     if (!rest.empty() && rest[0] == '.') {
         size_t k = 1;
         int64_t scale = 100'000'000;
-        for (; k < rest.size() && rest[k] >= '0' && rest[k] <= '9'; ++k, scale /= 10) nanos += (rest[k] - '0') * scale;
+        for (; k < rest.size() && rest[k] >= '0' && rest[k] <= '9'; ++k, scale /= 10)
+            nanos += (rest[k] - '0') * scale;
         rest.remove_prefix(k);
     }
     long offset = 0;
@@ -52,10 +53,13 @@ Result<TimePoint> parseRfc3339(std::string_view text) {
     tm.tm_min = mi;
     tm.tm_sec = s;
     std::time_t utc = timegm(&tm);
-    return Clock::from_time_t(utc - offset) + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanos));
+    return Clock::from_time_t(utc - offset) +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanos));
 }
 
-int64_t unixSeconds(TimePoint t) { return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count(); }
+int64_t unixSeconds(TimePoint t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
 
 namespace {
 
@@ -85,9 +89,12 @@ std::string formatDuration(Duration d) {
         if (u == 0) return "0s";
         int prec;
         std::string unit;
-        if (u < 1000) prec = 0, unit = "ns";
-        else if (u < 1'000'000) prec = 3, unit = "µs";
-        else prec = 6, unit = "ms";
+        if (u < 1000)
+            prec = 0, unit = "ns";
+        else if (u < 1'000'000)
+            prec = 3, unit = "µs";
+        else
+            prec = 6, unit = "ms";
         uint64_t rest;
         std::string frac = fraction(u, prec, rest);
         out = std::to_string(rest) + frac + unit;

@@ -34,7 +34,10 @@ base::OrderedJson toJson(const LabelSize& s) {
 Config::Config() : Server(kDefaultServer) {}
 
 Config::Config(const Config& other)
-    : Server(other.Server), Network(other.Network), Baud(other.Baud), Settings(other.Settings),
+    : Server(other.Server),
+      Network(other.Network),
+      Baud(other.Baud),
+      Settings(other.Settings),
       BackupDir(other.BackupDir) {
     std::shared_lock lock(credentialsLock());
     m_token = other.m_token;

@@ -55,11 +55,12 @@ TEST_F(ConfigTest, RoundTripKeepsEveryFieldAndOrder) {
     EXPECT_EQ(cfg.Settings.at("usb:VID_1FC9"), (LabelSize{58, 40, 2.5}));
     ASSERT_FALSE(cfg.save());
     const std::string first = slurp(configPath());
-    EXPECT_EQ(first,
-              "{\n  \"server\": \"http://s/prefix\",\n  \"token\": \"t1\",\n  \"device\": \"d1\",\n"
-              "  \"network\": [\n    \"10.0.0.5\",\n    \"printer.local:9101\"\n  ],\n  \"baud\": 19200,\n"
-              "  \"settings\": {\n    \"usb:VID_1FC9\": {\n      \"w\": 58,\n      \"h\": 40,\n      \"gap\": 2.5\n"
-              "    }\n  },\n  \"backup_dir\": \"/b\"\n}");
+    EXPECT_EQ(
+        first,
+        "{\n  \"server\": \"http://s/prefix\",\n  \"token\": \"t1\",\n  \"device\": \"d1\",\n"
+        "  \"network\": [\n    \"10.0.0.5\",\n    \"printer.local:9101\"\n  ],\n  \"baud\": 19200,\n"
+        "  \"settings\": {\n    \"usb:VID_1FC9\": {\n      \"w\": 58,\n      \"h\": 40,\n      \"gap\": 2.5\n"
+        "    }\n  },\n  \"backup_dir\": \"/b\"\n}");
     ASSERT_FALSE(loadConfig().save());
     EXPECT_EQ(slurp(configPath()), first);
     EXPECT_FALSE(base::pathExists(configPath() + ".tmp"));

@@ -10,7 +10,8 @@ namespace {
 TEST(DataDir, DesktopFolderFromUserDirs) {
     testkit::Sandbox sandbox;
     EXPECT_EQ(userDesktop(), sandbox.home() + "/Desktop");
-    sandbox.write(sandbox.configHome() + "/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n");
+    sandbox.write(sandbox.configHome() + "/user-dirs.dirs",
+                  "# comment\nXDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n");
     EXPECT_EQ(userDesktop(), sandbox.home() + "/Рабочий стол");
     sandbox.write(sandbox.configHome() + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
     EXPECT_EQ(userDesktop(), sandbox.home() + "/Desktop");

@@ -50,7 +50,8 @@ base::Error appendOnce(const std::string& path, const std::string& text, bool fl
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return base::sysError("open", path);
     base::Error err;
-    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) err = base::sysError("write", path);
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        err = base::sysError("write", path);
     if (!err && flush && ::fsync(fd) != 0) err = base::sysError("fsync", path);
     ::close(fd);
     return err;

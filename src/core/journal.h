@@ -18,7 +18,7 @@ namespace core {
 // One line of the print history; empty and zero fields are left out of the
 // line, except at, kind and ok.
 struct printEntry {
-    std::string At;  // filled in when written, if empty
+    std::string At;    // filled in when written, if empty
     std::string Kind;  // "job" or "drop"
     std::string Mode, File, Type;
     int64_t Pages = 0;

@@ -17,7 +17,9 @@ namespace {
 std::string journalPath(const testkit::Sandbox& box) { return box.dataDir() + "/printed.log"; }
 std::string historyPath(const testkit::Sandbox& box) { return box.dataDir() + "/prints.jsonl"; }
 
-size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t lineCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::string numberedLines(int from, int to, const std::string& tail) {
     std::string out;
@@ -122,20 +124,24 @@ TEST(History, RecordsKeepTheirKeyOrderAndOmissions) {
     drop.OK = false;
     drop.Error = "нет бумаги";
     historyAdd(drop);
-    EXPECT_EQ(testkit::slurp(historyPath(box)),
-              R"({"at":"2025-03-07T14:05:09+03:00","kind":"job","type":"tspl","printer":"usb:VID_0483\u0026PID_5743#A1",)"
-              R"("job":"77","bytes":512,"ok":true,"printer_status":"ready","ms":840})"
-              "\n"
-              R"({"at":"2025-03-07T14:06:00+03:00","kind":"drop","mode":"pdf","file":"label \u003c1\u003e.pdf","pages":2,)"
-              R"("sizes":["58x40","58x60"],"ok":false,"error":"нет бумаги"})"
-              "\n");
+    EXPECT_EQ(
+        testkit::slurp(historyPath(box)),
+        R"({"at":"2025-03-07T14:05:09+03:00","kind":"job","type":"tspl","printer":"usb:VID_0483\u0026PID_5743#A1",)"
+        R"("job":"77","bytes":512,"ok":true,"printer_status":"ready","ms":840})"
+        "\n"
+        R"({"at":"2025-03-07T14:06:00+03:00","kind":"drop","mode":"pdf","file":"label \u003c1\u003e.pdf","pages":2,)"
+        R"("sizes":["58x40","58x60"],"ok":false,"error":"нет бумаги"})"
+        "\n");
     EXPECT_EQ(testkit::modeOf(historyPath(box)), 0600);
 }
 
 TEST(History, TimeIsFilledInAndTrimmingKeepsTheTail) {
     testkit::Sandbox box;
     std::string old;
-    for (int i = 1; i <= 550; ++i) old += R"({"at":"t","kind":"job","job":")" + std::to_string(i) + R"(","ok":true})" "\n";
+    for (int i = 1; i <= 550; ++i)
+        old += R"({"at":"t","kind":"job","job":")" + std::to_string(i) +
+               R"(","ok":true})"
+               "\n";
     box.write(historyPath(box), old);
     printEntry e;
     e.Kind = "job";
@@ -143,7 +149,10 @@ TEST(History, TimeIsFilledInAndTrimmingKeepsTheTail) {
     auto tail = historyTail(1000);
     ASSERT_EQ(tail.size(), 500u);
     EXPECT_NE(tail.front().find(R"("job":"52")"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(tail.back(), std::regex(R"re(^\{"at":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)","kind":"job","ok":false\}$)re")))
+    EXPECT_TRUE(std::regex_search(
+        tail.back(),
+        std::regex(
+            R"re(^\{"at":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)","kind":"job","ok":false\}$)re")))
         << tail.back();
 }
 

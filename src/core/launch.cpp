@@ -11,8 +11,8 @@
 namespace core {
 
 bool isCommandWord(const std::string& word) {
-    static const char* const words[] = {"pair", "uninstall", "autostart", "list", "test",
-                                        "run", "setup", "background", "version", "update",
+    static const char* const words[] = {"pair",   "uninstall",  "autostart",  "list",    "test",
+                                        "run",    "setup",      "background", "version", "update",
                                         "backup", "backup-dir", "loginitem"};
     for (const char* w : words)
         if (word == w) return true;
@@ -49,7 +49,8 @@ void version(Config&, const Args&) { std::printf("%s\n", std::string(kVersion).c
 }  // namespace
 
 int runMain(const Args& args, const Entrypoints& entry) {
-    if (const char* usb = std::getenv("ZENTREL_USB_DIRECT"); !usb || !*usb) ::setenv("ZENTREL_USB_DIRECT", "1", 1);
+    if (const char* usb = std::getenv("ZENTREL_USB_DIRECT"); !usb || !*usb)
+        ::setenv("ZENTREL_USB_DIRECT", "1", 1);
 
     if (args.size() >= 2 && args[0] == "test" && entry.cliTest) {
         entry.cliTest(Args(args.begin() + 1, args.end()));
@@ -65,7 +66,8 @@ int runMain(const Args& args, const Entrypoints& entry) {
         ::unsetenv(std::string(kOpenWithEnv).c_str());
         setupLog();
         migrateSettings();
-        if (!entry.runApp) base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
+        if (!entry.runApp)
+            base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
         entry.runApp(openWith ? args : Args{});
         return 0;
     }

@@ -16,8 +16,9 @@ namespace {
 TEST(StartDetached, NewSessionWithExactlyTheGivenEnvironment) {
     testkit::Sandbox sandbox;
     std::string out = sandbox.path("child.txt");
-    auto pid = startDetached("/bin/sh", {"-c", "{ env; cut -d\" \" -f6 /proc/$$/stat; echo pid $$; } > \"$OUT\""},
-                             {"OUT=" + out, "TOLVANE_HANDOFF=1", "PATH=/usr/bin:/bin"});
+    auto pid =
+        startDetached("/bin/sh", {"-c", "{ env; cut -d\" \" -f6 /proc/$$/stat; echo pid $$; } > \"$OUT\""},
+                      {"OUT=" + out, "TOLVANE_HANDOFF=1", "PATH=/usr/bin:/bin"});
     ASSERT_TRUE(pid) << pid.error().text();
     int status = 0;
     ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
@@ -25,7 +26,8 @@ TEST(StartDetached, NewSessionWithExactlyTheGivenEnvironment) {
     EXPECT_NE(text.find("TOLVANE_HANDOFF=1\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("HOME="), std::string::npos) << text;  // nothing inherited
     EXPECT_NE(text.find(std::to_string(*pid) + "\npid " + std::to_string(*pid)), std::string::npos)
-        << "the child leads its own session:\n" << text;
+        << "the child leads its own session:\n"
+        << text;
 
     auto missing = startDetached("/no/such/program", {}, {});
     ASSERT_FALSE(missing);

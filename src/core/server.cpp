@@ -35,7 +35,8 @@ CallResult call(const Config& cfg, std::string_view path, const base::OrderedJso
     req.maxBytes = kMaxAnswerBytes;
     req.timeout = base::Duration(g_timeoutNs.load());
     req.headers = {"Content-Type: application/json", "User-Agent: " + userAgent(), "Expect:"};
-    if (std::string token = cfg.token(); !token.empty()) req.headers.push_back("Authorization: Bearer " + token);
+    if (std::string token = cfg.token(); !token.empty())
+        req.headers.push_back("Authorization: Bearer " + token);
 
     auto answer = base::httpSend(req);
     if (!answer) return {0, answer.error()};

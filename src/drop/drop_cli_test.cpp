@@ -44,7 +44,8 @@ public:
         auto p = vprinter::VirtualPrinter::open(o);
         if (!p) throw std::runtime_error(p.error().text());
         m_printer = std::move(*p);
-        m_thread = std::thread([this] { m_printer->run([this](const vprinter::JobReport& r) { m_jobs.push_back(r); }); });
+        m_thread = std::thread(
+            [this] { m_printer->run([this](const vprinter::JobReport& r) { m_jobs.push_back(r); }); });
     }
     ~PrinterOnLoopback() { finish(); }
     // The jobs taken so far; the printer takes no more.
@@ -140,13 +141,15 @@ TEST_F(DropBatch, PrintsEveryFileAndRecordsIt) {
 }
 
 TEST_F(DropBatch, ABrokenFileFailsAloneAndTheExitSaysSo) {
-    auto run = testkit::runChild(testkit::agentPath(),
-                                 {file("a.pdf", boxPDF(1)), file("broken.pdf", "%PDF-1.4 cut"), file("c.png", halfBlackPNG()),
-                                  file("notes.txt", "hello"), sandbox.path("jobs")});
+    auto run =
+        testkit::runChild(testkit::agentPath(),
+                          {file("a.pdf", boxPDF(1)), file("broken.pdf", "%PDF-1.4 cut"),
+                           file("c.png", halfBlackPNG()), file("notes.txt", "hello"), sandbox.path("jobs")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(lastLine(run.err),
-              "Напечатал 2 из 5. «broken.pdf» не напечатался. Файл не открывается как PDF: возможно, он повреждён или "
+              "Напечатал 2 из 5. «broken.pdf» не напечатался. Файл не открывается как PDF: возможно, он "
+              "повреждён или "
               "скачан не до конца. И ещё 2 файла не напечатались.");
     EXPECT_EQ(printer.finish().size(), 2u);
 
@@ -154,7 +157,8 @@ TEST_F(DropBatch, ABrokenFileFailsAloneAndTheExitSaysSo) {
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[1]["ok"], false);
     EXPECT_EQ(records[1]["type"], "pdf");
-    EXPECT_EQ(records[1]["error"], "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца.");
+    EXPECT_EQ(records[1]["error"],
+              "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца.");
     EXPECT_FALSE(records[1].contains("bytes"));
     EXPECT_EQ(records[3]["type"], "unknown");
     EXPECT_EQ(records[4]["file"], "jobs");

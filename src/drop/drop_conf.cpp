@@ -95,5 +95,4 @@ localChange updateLocal(const std::string& printerID, const std::function<void(P
     return out;
 }
 
-
 }  // namespace drop

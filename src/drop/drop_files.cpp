@@ -13,7 +13,8 @@ namespace drop {
 namespace {
 
 // The summary, or the internal-failure text when the batch broke off.
-std::string runBatch(app::App& a, const core::Config& cfg, const std::vector<std::string>& paths, bool fromDock) {
+std::string runBatch(app::App& a, const core::Config& cfg, const std::vector<std::string>& paths,
+                     bool fromDock) {
     const auto progress = [&a](size_t index, size_t count, const std::string& name) {
         a.setDrop(dropProgress(index, count, name));
     };

@@ -62,12 +62,14 @@ base::Error pictureJob(std::string_view kind, std::string_view bytes, const drop
     job.Pages = 1;
     job.Sizes = {label};
     const bool flip = t.Settings.Flip;
-    job.Data = t.Protocol == "zpl" ? render::toZPL(pictures, t.dpi(), 1, flip, label.width, label.height)
-                                   : render::toTSPL(pictures, t.dpi(), 1, flip, label.width, label.height, t.gap());
+    job.Data = t.Protocol == "zpl"
+                   ? render::toZPL(pictures, t.dpi(), 1, flip, label.width, label.height)
+                   : render::toTSPL(pictures, t.dpi(), 1, flip, label.width, label.height, t.gap());
     return {};
 }
 
-base::Error printerFileJob(const std::string& kind, std::string_view bytes, const dropTarget& t, dropJob& job) {
+base::Error printerFileJob(const std::string& kind, std::string_view bytes, const dropTarget& t,
+                           dropJob& job) {
     if (kind != t.Protocol) return langMismatch(asciiUpper(kind), asciiUpper(t.Protocol));
     job.Data = std::string(bytes);
     job.Pages = render::rawLabels(kind, bytes);
@@ -76,15 +78,20 @@ base::Error printerFileJob(const std::string& kind, std::string_view bytes, cons
 
 }  // namespace
 
-std::pair<dropJob, base::Error> buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target) {
+std::pair<dropJob, base::Error> buildDrop(std::string_view name, std::string_view bytes,
+                                          const dropTarget& target) {
     dropJob job;
     job.Kind = detectKind(name, bytes);
     job.Format = target.Protocol;
     base::Error err;
-    if (job.Kind == "pdf") err = pdfJob(bytes, target, job);
-    else if (job.Kind == "png" || job.Kind == "jpeg") err = pictureJob(job.Kind, bytes, target, job);
-    else if (job.Kind == "zpl" || job.Kind == "tspl") err = printerFileJob(job.Kind, bytes, target, job);
-    else err = base::Error(render::kNotALabelFile);
+    if (job.Kind == "pdf")
+        err = pdfJob(bytes, target, job);
+    else if (job.Kind == "png" || job.Kind == "jpeg")
+        err = pictureJob(job.Kind, bytes, target, job);
+    else if (job.Kind == "zpl" || job.Kind == "tspl")
+        err = printerFileJob(job.Kind, bytes, target, job);
+    else
+        err = base::Error(render::kNotALabelFile);
     return {std::move(job), std::move(err)};
 }
 

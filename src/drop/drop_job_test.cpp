@@ -98,9 +98,11 @@ TEST(BuildDrop, BrokenPdfsFailWithTheirMessages) {
         std::string bytes;
         const char* want;
     } cases[] = {
-        {"truncated", pdf.substr(0, 30), "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца."},
+        {"truncated", pdf.substr(0, 30),
+         "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца."},
         {"no pages", render::testing::writePDF({}), "В PDF нет ни одной страницы."},
-        {"named pdf, is text", "plain words", "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца."},
+        {"named pdf, is text", "plain words",
+         "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,9 +164,10 @@ TEST(BuildDrop, PrinterFilesGoAsTheyAreOnlyInTheirLanguage) {
 
     auto [other, otherErr] = buildDrop("a.zpl", zpl, target("tspl"));
     EXPECT_EQ(other.Format, "tspl");
-    EXPECT_EQ(otherErr.text(),
-              "Это файл для принтера ZPL, а принтер печатает TSPL. Если ваш принтер понимает ZPL, нажмите «Помочь "
-              "с печатью» в окне Tolvane: переключим.");
+    EXPECT_EQ(
+        otherErr.text(),
+        "Это файл для принтера ZPL, а принтер печатает TSPL. Если ваш принтер понимает ZPL, нажмите «Помочь "
+        "с печатью» в окне Tolvane: переключим.");
 
     auto [unknown, unknownErr] = buildDrop("a.txt", "hello", target("tspl"));
     EXPECT_EQ(unknown.Kind, "unknown");

@@ -35,7 +35,8 @@ void changeLocal(const std::function<void(PrinterSettings&)>& edit) {
 }
 
 void choosePrinter(const std::string& printerID) {
-    if (auto err = saveDropChoice(printerID)) base::logf("выбор принтера для перетаскивания не сохранён: %v", err);
+    if (auto err = saveDropChoice(printerID))
+        base::logf("выбор принтера для перетаскивания не сохранён: %v", err);
     base::logf("принтер для перетаскивания: %s", printerID);
     app::theApp().setDrop("");
 }

@@ -25,7 +25,8 @@ constexpr const char* kUpdating = "Tolvane сейчас обновляется. 
 
 base::Result<std::string> readDropped(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return base::fail(base::errorf("Файл не открывается: %v", base::sysError("stat", path)));
+    if (::stat(path.c_str(), &st) != 0)
+        return base::fail(base::errorf("Файл не открывается: %v", base::sysError("stat", path)));
     if (S_ISDIR(st.st_mode)) return base::fail("Это папка. Перетащите сами файлы этикеток.");
     if (st.st_size > kMaxDropBytes) return base::fail("Файл больше 64 МБ, это не похоже на этикетки.");
     if (st.st_size == 0) return base::fail("Файл пустой.");
@@ -90,8 +91,10 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     entry.Error = result.Err.text();
     entry.Warn = result.Warn;
     entry.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::now() - start).count();
-    if (result.Err) base::logf("печать перетаскиванием %q: %v", result.Name, result.Err);
-    else base::logf("печать перетаскиванием %q: %d байт на %s", result.Name, entry.Bytes, entry.Printer);
+    if (result.Err)
+        base::logf("печать перетаскиванием %q: %v", result.Name, result.Err);
+    else
+        base::logf("печать перетаскиванием %q: %d байт на %s", result.Name, entry.Bytes, entry.Printer);
     core::historyAdd(std::move(entry));
     if (bytes) saveLastDrop(result.Name, *bytes, result.Err);
     return result;

@@ -13,7 +13,8 @@ namespace {
 PrinterSettings settings(double w, double h, int64_t dpi = 203, std::string protocol = "", double updated = 0,
                          bool flip = false) {
     PrinterSettings s;
-    s.W = w, s.H = h, s.Gap = 3, s.DPI = dpi, s.Protocol = std::move(protocol), s.Updated = updated, s.Flip = flip;
+    s.W = w, s.H = h, s.Gap = 3, s.DPI = dpi, s.Protocol = std::move(protocol), s.Updated = updated,
+    s.Flip = flip;
     return s;
 }
 
@@ -33,20 +34,90 @@ TEST(ChooseTarget, MergesTheWindowChoiceServerAndOwnSettings) {
         double w, h;
         int dpi;
     } cases[] = {
-        {"newest server setting", {{"tcp:a", settings(58, 40, 203, "", 100)}, {"tcp:b", settings(75, 120, 203, "", 200)}},
-         "", {}, "tcp:b", "app", "server", "tspl", "guess", 75, 120, 203},
-        {"ties go to the first ID", {{"tcp:b", settings(75, 120, 203, "", 5)}, {"tcp:a", settings(58, 40, 203, "", 5)}},
-         "", {}, "tcp:a", "app", "server", "tspl", "guess", 58, 40, 203},
-        {"chosen without any settings", {}, "usb:VID_0A5F&PID_0001", {}, "usb:VID_0A5F&PID_0001", "window", "local",
-         "zpl", "guess", 58, 40, 203},
-        {"server language empty, own zpl", {{"tcp:a", settings(100, 150, 300, " ")}}, "tcp:a",
-         {{"tcp:a", settings(58, 30, 203, "zpl")}}, "tcp:a", "window", "server", "zpl", "local", 100, 150, 300},
-        {"server language wins", {{"tcp:a", settings(0, 0, 203, " TSPL\n")}}, "tcp:a",
-         {{"tcp:a", settings(58, 30, 203, "zpl")}}, "tcp:a", "window", "server", "tspl", "server", 0, 0, 203},
-        {"own entry with width 0 is missing", {}, "tcp:a", {{"tcp:a", settings(0, 30, 300, "zpl")}}, "tcp:a", "window",
-         "local", "tspl", "guess", 58, 40, 203},
-        {"own DPI 600 means 203", {}, "tcp:zebra", {{"tcp:zebra", settings(43, 25, 600, "tspl")}}, "tcp:zebra",
-         "window", "local", "tspl", "local", 43, 25, 203},
+        {"newest server setting",
+         {{"tcp:a", settings(58, 40, 203, "", 100)}, {"tcp:b", settings(75, 120, 203, "", 200)}},
+         "",
+         {},
+         "tcp:b",
+         "app",
+         "server",
+         "tspl",
+         "guess",
+         75,
+         120,
+         203},
+        {"ties go to the first ID",
+         {{"tcp:b", settings(75, 120, 203, "", 5)}, {"tcp:a", settings(58, 40, 203, "", 5)}},
+         "",
+         {},
+         "tcp:a",
+         "app",
+         "server",
+         "tspl",
+         "guess",
+         58,
+         40,
+         203},
+        {"chosen without any settings",
+         {},
+         "usb:VID_0A5F&PID_0001",
+         {},
+         "usb:VID_0A5F&PID_0001",
+         "window",
+         "local",
+         "zpl",
+         "guess",
+         58,
+         40,
+         203},
+        {"server language empty, own zpl",
+         {{"tcp:a", settings(100, 150, 300, " ")}},
+         "tcp:a",
+         {{"tcp:a", settings(58, 30, 203, "zpl")}},
+         "tcp:a",
+         "window",
+         "server",
+         "zpl",
+         "local",
+         100,
+         150,
+         300},
+        {"server language wins",
+         {{"tcp:a", settings(0, 0, 203, " TSPL\n")}},
+         "tcp:a",
+         {{"tcp:a", settings(58, 30, 203, "zpl")}},
+         "tcp:a",
+         "window",
+         "server",
+         "tspl",
+         "server",
+         0,
+         0,
+         203},
+        {"own entry with width 0 is missing",
+         {},
+         "tcp:a",
+         {{"tcp:a", settings(0, 30, 300, "zpl")}},
+         "tcp:a",
+         "window",
+         "local",
+         "tspl",
+         "guess",
+         58,
+         40,
+         203},
+        {"own DPI 600 means 203",
+         {},
+         "tcp:zebra",
+         {{"tcp:zebra", settings(43, 25, 600, "tspl")}},
+         "tcp:zebra",
+         "window",
+         "local",
+         "tspl",
+         "local",
+         43,
+         25,
+         203},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,7 +148,8 @@ TEST(TargetLine, DescribesRollLanguageDpiAndFlip) {
     auto server = chooseTarget({{"tcp:a", settings(100, 150, 300, "zpl", 1, true)}}, "", {});
     ASSERT_TRUE(server);
     EXPECT_EQ(targetLine(*server),
-              "Рулон 100×150 мм, ZPL, 300 dpi, перевёрнуто. Размер и переворот задаёт окно приложения МоегоСклада.");
+              "Рулон 100×150 мм, ZPL, 300 dpi, перевёрнуто. Размер и переворот задаёт окно приложения "
+              "МоегоСклада.");
     auto local300 = chooseTarget({}, "tcp:a", {{"tcp:a", settings(58.5, 40, 300)}});
     ASSERT_TRUE(local300);
     EXPECT_EQ(targetParts(*local300), "рулон 58.5×40 мм, TSPL, 300 dpi");
@@ -99,8 +171,10 @@ TEST_F(DropConfFile, KeepsTheLayoutOfTheFile) {
     ASSERT_FALSE(saveDropChoice("tcp:127.0.0.1:9100"));
     ASSERT_FALSE(saveLocal("tcp:a", settings(58, 40, 203, "zpl", 77)));
     EXPECT_EQ(testkit::slurp(dropChoicePath()),
-              "{\n \"printer\": \"tcp:127.0.0.1:9100\",\n \"local\": {\n  \"tcp:a\": {\n   \"w\": 58,\n   \"h\": 40,\n"
-              "   \"gap\": 3,\n   \"dpi\": 203,\n   \"flip\": false,\n   \"protocol\": \"zpl\",\n   \"updated\": 0\n  }\n"
+              "{\n \"printer\": \"tcp:127.0.0.1:9100\",\n \"local\": {\n  \"tcp:a\": {\n   \"w\": 58,\n   "
+              "\"h\": 40,\n"
+              "   \"gap\": 3,\n   \"dpi\": 203,\n   \"flip\": false,\n   \"protocol\": \"zpl\",\n   "
+              "\"updated\": 0\n  }\n"
               " }\n}");
     EXPECT_EQ(testkit::modeOf(dropChoicePath()), 0600);
     ASSERT_FALSE(saveDropChoice(""));
@@ -125,7 +199,8 @@ TEST_F(DropConfFile, ConcurrentChangesAllSurvive) {
         std::vector<std::thread> tasks;
         tasks.emplace_back([&] { EXPECT_FALSE(saveDropChoice(chosen)); });
         for (int p = 0; p < 6; ++p)
-            tasks.emplace_back([&, p] { EXPECT_FALSE(saveLocal("tcp:" + std::to_string(p), settings(75 + round, 120))); });
+            tasks.emplace_back(
+                [&, p] { EXPECT_FALSE(saveLocal("tcp:" + std::to_string(p), settings(75 + round, 120))); });
         for (auto& t : tasks) t.join();
         const dropConf conf = loadDropConf();
         EXPECT_EQ(conf.Printer, chosen);

@@ -35,7 +35,8 @@ base::Json dropUI(const app::App& a) {
     }
     if (!printer.empty() && sel < 0) {
         sel = static_cast<int>(printers.size());
-        printers.push_back(printerEntry(printer, ::printers::printerName(a.names, printer) + " — не подключён"));
+        printers.push_back(
+            printerEntry(printer, ::printers::printerName(a.names, printer) + " — не подключён"));
     }
 
     // The automatic guess is never shown: without a stored language the panel says "Авто".
@@ -59,7 +60,9 @@ base::Json dropUI(const app::App& a) {
     ui["proto"] = languageIndex(lang);
     ui["sizeOn"] = target.has_value() && !fromServer;
     ui["protoOn"] = target.has_value() && (!fromServer || langOf(target->Settings.Protocol).empty());
-    ui["line"] = !a.dropText.empty() ? a.dropText : !target ? std::string(kPanelChoosePrinter) : targetLine(*target);
+    ui["line"] = !a.dropText.empty() ? a.dropText
+                 : !target           ? std::string(kPanelChoosePrinter)
+                                     : targetLine(*target);
     ui["busy"] = a.dropBusy;
     ui["pairOpen"] = a.pairOpen;
     return ui;

@@ -56,7 +56,8 @@ TEST_F(DropWindow, ABatchEndsWithItsSummaryAndFreesThePanel) {
     ASSERT_FALSE(saveDropChoice("tcp:127.0.0.1:1"));
     dropFiles({sandbox.path("notes.txt")}, false);
     EXPECT_EQ(dropText(),
-              "«notes.txt» не напечатался. Tolvane печатает PDF, PNG, JPG и файлы для принтера ZPL или TSPL, а этот "
+              "«notes.txt» не напечатался. Tolvane печатает PDF, PNG, JPG и файлы для принтера ZPL или TSPL, "
+              "а этот "
               "файл не из них.");
     EXPECT_TRUE(fake::callsNamed("zt_ui_show").empty());
     std::lock_guard lock(app::theApp().mu);
@@ -71,7 +72,8 @@ TEST(DroppedPaths, SkipEmptyLines) {
 TEST_F(DropWindow, SizeEditsKeepTheGapAndUnchangedOnesWriteNothing) {
     ASSERT_FALSE(saveDropChoice("tcp:a"));
     chooseSize("58x40");
-    EXPECT_EQ(testkit::slurp(dropChoicePath()), "{\n \"printer\": \"tcp:a\"\n}");  // the defaults: nothing written
+    EXPECT_EQ(testkit::slurp(dropChoicePath()),
+              "{\n \"printer\": \"tcp:a\"\n}");  // the defaults: nothing written
     PrinterSettings own = defaultSettings();
     own.Gap = 3;
     ASSERT_FALSE(saveLocal("tcp:a", own));
@@ -137,8 +139,9 @@ TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     PrinterSettings own = defaultSettings();
     own.Protocol = "zpl";
     ASSERT_FALSE(saveLocal("cups:Label_One", own));
-    sandbox.write(sandbox.dataDir() + "/printer-settings.json",
-                  R"({"cups:Label_One": {"w": 100, "h": 150, "gap": 2, "dpi": 300, "flip": true, "updated": 5}})");
+    sandbox.write(
+        sandbox.dataDir() + "/printer-settings.json",
+        R"({"cups:Label_One": {"w": 100, "h": 150, "gap": 2, "dpi": 300, "flip": true, "updated": 5}})");
     base::Json panel = ui();
     EXPECT_EQ(panel["size"], "100×150");
     EXPECT_EQ(panel["flip"], true);
@@ -146,10 +149,12 @@ TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     EXPECT_EQ(panel["sizeOn"], false);
     EXPECT_EQ(panel["protoOn"], true);
     EXPECT_EQ(panel["line"],
-              "Рулон 100×150 мм, ZPL, 300 dpi, перевёрнуто. Размер и переворот задаёт окно приложения МоегоСклада.");
+              "Рулон 100×150 мм, ZPL, 300 dpi, перевёрнуто. Размер и переворот задаёт окно приложения "
+              "МоегоСклада.");
 
-    sandbox.write(sandbox.dataDir() + "/printer-settings.json",
-                  R"({"cups:Label_One": {"w": 100, "h": 150, "dpi": 203, "protocol": "tspl", "updated": 5}})");
+    sandbox.write(
+        sandbox.dataDir() + "/printer-settings.json",
+        R"({"cups:Label_One": {"w": 100, "h": 150, "dpi": 203, "protocol": "tspl", "updated": 5}})");
     panel = ui();
     EXPECT_EQ(panel["proto"], 1);
     EXPECT_EQ(panel["protoOn"], false);

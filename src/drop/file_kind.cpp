@@ -59,7 +59,8 @@ std::string detectKind(std::string_view name, std::string_view bytes) {
 
 base::Error langMismatch(std::string_view fileLang, std::string_view printerLang) {
     return base::errorf(
-        "Это файл для принтера %s, а принтер печатает %s. Если ваш принтер понимает %s, нажмите «Помочь с печатью» "
+        "Это файл для принтера %s, а принтер печатает %s. Если ваш принтер понимает %s, нажмите «Помочь с "
+        "печатью» "
         "в окне Tolvane: переключим.",
         fileLang, printerLang, fileLang);
 }

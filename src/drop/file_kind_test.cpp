@@ -37,7 +37,8 @@ TEST(DetectKind, DecidesByContentThenByExtension) {
         {"tspl after blank lines", "a.txt", "\r\n\r\nSIZE 58 mm, 40 mm\r\nCLS\r\nPRINT 1\r\n", "tspl"},
         {"tspl in lower case", "a", "size 58 mm, 40 mm\nprint 1\n", "tspl"},
         {"tspl keyword before a comma", "a", "GAP,2 mm", "tspl"},
-        {"tspl TEXT is not by content", "label.prn", "TEXT 10,10,\"3\",0,1,1,\"x\"\r\nPRINT 1\r\n", "unknown"},
+        {"tspl TEXT is not by content", "label.prn", "TEXT 10,10,\"3\",0,1,1,\"x\"\r\nPRINT 1\r\n",
+         "unknown"},
         {"zpl", "a.zpl", "^XA^FO10,10^FDx^FS^XZ", "zpl"},
         {"zpl with byte order mark", "a", "\xEF\xBB\xBF^XA^XZ", "zpl"},
         {"zpl after comment lines", "a", "^FX label\n^FX second\n^XA^XZ", "zpl"},
@@ -59,9 +60,10 @@ TEST(DetectKind, DecidesByContentThenByExtension) {
 }
 
 TEST(LangMismatch, NamesTheFileLanguageTwice) {
-    EXPECT_EQ(langMismatch("ZPL", "TSPL").text(),
-              "Это файл для принтера ZPL, а принтер печатает TSPL. Если ваш принтер понимает ZPL, нажмите «Помочь "
-              "с печатью» в окне Tolvane: переключим.");
+    EXPECT_EQ(
+        langMismatch("ZPL", "TSPL").text(),
+        "Это файл для принтера ZPL, а принтер печатает TSPL. Если ваш принтер понимает ZPL, нажмите «Помочь "
+        "с печатью» в окне Tolvane: переключим.");
 }
 
 }  // namespace

@@ -18,11 +18,13 @@ std::string failedText(const std::vector<const dropResult*>& failed, size_t prin
     const dropResult& first = *failed[0];
     const std::string why = sentence(first.Err.text());
     if (total == 1) return "«" + first.Name + "» не напечатался. " + why;
-    std::string text = base::format("Напечатал %d из %d. «%s» не напечатался. %s", printed, total, first.Name, why);
+    std::string text =
+        base::format("Напечатал %d из %d. «%s» не напечатался. %s", printed, total, first.Name, why);
     if (failed.size() >= 2) {
         const auto others = static_cast<long long>(failed.size() - 1);
         const bool one = plural(others) == pluralForm::One;
-        text += base::format(" И ещё %d %s %s.", others, files(others), one ? "не напечатался" : "не напечатались");
+        text += base::format(" И ещё %d %s %s.", others, files(others),
+                             one ? "не напечатался" : "не напечатались");
     }
     return text;
 }
@@ -44,7 +46,8 @@ dropSummaryText dropSummary(const std::vector<dropResult>& results) {
     }
     dropSummaryText out;
     out.allPrinted = failed.empty();
-    out.text = failed.empty() ? printedText(printed, labels) : failedText(failed, printed.size(), results.size());
+    out.text =
+        failed.empty() ? printedText(printed, labels) : failedText(failed, printed.size(), results.size());
     if (!firstWarning.empty()) out.text += " " + firstWarning;
     return out;
 }

@@ -53,9 +53,12 @@ pluralForm plural(long long n) {
 
 std::string_view pick(long long n, std::string_view one, std::string_view few, std::string_view many) {
     switch (plural(n)) {
-        case pluralForm::One: return one;
-        case pluralForm::Few: return few;
-        default: return many;
+        case pluralForm::One:
+            return one;
+        case pluralForm::Few:
+            return few;
+        default:
+            return many;
     }
 }
 

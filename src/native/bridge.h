@@ -97,9 +97,8 @@ int32_t zt_list(zt_usb_iface* out, int32_t capacity);
  * values, in chunks of at most 16,384 bytes with timeout_ms each. Returns 0 or
  * a status value; *written counts the bytes accepted; step (64 bytes) names
  * the failing step: "find", "plugin", "interface", "open", "pipe", "write". */
-int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location,
-                 const uint8_t* data, int32_t len, int32_t timeout_ms,
-                 int32_t* written, char step[64]);
+int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
+                 int32_t timeout_ms, int32_t* written, char step[64]);
 
 /* ---- PDF (core -> native), caller's thread; the core keeps one document
  * open at a time (its PDF lock) ---- */
@@ -112,13 +111,12 @@ int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t*
 
 /* Page size in points after rotation (width and height swapped at 90 and
  * 270), rotation normalised into 0..359. Returns 1 when the page exists. */
-int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt,
-                    int32_t* rotation);
+int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation);
 
 /* Renders the page on white into rgba (width * height * 4 bytes, top row
  * first) at scale dots per point. Returns 1 when the page was drawn. */
-int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height,
-                      double scale, uint8_t* rgba);
+int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale,
+                      uint8_t* rgba);
 
 void zt_pdf_close(zt_pdf_doc* doc);
 

@@ -91,8 +91,10 @@ PrintResult waitCUPSJob(std::string_view queue, std::string_view requestID, base
         if (state.stopped || late) {
             (void)runTool(std::nullopt, "cancel", {std::string(requestID)});
             if (state.stopped)
-                return {"", base::errorf("очередь CUPS %q остановлена, задание снято%s", queue, reasonsSuffix(state))};
-            return {"", base::errorf("задание застряло в очереди CUPS %q и снято%s", queue, reasonsSuffix(state))};
+                return {"", base::errorf("очередь CUPS %q остановлена, задание снято%s", queue,
+                                         reasonsSuffix(state))};
+            return {"", base::errorf("задание застряло в очереди CUPS %q и снято%s", queue,
+                                     reasonsSuffix(state))};
         }
         base::sleepFor(kWatchPause);
     }

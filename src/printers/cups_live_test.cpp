@@ -32,17 +32,24 @@ public:
     explicit PrivateCups(const testkit::Sandbox& box) : m_dir(box.path("cups")) {
         // The backends run as the lp user and read the spooled jobs from here.
         ::chmod(box.root().c_str(), 0711);
-        for (const char* sub : {"spool", "cache", "state", "log", "tmp"}) (void)base::mkdirAll(m_dir + "/" + sub, 0755);
+        for (const char* sub : {"spool", "cache", "state", "log", "tmp"})
+            (void)base::mkdirAll(m_dir + "/" + sub, 0755);
         box.write(m_dir + "/cupsd.conf", "Listen " + socket() +
                                              "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
                                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
-        box.write(m_dir + "/cups-files.conf", "ServerRoot " + m_dir + "\nRequestRoot " + m_dir + "/spool\nCacheDir " +
-                                                  m_dir + "/cache\nStateDir " + m_dir + "/state\nTempDir " + m_dir +
-                                                  "/tmp\nErrorLog " + m_dir + "/log/error_log\nAccessLog " + m_dir +
-                                                  "/log/access_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
+        box.write(m_dir + "/cups-files.conf",
+                  "ServerRoot " + m_dir + "\nRequestRoot " + m_dir + "/spool\nCacheDir " + m_dir +
+                      "/cache\nStateDir " + m_dir + "/state\nTempDir " + m_dir + "/tmp\nErrorLog " + m_dir +
+                      "/log/error_log\nAccessLog " + m_dir +
+                      "/log/access_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
         const std::string conf = m_dir + "/cupsd.conf", files = m_dir + "/cups-files.conf";
-        char* argv[] = {const_cast<char*>("cupsd"), const_cast<char*>("-f"), const_cast<char*>("-c"), const_cast<char*>(conf.c_str()),
-                        const_cast<char*>("-s"), const_cast<char*>(files.c_str()), nullptr};
+        char* argv[] = {const_cast<char*>("cupsd"),
+                        const_cast<char*>("-f"),
+                        const_cast<char*>("-c"),
+                        const_cast<char*>(conf.c_str()),
+                        const_cast<char*>("-s"),
+                        const_cast<char*>(files.c_str()),
+                        nullptr};
         if (::posix_spawn(&m_pid, "/usr/sbin/cupsd", nullptr, nullptr, argv, environ) != 0) m_pid = -1;
         ::setenv("CUPS_SERVER", socket().c_str(), 1);
     }
@@ -93,8 +100,9 @@ protected:
         printerThread = std::thread([this] {
             printer->run([this](const vprinter::JobReport& r) { jobs.set_value(testkit::slurp(r.saved)); });
         });
-        ToolOutput added = runTool(std::nullopt, "lpadmin",
-                                   {"-p", kQueue, "-v", "socket://127.0.0.1:" + std::to_string(printer->port()), "-E"});
+        ToolOutput added =
+            runTool(std::nullopt, "lpadmin",
+                    {"-p", kQueue, "-v", "socket://127.0.0.1:" + std::to_string(printer->port()), "-E"});
         ASSERT_FALSE(added.error) << added.error.text();
     }
 
@@ -107,7 +115,8 @@ protected:
 
 TEST_F(CupsLive, RawQueueIsListedAndGetsTheBytesUnchanged) {
     startPrinter(vprinter::Behaviour::Normal);
-    const std::string label = std::string("SIZE 58 mm,40 mm\r\nCLS\r\nBITMAP 0,0,2,1,0,\x00\xff\x1b\r\n", 43) + "PRINT 1,1\r\n";
+    const std::string label =
+        std::string("SIZE 58 mm,40 mm\r\nCLS\r\nBITMAP 0,0,2,1,0,\x00\xff\x1b\r\n", 43) + "PRINT 1,1\r\n";
     PrintResult r = printCUPS(kQueue, label);
     EXPECT_FALSE(r.error) << r.error.text();
     EXPECT_EQ(r.status, "printed (cups Raw58-1)");
@@ -118,13 +127,15 @@ TEST_F(CupsLive, RawQueueIsListedAndGetsTheBytesUnchanged) {
     EXPECT_EQ(cupsPrinters(), (std::vector<PrinterInfo>{{"cups:Raw58", "cups", "Raw58"}}));
     auto listed = testkit::runChild(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_TRUE(listed.out.starts_with("cups:Raw58" + std::string(40, ' ') + " cups     Raw58\n")) << listed.out;
+    EXPECT_TRUE(listed.out.starts_with("cups:Raw58" + std::string(40, ' ') + " cups     Raw58\n"))
+        << listed.out;
 }
 
 TEST_F(CupsLive, DisabledQueueIsRefusedWithItsReason) {
     startPrinter(vprinter::Behaviour::Normal);
     ASSERT_FALSE(runTool(std::nullopt, "cupsdisable", {"-r", "Кончилась бумага.", kQueue}).error);
-    EXPECT_EQ(printCUPS(kQueue, "PRINT 1\r\n").error.text(), "очередь CUPS \"Raw58\" остановлена: Кончилась бумага");
+    EXPECT_EQ(printCUPS(kQueue, "PRINT 1\r\n").error.text(),
+              "очередь CUPS \"Raw58\" остановлена: Кончилась бумага");
 }
 
 TEST_F(CupsLive, DeletedQueueIsNoLongerFound) {

@@ -35,14 +35,15 @@ TEST(CupsParse, FaxQueues) {
 }
 
 TEST(CupsParse, Descriptions) {
-    const char* listing = "printer Label_58 is idle.  enabled since Mon 01 Jan 2025\n"
-                          "\tForm mounted:\n"
-                          "\tDescription: Склад, этикетки 58\n"
-                          "\tDescription:   Склад 58  \n"
-                          "printer Zebra disabled since Mon 01 Jan 2025 -\n"
-                          "\tDescription: \n"
-                          "printer Plain is idle.\n"
-                          "\tLocation: shelf\n";
+    const char* listing =
+        "printer Label_58 is idle.  enabled since Mon 01 Jan 2025\n"
+        "\tForm mounted:\n"
+        "\tDescription: Склад, этикетки 58\n"
+        "\tDescription:   Склад 58  \n"
+        "printer Zebra disabled since Mon 01 Jan 2025 -\n"
+        "\tDescription: \n"
+        "printer Plain is idle.\n"
+        "\tLocation: shelf\n";
     EXPECT_EQ(parseDescriptions(listing), (Table{{"cups:Label_58", "Склад 58"}}));
     EXPECT_EQ(parseDescriptions("\tDescription: orphan\n"), Table{});
 }
@@ -58,8 +59,11 @@ TEST(CupsParse, QueueState) {
         {"disabled with reasons",
          "printer A disabled since Mon 01 Jan 2025 -\n\tPaused.\n  Out of paper..\n\t.\n",
          {true, "Paused; Out of paper."}},
-        {"last printer line decides", "printer A disabled since x -\nprinter A is idle.  enabled since y\n", {false, ""}},
-        {"disabled named in a reason only", "printer A is idle.  enabled since y\n\tnot disabled\n",
+        {"last printer line decides",
+         "printer A disabled since x -\nprinter A is idle.  enabled since y\n",
+         {false, ""}},
+        {"disabled named in a reason only",
+         "printer A is idle.  enabled since y\n\tnot disabled\n",
          {false, "not disabled"}},
         {"empty", "", {false, ""}},
     };

@@ -18,8 +18,10 @@ const std::string kStateCall = "lpstat -p Label_58";
 const std::string kSubmitCall = "lp -d Label_58 -o raw -t Tolvane label -";
 const std::string kIdle = "printer Label_58 is idle.  enabled since Mon 01 Jan 2025 10:00:00 AM UTC\n";
 const std::string kDisabled =
-    "printer Label_58 disabled since Mon 01 Jan 2025 10:00:00 AM UTC -\n\tPaused by the user.\n\tCover open.\n";
-const std::string kPending = "Label_58-17             root           1024   Mon 01 Jan 2025 10:00:01 AM UTC\n";
+    "printer Label_58 disabled since Mon 01 Jan 2025 10:00:00 AM UTC -\n\tPaused by the user.\n\tCover "
+    "open.\n";
+const std::string kPending =
+    "Label_58-17             root           1024   Mon 01 Jan 2025 10:00:01 AM UTC\n";
 
 // Runs the print while moving the fake clock on whenever the watch sleeps,
 // so the 45-second watch passes in a few real milliseconds.
@@ -58,7 +60,8 @@ TEST_F(CupsPrint, RefusalsBeforeAnythingIsSent) {
         std::string call, text, suffix;
         std::string error;
     };
-    const std::string gone = "Принтер \"Label_58\" больше не найден на этом компьютере: проверьте «Настройки» → «Принтеры»";
+    const std::string gone =
+        "Принтер \"Label_58\" больше не найден на этом компьютере: проверьте «Настройки» → «Принтеры»";
     const Case cases[] = {
         {"queue gone", "lpstat -e", "Other\n", "", gone},
         {"queue paused", kStateCall, kDisabled, "",
@@ -95,7 +98,8 @@ TEST_F(CupsPrint, SubmissionFailures) {
     const Case cases[] = {
         {"queue deleted meanwhile", "", "lp: The printer or class does not exist.\n", "1",
          "Принтер \"Label_58\" больше не найден на этом компьютере: проверьте «Настройки» → «Принтеры»"},
-        {"other lp complaint", "", "  lp: Unable to connect to server  \n", "1", "lp: lp: Unable to connect to server"},
+        {"other lp complaint", "", "  lp: Unable to connect to server  \n", "1",
+         "lp: lp: Unable to connect to server"},
         {"silent failure", "", "", "3", "программа lp завершилась с кодом 3"},
         {"no request id", "job queued\n", "", "0", "CUPS не вернул номер задания: job queued\n"},
     };
@@ -127,7 +131,8 @@ TEST_F(CupsPrint, WatchEndings) {
          "CUPS остановил очередь \"Label_58\": Paused by the user; Cover open", false},
         {"queue stopped while waiting", kPending, kDisabled,
          "очередь CUPS \"Label_58\" остановлена, задание снято: Paused by the user; Cover open", true},
-        {"stuck until the deadline", kPending, kIdle, "задание застряло в очереди CUPS \"Label_58\" и снято", true},
+        {"stuck until the deadline", kPending, kIdle, "задание застряло в очереди CUPS \"Label_58\" и снято",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

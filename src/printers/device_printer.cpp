@@ -14,9 +14,10 @@ namespace printers {
 namespace {
 
 base::Error notADevice(const std::string& path) {
-    return base::errorf("путь %q не ведёт к устройству принтера: печать разрешена только в файлы устройств, "
-                        "например /dev/usb/lp0",
-                        path);
+    return base::errorf(
+        "путь %q не ведёт к устройству принтера: печать разрешена только в файлы устройств, "
+        "например /dev/usb/lp0",
+        path);
 }
 
 base::Error writeAll(int fd, const std::string& path, std::string_view bytes) {

@@ -6,8 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "printers/print.h"
 #include "base/files.h"
+#include "printers/print.h"
 #include "testkit/sandbox.h"
 
 namespace printers {
@@ -65,8 +65,8 @@ TEST(DevicePrinter, AnythingButADeviceIsRefusedUntouched) {
     const std::string fifo = box.path("lp.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::symlink(file.c_str(), box.path("link").c_str()), 0);
-    for (const std::string& path : {file, fifo, box.path("link"), std::string("lp0"), std::string("usb/lp0"),
-                                    box.root()}) {
+    for (const std::string& path :
+         {file, fifo, box.path("link"), std::string("lp0"), std::string("usb/lp0"), box.root()}) {
         SCOPED_TRACE(path);
         PrintResult r = printDevice(path, "PRINT 1\r\n");
         EXPECT_EQ(r.error.text(), "путь \"" + path +
@@ -79,7 +79,8 @@ TEST(DevicePrinter, AnythingButADeviceIsRefusedUntouched) {
 TEST(DevicePrinter, MissingDeviceGivesTheOpenError) {
     testkit::Sandbox box;
     const std::string path = box.path("lp9");
-    EXPECT_EQ(printDevice(path, "x").error.text(), "устройство " + path + " не открывается: No such file or directory");
+    EXPECT_EQ(printDevice(path, "x").error.text(),
+              "устройство " + path + " не открывается: No such file or directory");
     EXPECT_FALSE(base::pathExists(path));
 }
 

@@ -67,8 +67,8 @@ TEST(Discover, CupsThatCannotBeAskedAddsNothing) {
 
 TEST(ListCommand, LinesArePadded) {
     EXPECT_EQ(listLines({{"tcp:10.0.0.5", "tcp", "10.0.0.5"}, {"cups:Label_58", "cups", "Label_58"}}),
-              "tcp:10.0.0.5" + std::string(38, ' ') + " tcp      10.0.0.5\n" + "cups:Label_58" + std::string(37, ' ') +
-                  " cups     Label_58\n");
+              "tcp:10.0.0.5" + std::string(38, ' ') + " tcp      10.0.0.5\n" + "cups:Label_58" +
+                  std::string(37, ' ') + " cups     Label_58\n");
     EXPECT_EQ(listLines({}), "");
 }
 

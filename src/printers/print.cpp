@@ -14,7 +14,8 @@ std::optional<PrinterID> splitID(std::string_view id) {
     return PrinterID{std::string(id.substr(0, colon)), std::string(id.substr(colon + 1))};
 }
 
-PrintResult Print(const core::Config&, std::string_view id, std::string_view language, std::string_view bytes) {
+PrintResult Print(const core::Config&, std::string_view id, std::string_view language,
+                  std::string_view bytes) {
     auto parsed = splitID(id);
     if (!parsed) return {"", base::errorf("непонятный принтер %q", id)};
     const auto& [scheme, rest] = *parsed;
@@ -22,7 +23,8 @@ PrintResult Print(const core::Config&, std::string_view id, std::string_view lan
     if (scheme == "dev") return printDevice(rest, bytes);
     if (scheme == "usb") return printUSB(rest, bytes);
     if (scheme == "cups") return printCUPS(rest, bytes);
-    if (scheme == "com" || scheme == "spool") return {"", base::Error("на этой системе такой порт не поддерживается")};
+    if (scheme == "com" || scheme == "spool")
+        return {"", base::Error("на этой системе такой порт не поддерживается")};
     return {"", base::errorf("агент не умеет печатать на %q", scheme)};
 }
 

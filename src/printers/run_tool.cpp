@@ -87,8 +87,10 @@ Child spawnTool(const std::string& tool, const std::vector<std::string>& args, P
                 bool withInput) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    if (withInput) posix_spawn_file_actions_adddup2(&fa, in.read, 0);
-    else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (withInput)
+        posix_spawn_file_actions_adddup2(&fa, in.read, 0);
+    else
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, out.write, 1);
     posix_spawn_file_actions_adddup2(&fa, err.write, 2);
 
@@ -121,8 +123,8 @@ Child spawnTool(const std::string& tool, const std::vector<std::string>& args, P
 
 // Feeds the input and drains both outputs until the tool closes them or the
 // deadline passes. False at the deadline.
-bool exchange(std::string_view input, Pipe& in, Pipe& out, Pipe& err, std::string& outText, std::string& errText,
-              base::TimePoint deadline) {
+bool exchange(std::string_view input, Pipe& in, Pipe& out, Pipe& err, std::string& outText,
+              std::string& errText, base::TimePoint deadline) {
     size_t fed = 0;
     if (input.empty()) Pipe::closeEnd(in.write);
     if (in.write >= 0) ::fcntl(in.write, F_SETFL, O_NONBLOCK);
@@ -135,8 +137,10 @@ bool exchange(std::string_view input, Pipe& in, Pipe& out, Pipe& err, std::strin
             if (*ends[k] < 0 || !fds[k].revents) continue;
             char buf[8192];
             ssize_t n = ::read(*ends[k], buf, sizeof buf);
-            if (n > 0) sinks[k]->append(buf, static_cast<size_t>(n));
-            else if (n == 0 || errno != EINTR) Pipe::closeEnd(*ends[k]);
+            if (n > 0)
+                sinks[k]->append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                Pipe::closeEnd(*ends[k]);
         }
         if (in.write >= 0 && fds[2].revents) {
             ssize_t n = ::write(in.write, input.data() + fed, input.size() - fed);
@@ -185,8 +189,10 @@ ToolOutput runTool(std::optional<std::string_view> input, std::string_view toolN
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!finished) result.error = base::errorf("программа %s не ответила за 60 секунд и остановлена", tool);
-    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result.error = exitError(tool, status, errText);
+    if (!finished)
+        result.error = base::errorf("программа %s не ответила за 60 секунд и остановлена", tool);
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        result.error = exitError(tool, status, errText);
     return result;
 }
 

@@ -92,7 +92,9 @@ TEST(RunTool, HungToolIsKilledWithItsHelpersAfterTheLimit) {
     EXPECT_EQ(r.out, "started\n");
     EXPECT_GE(clock.now() - start, kToolLimit);
     pid_t helper = std::stoi(testkit::slurp(pidFile));
-    EXPECT_TRUE(::kill(helper, 0) != 0 || std::string(testkit::slurp("/proc/" + std::to_string(helper) + "/stat")).find(" Z ") != std::string::npos);
+    EXPECT_TRUE(::kill(helper, 0) != 0 ||
+                std::string(testkit::slurp("/proc/" + std::to_string(helper) + "/stat")).find(" Z ") !=
+                    std::string::npos);
 }
 
 }  // namespace

@@ -16,18 +16,22 @@ namespace printers::testing {
 
 class StandInTools {
 public:
-    explicit StandInTools(const testkit::Sandbox& sandbox) : m_sandbox(sandbox), m_dir(sandbox.path("tools")) {
-        const std::string script = "#!/bin/sh\n"
-                                   "d='" + m_dir + "'\n"
-                                   "key=\"$(basename \"$0\") $*\"\n"
-                                   "printf '%s\\n' \"$key\" >> \"$d/calls.log\"\n"
-                                   "n=$(grep -cxF -- \"$key\" \"$d/calls.log\")\n"
-                                   "f=\"$d/$key\"; [ -f \"$f.$n\" ] && f=\"$f.$n\"\n"
-                                   "[ \"$(basename \"$0\")\" = lp ] && cat > \"$d/lp.stdin\"\n"
-                                   "[ -f \"$f.err\" ] && cat \"$f.err\" >&2\n"
-                                   "[ -f \"$f\" ] && cat \"$f\"\n"
-                                   "[ -f \"$f.exit\" ] && exit \"$(cat \"$f.exit\")\"\n"
-                                   "exit 0\n";
+    explicit StandInTools(const testkit::Sandbox& sandbox)
+        : m_sandbox(sandbox), m_dir(sandbox.path("tools")) {
+        const std::string script =
+            "#!/bin/sh\n"
+            "d='" +
+            m_dir +
+            "'\n"
+            "key=\"$(basename \"$0\") $*\"\n"
+            "printf '%s\\n' \"$key\" >> \"$d/calls.log\"\n"
+            "n=$(grep -cxF -- \"$key\" \"$d/calls.log\")\n"
+            "f=\"$d/$key\"; [ -f \"$f.$n\" ] && f=\"$f.$n\"\n"
+            "[ \"$(basename \"$0\")\" = lp ] && cat > \"$d/lp.stdin\"\n"
+            "[ -f \"$f.err\" ] && cat \"$f.err\" >&2\n"
+            "[ -f \"$f\" ] && cat \"$f\"\n"
+            "[ -f \"$f.exit\" ] && exit \"$(cat \"$f.exit\")\"\n"
+            "exit 0\n";
         for (const char* tool : {"lpstat", "lp", "cancel"}) {
             sandbox.write(m_dir + "/" + tool, script);
             ::chmod((m_dir + "/" + tool).c_str(), 0755);

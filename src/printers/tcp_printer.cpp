@@ -26,13 +26,20 @@ struct HostPort {
 
 std::string reasonText(int err) {
     switch (err) {
-    case ECONNREFUSED: return "соединение отклонено";
-    case ETIMEDOUT: return "время ожидания истекло";
-    case EHOSTUNREACH: return "узел недоступен";
-    case ENETUNREACH: return "сеть недоступна";
-    case ECONNRESET: return "принтер разорвал соединение";
-    case EPIPE: return "принтер закрыл соединение";
-    default: return std::strerror(err);
+        case ECONNREFUSED:
+            return "соединение отклонено";
+        case ETIMEDOUT:
+            return "время ожидания истекло";
+        case EHOSTUNREACH:
+            return "узел недоступен";
+        case ENETUNREACH:
+            return "сеть недоступна";
+        case ECONNRESET:
+            return "принтер разорвал соединение";
+        case EPIPE:
+            return "принтер закрыл соединение";
+        default:
+            return std::strerror(err);
     }
 }
 
@@ -45,7 +52,8 @@ base::Result<HostPort> splitHostPort(const std::string& address) {
     }
     size_t colon = address.rfind(':');
     if (address.find(':') != colon)
-        return base::fail(base::errorf("адрес принтера %q: адрес IPv6 пишется в квадратных скобках", address));
+        return base::fail(
+            base::errorf("адрес принтера %q: адрес IPv6 пишется в квадратных скобках", address));
     return HostPort{address.substr(0, colon), address.substr(colon + 1)};
 }
 

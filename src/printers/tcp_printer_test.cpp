@@ -170,7 +170,8 @@ TEST(PrintTCP, AddressForms) {
 TEST(PrintTCP, Ipv6InBracketsThroughTheDispatcher) {
     LoopbackPrinter printer(0x00, false, AF_INET6);
     if (!printer.ok()) GTEST_SKIP() << "no IPv6 loopback here";
-    PrintResult r = Print(core::Config{}, "tcp:[::1]:" + std::to_string(printer.port()), "tspl", "PRINT 1\r\n");
+    PrintResult r =
+        Print(core::Config{}, "tcp:[::1]:" + std::to_string(printer.port()), "tspl", "PRINT 1\r\n");
     EXPECT_FALSE(r.error) << r.error.text();
     EXPECT_EQ(r.status, "ready");
 }

@@ -22,7 +22,8 @@ std::string printerTitle(std::string_view id, std::string_view, std::string_view
     if (scheme == "com") return "Принтер на порту " + rest;
     if (scheme == "tcp") return "Сетевой принтер " + rest;
     if (scheme == "usb") {
-        if (auto vid = usbVendorInID(rest); vid && usbVendorName(*vid)) return "Термопринтер " + usbMaker(*vid) + " (USB)";
+        if (auto vid = usbVendorInID(rest); vid && usbVendorName(*vid))
+            return "Термопринтер " + usbMaker(*vid) + " (USB)";
         return "Принтер " + rest.substr(0, rest.find('#')) + " (USB)";
     }
     return name.empty() ? rest : std::string(name);

@@ -13,11 +13,16 @@ TEST(Titles, GuessProtocol) {
         const char* language;
     };
     const Case cases[] = {
-        {"usb:VID_0A5F&PID_0164#D4J1", "zpl"}, {"usb:vid_0a5f&pid_0164@01100000", "zpl"},
-        {"cups:zdesigner_GK420t", "zpl"},     {"cups:ZDesigner-GX430", "zpl"},
-        {"Zebra ZD420", "zpl"},               {"tcp:zpl-printer.local", "zpl"},
-        {"usb:VID_0483&PID_5743#1", "tspl"},  {"cups:Xprinter_XP-365B", "tspl"},
-        {"usb:VID_0A5G&PID_0164", "tspl"},    {"", "tspl"},
+        {"usb:VID_0A5F&PID_0164#D4J1", "zpl"},
+        {"usb:vid_0a5f&pid_0164@01100000", "zpl"},
+        {"cups:zdesigner_GK420t", "zpl"},
+        {"cups:ZDesigner-GX430", "zpl"},
+        {"Zebra ZD420", "zpl"},
+        {"tcp:zpl-printer.local", "zpl"},
+        {"usb:VID_0483&PID_5743#1", "tspl"},
+        {"cups:Xprinter_XP-365B", "tspl"},
+        {"usb:VID_0A5G&PID_0164", "tspl"},
+        {"", "tspl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -52,14 +57,16 @@ TEST(Titles, RepeatsAreNumbered) {
         {"usb:VID_0416&PID_5011#X", "usb", "c"},
         {"dev:/x", "dev", "Label"},
     };
-    EXPECT_EQ(printerTitles(list), (std::vector<std::string>{"Термопринтер Xprinter (USB)", "Термопринтер Xprinter (USB) 2",
-                                                             "Label", "Термопринтер Xprinter (USB) 3", "Label 2"}));
+    EXPECT_EQ(printerTitles(list),
+              (std::vector<std::string>{"Термопринтер Xprinter (USB)", "Термопринтер Xprinter (USB) 2",
+                                        "Label", "Термопринтер Xprinter (USB) 3", "Label 2"}));
 }
 
 TEST(Titles, DisplayNames) {
     testkit::Sandbox box;
     testing::StandInTools tools(box);
-    tools.answer("lpstat -l -p", "printer Label_58 is idle.\n\tDescription: Склад 58\nprinter Plain is idle.\n");
+    tools.answer("lpstat -l -p",
+                 "printer Label_58 is idle.\n\tDescription: Склад 58\nprinter Plain is idle.\n");
     const std::vector<PrinterInfo> list = {
         {"cups:Label_58", "cups", "Label_58"},
         {"cups:Plain", "cups", "Plain"},
@@ -80,7 +87,8 @@ TEST(Titles, DisplayNamesWithoutCups) {
     testkit::Sandbox box;
     testing::StandInTools tools(box);
     tools.answer("lpstat -l -p", "1", ".exit");
-    EXPECT_EQ(printerNames({{"cups:Label_58", "cups", "Label_58"}, {"tcp:h", "tcp", "h"}}), (NameTable{{"tcp:h", "h"}}));
+    EXPECT_EQ(printerNames({{"cups:Label_58", "cups", "Label_58"}, {"tcp:h", "tcp", "h"}}),
+              (NameTable{{"tcp:h", "h"}}));
 }
 
 }  // namespace

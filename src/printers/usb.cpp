@@ -23,8 +23,9 @@ std::string fieldText(const char (&field)[128]) {
 }
 
 usbIface fromRecord(const zt_usb_iface& r) {
-    return usbIface{r.vid, r.pid, r.cls, r.num, fieldText(r.serial), fieldText(r.vendor),
-                    fieldText(r.product), r.location};
+    return usbIface{
+        r.vid,     r.pid, r.cls, r.num, fieldText(r.serial), fieldText(r.vendor), fieldText(r.product),
+        r.location};
 }
 
 usbIface testInterface(std::string product) {
@@ -60,8 +61,7 @@ std::vector<usbIface> usbPrinters(const std::vector<usbIface>& list) {
     std::set<std::string> seen;
     for (const auto& iface : list) {
         if (!usbIsPrinter(iface)) continue;
-        auto key = base::format("%04x:%04x:%s:%08x", iface.VID, iface.PID, iface.Serial,
-                                iface.Location);
+        auto key = base::format("%04x:%04x:%s:%08x", iface.VID, iface.PID, iface.Serial, iface.Location);
         if (seen.insert(key).second) kept.push_back(iface);
     }
     return kept;
@@ -114,10 +114,9 @@ PrintResult printUSB(std::string_view idRest, std::string_view bytes) {
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
     int32_t written = 0;
     char step[64] = {};
-    auto status = static_cast<uint32_t>(zt_write(iface->VID, iface->PID, iface->Num,
-                                                 iface->Location, data.data(),
-                                                 static_cast<int32_t>(data.size()),
-                                                 kWriteTimeoutMs, &written, step));
+    auto status =
+        static_cast<uint32_t>(zt_write(iface->VID, iface->PID, iface->Num, iface->Location, data.data(),
+                                       static_cast<int32_t>(data.size()), kWriteTimeoutMs, &written, step));
     step[sizeof step - 1] = 0;
     if (status == 0) return {base::format("printed (usb %d bytes)", data.size()), {}};
     return {"", usbError(status, step, written, static_cast<int64_t>(data.size()))};
@@ -137,8 +136,8 @@ base::Error usbError(uint32_t status, std::string_view step, int64_t written, in
     if (status == kUsbNoDevice || step == "find") return base::Error(gone);
     auto suffix = progressSuffix(written, total);
     if (status == kUsbAborted || status == kUsbNotResponding || status == kUsbTransactionTimeout)
-        return base::Error("USB-принтер не принял данные вовремя: нет бумаги, открыта крышка или он выключен" +
-                           suffix);
+        return base::Error(
+            "USB-принтер не принял данные вовремя: нет бумаги, открыта крышка или он выключен" + suffix);
     if (status == kUsbPipeStalled)
         return base::Error("USB-принтер отказался принимать данные (stall)" + suffix);
     if (step == "pipe" || status == kUsbNotFound)

@@ -29,11 +29,13 @@ protected:
 TEST(UsbError, EveryRowOfTheTable) {
     const std::string busy = "Принтер занят другой программой на этом компьютере";
     const std::string gone = "USB-принтер не найден: отключён или выключен";
-    const std::string late = "USB-принтер не принял данные вовремя: нет бумаги, открыта крышка или он выключен";
+    const std::string late =
+        "USB-принтер не принял данные вовремя: нет бумаги, открыта крышка или он выключен";
     const std::string stall = "USB-принтер отказался принимать данные (stall)";
     const std::string noPipe =
         "у USB-устройства нет канала для печати (bulk OUT): это не принтер или другой его интерфейс";
-    const std::string sent = " (ушло 16384 из 40000 байт — принтер может ждать остаток: выключите и включите его)";
+    const std::string sent =
+        " (ушло 16384 из 40000 байт — принтер может ждать остаток: выключите и включите его)";
     struct Case {
         uint32_t status;
         const char* step;
@@ -61,8 +63,8 @@ TEST(UsbError, EveryRowOfTheTable) {
         {0xE00002C7u, "interface", 0, "USB: ошибка IOKit 0xe00002c7 на шаге interface"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.status << " " << c.step << " " << std::dec
-                                        << c.written);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << c.status << " " << c.step << " " << std::dec << c.written);
         EXPECT_EQ(usbError(c.status, c.step, c.written, 40000).text(), c.text);
     }
 }
@@ -124,7 +126,7 @@ TEST(UsbVendors, TableAndIDPattern) {
     };
     const Case cases[] = {
         {"usb:VID_0A5F&PID_00D1#X", 0x0A5F}, {"vid_1fc9&pid_2016", 0x1FC9},
-        {"VID_12G4 VID_0483", 0x0483},        {"VID_12", std::nullopt},
+        {"VID_12G4 VID_0483", 0x0483},       {"VID_12", std::nullopt},
         {"cups:Zebra", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -153,7 +155,7 @@ TEST(UsbPrinters, KeepsPrinterInterfacesOncePerDevice) {
     const std::vector<usbIface> list = {
         {0x0483, 0x5743, 7, 0, "", "", "first", 0x14200000},
         {0x0483, 0x5743, 7, 1, "", "", "second", 0x14200000},  // same device
-        {0x0483, 0x5743, 3, 0, "", "", "hid", 0x14300000},      // not a printer class
+        {0x0483, 0x5743, 3, 0, "", "", "hid", 0x14300000},     // not a printer class
         {0x0483, 0x5743, 255, 0, "", "", "vendor", 0x14400000},
         {0x04b8, 0x0001, 255, 0, "", "", "foreign", 0x14500000},  // vendor outside the table
         {0x04b8, 0x0002, 7, 1, "", "", "only one", 0x14600000},

@@ -76,7 +76,8 @@ packedRows packFitted(const grayImage& img, int w, int h, bool onesAreBlack) {
     const bool direct = dx == 0 && cols == w;
     if (direct && img.W == w && w % 8 == 0) {
         // The picture's rows are the label's, back to back on both sides.
-        kernels::packDark(img.Pix.data(), out.data.data() + static_cast<size_t>(dy) * bytes, bytes * rows, flip);
+        kernels::packDark(img.Pix.data(), out.data.data() + static_cast<size_t>(dy) * bytes, bytes * rows,
+                          flip);
         return out;
     }
     // A label row in grey: the picture's dots where it lies, white margins and fill dots.

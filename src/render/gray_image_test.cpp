@@ -14,11 +14,16 @@ grayImage filled(int w, int h, uint8_t value) {
 uint8_t at(const grayImage& img, int x, int y) { return img.Pix[static_cast<size_t>(y) * img.W + x]; }
 
 TEST(Resolution, DotsFromMillimetres) {
-    struct Case { int dpi; int norm; int perMM; double mm; int dots; };
+    struct Case {
+        int dpi;
+        int norm;
+        int perMM;
+        double mm;
+        int dots;
+    };
     const Case cases[] = {
-        {203, 203, 8, 58, 464},  {300, 300, 12, 58, 696}, {203, 203, 8, 40.1, 320},
-        {300, 300, 12, 40.1, 481}, {0, 203, 8, 58, 464},  {200, 203, 8, 10, 80},
-        {600, 203, 8, 100, 800},  {301, 203, 8, 1, 8},
+        {203, 203, 8, 58, 464}, {300, 300, 12, 58, 696}, {203, 203, 8, 40.1, 320}, {300, 300, 12, 40.1, 481},
+        {0, 203, 8, 58, 464},   {200, 203, 8, 10, 80},   {600, 203, 8, 100, 800},  {301, 203, 8, 1, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.mm << " mm");
@@ -30,7 +35,10 @@ TEST(Resolution, DotsFromMillimetres) {
 
 // Markers on the picture's first and last kept dot show where it landed.
 TEST(FitLabel, CentresSmallPicturesAndCropsLargeOnes) {
-    struct Case { int W, H; int dx, dy; };
+    struct Case {
+        int W, H;
+        int dx, dy;
+    };
     const Case cases[] = {
         {464, 320, 0, 0}, {100, 50, 182, 135}, {101, 51, 181, 134}, {500, 400, 0, 0}, {470, 300, 0, 10},
     };
@@ -40,7 +48,7 @@ TEST(FitLabel, CentresSmallPicturesAndCropsLargeOnes) {
         const int lastX = std::min(c.W, 464) - 1, lastY = std::min(c.H, 320) - 1;
         picture.Pix[0] = 0;
         picture.Pix[static_cast<size_t>(lastY) * c.W + lastX] = 100;
-        if (c.W > 464) picture.Pix[464] = 0;  // beyond the right edge: lost
+        if (c.W > 464) picture.Pix[464] = 0;                             // beyond the right edge: lost
         if (c.H > 320) picture.Pix[static_cast<size_t>(320) * c.W] = 0;  // beyond the bottom: lost
 
         const grayImage label = fitLabel(picture, 464, 320);
@@ -68,7 +76,10 @@ TEST(PackRows, BothBitSenses) {
     // 100 dots wide: black at 0, 9 and 99; the last 4 bits of each row are fill.
     grayImage img = filled(100, 2, 255);
     for (int x : {0, 9, 99}) img.Pix[100 + x] = 0;
-    struct Case { bool onesAreBlack; uint8_t white, first, second, last, fill; };
+    struct Case {
+        bool onesAreBlack;
+        uint8_t white, first, second, last, fill;
+    };
     const Case cases[] = {
         {false, 0xFF, 0x7F, 0xBF, 0xE0 | 0x0F, 0xFF},  // TSPL: 1 = white, fill 1
         {true, 0x00, 0x80, 0x40, 0x10, 0x00},          // ZPL: 1 = black, fill 0
@@ -106,7 +117,9 @@ TEST(PackRows, WideRowsUseEveryByte) {
 }
 
 TEST(RoundMM, TenthsOfAMillimetre) {
-    struct Case { double points, mm; };
+    struct Case {
+        double points, mm;
+    };
     const Case cases[] = {{164.41, 58.0}, {113.386, 40.0}, {595, 209.9}, {842, 297.0}, {216, 76.2}, {0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);

@@ -35,12 +35,20 @@ grayImage imageToGray(const Picture& picture) {
         const uint8_t* src = w ? picture.row(y) : nullptr;
         uint8_t* dst = out.Pix.data() + static_cast<size_t>(i) * w;
         switch (picture.kind) {
-            case PixelKind::RGBA: rowRGBA(src, dst, w); break;
+            case PixelKind::RGBA:
+                rowRGBA(src, dst, w);
+                break;
             // Each premultiplied channel is at most alpha, so Y + 255 - A stays in 0..255.
-            case PixelKind::PremultipliedRGBA: kernels::lumaOfPremultiplied(src, dst, static_cast<size_t>(w)); break;
+            case PixelKind::PremultipliedRGBA:
+                kernels::lumaOfPremultiplied(src, dst, static_cast<size_t>(w));
+                break;
             case PixelKind::Gray:
-            case PixelKind::YCbCr: std::copy(src, src + w, dst); break;
-            default: rowGeneric(picture, y, dst); break;
+            case PixelKind::YCbCr:
+                std::copy(src, src + w, dst);
+                break;
+            default:
+                rowGeneric(picture, y, dst);
+                break;
         }
     }
     return out;

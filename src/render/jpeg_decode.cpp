@@ -65,15 +65,25 @@ bool readHeader(JpegDecoder& d, std::string_view bytes) {
 // the chroma components entirely.
 bool chooseOutput(JpegDecoder& d) {
     switch (d.info.jpeg_color_space) {
-        case JCS_GRAYSCALE: d.picture.kind = PixelKind::Gray; d.info.out_color_space = JCS_GRAYSCALE; return true;
-        case JCS_YCbCr: d.picture.kind = PixelKind::YCbCr; d.info.out_color_space = JCS_GRAYSCALE; return true;
+        case JCS_GRAYSCALE:
+            d.picture.kind = PixelKind::Gray;
+            d.info.out_color_space = JCS_GRAYSCALE;
+            return true;
+        case JCS_YCbCr:
+            d.picture.kind = PixelKind::YCbCr;
+            d.info.out_color_space = JCS_GRAYSCALE;
+            return true;
         case JCS_RGB:
             d.picture.kind = PixelKind::PremultipliedRGBA;  // opaque
             d.info.out_color_space = JCS_EXT_RGBX;
             return true;
         case JCS_CMYK:
-        case JCS_YCCK: d.picture.kind = PixelKind::CMYK; d.info.out_color_space = JCS_CMYK; return true;
-        default: return false;
+        case JCS_YCCK:
+            d.picture.kind = PixelKind::CMYK;
+            d.info.out_color_space = JCS_CMYK;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -89,7 +99,8 @@ bool readPixels(JpegDecoder& d) {
     d.info.scale_num = d.info.scale_denom = 1;
     jpeg_start_decompress(&d.info);
     Picture& p = d.picture;
-    if (static_cast<int>(d.info.output_width) != p.width || static_cast<int>(d.info.output_height) != p.height ||
+    if (static_cast<int>(d.info.output_width) != p.width ||
+        static_cast<int>(d.info.output_height) != p.height ||
         d.info.output_components != bytesPerPixel(p.kind))
         return false;
     p.stride = static_cast<size_t>(p.width) * bytesPerPixel(p.kind);

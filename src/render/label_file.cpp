@@ -22,7 +22,8 @@ base::Result<std::string> pdfLabels(std::string_view bytes, const labelRequest& 
         if (!mismatch.empty()) return base::fail(mismatch);
     }
     const int dpi = normDPI(r.dpi);
-    return r.language == "zpl" ? pdfToZPL(doc, sizes, dpi, r.flip) : pdfToTSPL(doc, sizes, dpi, r.flip, r.gapMm);
+    return r.language == "zpl" ? pdfToZPL(doc, sizes, dpi, r.flip)
+                               : pdfToTSPL(doc, sizes, dpi, r.flip, r.gapMm);
 }
 
 base::Result<std::string> pictureLabel(std::string_view bytes, const labelRequest& r) {
@@ -33,12 +34,15 @@ base::Result<std::string> pictureLabel(std::string_view bytes, const labelReques
     const bool hasRoll = r.widthMm > 0 && r.heightMm > 0;
     const double w = hasRoll ? r.widthMm : static_cast<double>(pictures[0].W) / dotsPerMM(dpi);
     const double h = hasRoll ? r.heightMm : static_cast<double>(pictures[0].H) / dotsPerMM(dpi);
-    return r.language == "zpl" ? toZPL(pictures, dpi, 1, r.flip, w, h) : toTSPL(pictures, dpi, 1, r.flip, w, h, r.gapMm);
+    return r.language == "zpl" ? toZPL(pictures, dpi, 1, r.flip, w, h)
+                               : toTSPL(pictures, dpi, 1, r.flip, w, h, r.gapMm);
 }
 
 }  // namespace
 
-bool looksLikePDF(std::string_view bytes) { return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos; }
+bool looksLikePDF(std::string_view bytes) {
+    return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
+}
 
 base::Result<std::string> labelsFromFile(std::string_view bytes, const labelRequest& request) {
     if (isPNG(bytes) || isJPEG(bytes)) return pictureLabel(bytes, request);

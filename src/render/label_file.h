@@ -10,10 +10,11 @@
 namespace render {
 
 inline constexpr const char* kPdfNoPages = "В PDF нет ни одной страницы.";
-inline constexpr const char* kNotALabelFile = "Tolvane печатает PDF, PNG, JPG и файлы для принтера ZPL или TSPL, а этот файл не из них.";
+inline constexpr const char* kNotALabelFile =
+    "Tolvane печатает PDF, PNG, JPG и файлы для принтера ZPL или TSPL, а этот файл не из них.";
 
 struct labelRequest {
-    std::string language = "tspl";  // "tspl" or "zpl"
+    std::string language = "tspl";     // "tspl" or "zpl"
     double widthMm = 0, heightMm = 0;  // 0: the picture's or page's own size
     double gapMm = 2;
     int dpi = 203;

@@ -22,9 +22,11 @@ TEST(LabelsFromFile, EveryKindToBothLanguages) {
         SCOPED_TRACE(name);
         auto tspl = labelsFromFile(bytes, {"tspl", 0, 0, 2, 203, false});
         ASSERT_TRUE(tspl.has_value()) << tspl.error().text();
-        EXPECT_EQ(*tspl, "SIZE 2 mm,1 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\nREFERENCE 0,0\r\nCLS\r\nBITMAP 0,0,2,8,0," +
-                             std::string("\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF", 16) +
-                             "\r\nPRINT 1,1\r\n");
+        EXPECT_EQ(
+            *tspl,
+            "SIZE 2 mm,1 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\nREFERENCE 0,0\r\nCLS\r\nBITMAP 0,0,2,8,0," +
+                std::string("\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF\x00\xFF", 16) +
+                "\r\nPRINT 1,1\r\n");
         auto zpl = labelsFromFile(bytes, {"zpl", 2, 1, 2, 203, true});
         ASSERT_TRUE(zpl.has_value()) << zpl.error().text();
         EXPECT_EQ(*zpl, "^XA^POI^PW16^LL8^FO0,0^GFA,16,16,2,FF00FF00FF00FF00FF00FF00FF00FF00^FS^PQ1^XZ");
@@ -33,12 +35,20 @@ TEST(LabelsFromFile, EveryKindToBothLanguages) {
 
 TEST(LabelsFromFile, Refusals) {
     const std::string pdf = testing::writePDF({{"0 0 200 100", "", "", ""}});
-    struct Case { const char* name; std::string bytes; labelRequest request; const char* error; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        labelRequest request;
+        const char* error;
+    };
     const Case cases[] = {
         {"text file", "hello", {}, kNotALabelFile},
         {"no pages", testing::writePDF({}), {}, kPdfNoPages},
-        {"page off the roll", pdf, {"tspl", 58, 40, 2, 203, false},
-         "В принтере рулон 58×40 мм, а этикетки 70.6×35.3 мм. Поменяйте рулон или размер в настройках принтера."},
+        {"page off the roll",
+         pdf,
+         {"tspl", 58, 40, 2, 203, false},
+         "В принтере рулон 58×40 мм, а этикетки 70.6×35.3 мм. Поменяйте рулон или размер в настройках "
+         "принтера."},
         {"broken PDF", "%PDF-1.4 nothing else", {}, kPdfUnreadable},
     };
     for (const auto& c : cases) {

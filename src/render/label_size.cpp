@@ -24,7 +24,8 @@ std::optional<double> readNumber(std::string_view s, size_t& i) {
     const size_t start = i;
     size_t end = skipDigits(s, i);
     if (end == start) return std::nullopt;
-    if (end + 1 < s.size() && (s[end] == '.' || s[end] == ',') && isDigit(s[end + 1])) end = skipDigits(s, end + 1);
+    if (end + 1 < s.size() && (s[end] == '.' || s[end] == ',') && isDigit(s[end + 1]))
+        end = skipDigits(s, end + 1);
     std::string text(s.substr(start, end - start));
     for (char& c : text)
         if (c == ',') c = '.';

@@ -8,14 +8,21 @@ namespace render {
 namespace {
 
 TEST(ParseSize, TypedSizes) {
-    struct Case { const char* text; bool found; double w, h; };
+    struct Case {
+        const char* text;
+        bool found;
+        double w, h;
+    };
     const Case cases[] = {
-        {"58x40", true, 58, 40},        {"58,5 × 40", true, 58.5, 40},   {"100Х150", true, 100, 150},
-        {"  58 X 40\t", true, 58, 40},  {"58*40", true, 58, 40},         {"58.5х40,25", true, 58.5, 40.25},
-        {"10x10", true, 10, 10},        {"120x300", true, 120, 300},     {"9x40", false, 0, 0},
-        {"121x40", false, 0, 0},        {"58x301", false, 0, 0},         {"58 x 40 mm", false, 0, 0},
-        {"58", false, 0, 0},            {"58x", false, 0, 0},            {"58.x40", false, 0, 0},
-        {"", false, 0, 0},              {"x40", false, 0, 0},            {"58xx40", false, 0, 0},
+        {"58x40", true, 58, 40},     {"58,5 × 40", true, 58.5, 40},
+        {"100Х150", true, 100, 150}, {"  58 X 40\t", true, 58, 40},
+        {"58*40", true, 58, 40},     {"58.5х40,25", true, 58.5, 40.25},
+        {"10x10", true, 10, 10},     {"120x300", true, 120, 300},
+        {"9x40", false, 0, 0},       {"121x40", false, 0, 0},
+        {"58x301", false, 0, 0},     {"58 x 40 mm", false, 0, 0},
+        {"58", false, 0, 0},         {"58x", false, 0, 0},
+        {"58.x40", false, 0, 0},     {"", false, 0, 0},
+        {"x40", false, 0, 0},        {"58xx40", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -28,7 +35,11 @@ TEST(ParseSize, TypedSizes) {
 }
 
 TEST(RawLabels, Counts) {
-    struct Case { const char* kind; const char* bytes; int labels; };
+    struct Case {
+        const char* kind;
+        const char* bytes;
+        int labels;
+    };
     const Case cases[] = {
         {"zpl", "^xa^fdA^fs^xz^xa^xz\r\n^XA^XZ", 3},
         {"tspl", "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1,5\r\n", 1},
@@ -44,8 +55,8 @@ TEST(RawLabels, Counts) {
 }
 
 TEST(RawLabels, TsplKeywords) {
-    for (const char* word : {"SIZE", "CLS", "GAP", "BLINE", "DIRECTION", "REFERENCE", "SPEED", "DENSITY", "CODEPAGE",
-                             "SET", "OFFSET", "SHIFT"})
+    for (const char* word : {"SIZE", "CLS", "GAP", "BLINE", "DIRECTION", "REFERENCE", "SPEED", "DENSITY",
+                             "CODEPAGE", "SET", "OFFSET", "SHIFT"})
         EXPECT_TRUE(isTsplKeyword(word)) << word;
     for (const char* word : {"TEXT", "PRINT", "size", "SIZE ", ""}) EXPECT_FALSE(isTsplKeyword(word)) << word;
 }

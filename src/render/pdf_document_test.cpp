@@ -33,7 +33,8 @@ std::ostream& operator<<(std::ostream& os, const dotBox& b) {
             for (const auto& b : boxes) inside |= x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
             const bool black = img.Pix[static_cast<size_t>(y) * img.W + x] < 128;
             if (black != inside)
-                return ::testing::AssertionFailure() << "dot " << x << "," << y << (black ? " black" : " white");
+                return ::testing::AssertionFailure()
+                       << "dot " << x << "," << y << (black ? " black" : " white");
         }
     return ::testing::AssertionSuccess();
 }
@@ -55,13 +56,24 @@ std::string readFixture(const std::string& name) {
 const char* kRect = "0 g 20 10 40 20 re f";
 
 TEST(PdfDocument, RectangleLandsOnItsDots) {
-    struct Case { const char* name; PdfPageSpec page; int dpi; int W, H; dotBox box; };
+    struct Case {
+        const char* name;
+        PdfPageSpec page;
+        int dpi;
+        int W, H;
+        dotBox box;
+    };
     const Case cases[] = {
         {"72 dpi", {"0 0 200 100", "", "", kRect}, 72, 200, 100, {20, 70, 59, 89}},
         {"144 dpi", {"0 0 200 100", "", "", kRect}, 144, 400, 200, {40, 140, 119, 179}},
         // Inch-aligned so that 203 dpi edges fall on whole dots.
         {"203 dpi", {"0 0 288 216", "", "", "0 g 72 72 72 72 re f"}, 203, 812, 609, {203, 203, 405, 405}},
-        {"origin away from zero", {"100 50 300 150", "", "", "0 g 120 60 40 20 re f"}, 72, 200, 100, {20, 70, 59, 89}},
+        {"origin away from zero",
+         {"100 50 300 150", "", "", "0 g 120 60 40 20 re f"},
+         72,
+         200,
+         100,
+         {20, 70, 59, 89}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,9 +88,13 @@ TEST(PdfDocument, RectangleLandsOnItsDots) {
 }
 
 TEST(PdfDocument, RotationTurnsThePageAsAViewerShowsIt) {
-    struct Case { const char* rotate; int W, H; dotBox box; };
+    struct Case {
+        const char* rotate;
+        int W, H;
+        dotBox box;
+    };
     const Case cases[] = {
-        {"0", 200, 100, {20, 70, 59, 89}},  {"90", 100, 200, {10, 20, 29, 59}},
+        {"0", 200, 100, {20, 70, 59, 89}},     {"90", 100, 200, {10, 20, 29, 59}},
         {"180", 200, 100, {140, 10, 179, 29}}, {"270", 100, 200, {70, 140, 89, 179}},
         {"-90", 100, 200, {70, 140, 89, 179}}, {"450", 100, 200, {10, 20, 29, 59}},
     };
@@ -111,7 +127,8 @@ TEST(PdfDocument, SizesFromTheCropBoxAsDisplayed) {
 
 TEST(PdfDocument, CropBoxLimitsWhatIsDrawn) {
     // Crop 50..150 of a 200 pt wide page: the first rectangle is cut at x = 50.
-    auto doc = open(writePDF({{"0 0 200 100", "50 0 150 100", "", "0 g 20 10 40 20 re f 100 50 20 20 re f"}}));
+    auto doc =
+        open(writePDF({{"0 0 200 100", "50 0 150 100", "", "0 g 20 10 40 20 re f 100 50 20 20 re f"}}));
     ASSERT_TRUE(doc);
     auto img = doc->Render(0, 72);
     ASSERT_TRUE(img.has_value()) << img.error().text();
@@ -132,9 +149,13 @@ TEST(PdfDocument, ColoursBecomeLuma) {
 
 TEST(PdfDocument, PageErrorsKeepTheDocumentUsable) {
     // A0, a page of no size, then a label.
-    auto doc = open(writePDF({{"0 0 2383.94 3370.39", "", "", ""}, {"0 0 0 0", "", "", ""}, {"0 0 200 100", "", "", kRect}}));
+    auto doc = open(writePDF(
+        {{"0 0 2383.94 3370.39", "", "", ""}, {"0 0 0 0", "", "", ""}, {"0 0 200 100", "", "", kRect}}));
     ASSERT_TRUE(doc);
-    struct Case { int page; const char* error; };
+    struct Case {
+        int page;
+        const char* error;
+    };
     const Case cases[] = {
         {0, "страница 1 размером 841×1189 мм — это не этикетка"},
         {1, "страница 2 размером 0×0 мм — это не этикетка"},
@@ -153,7 +174,11 @@ TEST(PdfDocument, PageErrorsKeepTheDocumentUsable) {
 
 TEST(PdfDocument, OpenFailures) {
     const std::string good = writePDF({{"0 0 200 100", "", "", kRect}});
-    struct Case { const char* name; std::string bytes; const char* error; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    };
     const Case cases[] = {
         {"empty", "", kPdfUnreadable},
         {"not a PDF", "^XA^FDhello^FS^XZ", kPdfUnreadable},

@@ -38,7 +38,8 @@ base::Result<std::string> pdfToZPL(pdfPages& doc, const std::vector<pageSize>& s
     for (size_t page = 0; page < sizes.size(); ++page) {
         auto picture = doc.Render(static_cast<int>(page), dpi);
         if (!picture) return base::fail(picture.error());
-        zplLabel(out, *picture, labelDots(sizes[page].width, dpi), labelDots(sizes[page].height, dpi), 1, flip);
+        zplLabel(out, *picture, labelDots(sizes[page].width, dpi), labelDots(sizes[page].height, dpi), 1,
+                 flip);
     }
     return out;
 }

@@ -32,7 +32,11 @@ size_t occurrences(const std::string& text, const std::string& part) {
 
 TEST(PdfLabels, RunsOfEqualSizesShareATsplHeader) {
     const pageSize a{58, 40}, b{100, 150}, c{58, 30}, d{58, 40.1};
-    struct Case { const char* name; std::vector<pageSize> sizes; size_t headers; };
+    struct Case {
+        const char* name;
+        std::vector<pageSize> sizes;
+        size_t headers;
+    };
     const Case cases[] = {
         {"A A B A", {a, a, b, a}, 3},
         {"58x40 58x40 58x30", {a, a, c}, 2},
@@ -56,8 +60,12 @@ TEST(PdfLabels, EveryPageAtItsOwnSize) {
     pagesOnTable doc({{58, 40}, {100, 150}});
     auto tspl = pdfToTSPL(doc, pdfSizes(doc), 300, true, 3);
     ASSERT_TRUE(tspl.has_value());
-    EXPECT_EQ(tspl->rfind("SIZE 58 mm,40 mm\r\nGAP 3 mm,0 mm\r\nDIRECTION 0\r\nREFERENCE 0,0\r\nCLS\r\nBITMAP 0,0,87,480,0,", 0), 0u);
-    EXPECT_NE(tspl->find("SIZE 100 mm,150 mm\r\nGAP 3 mm,0 mm\r\nDIRECTION 0\r\nREFERENCE 0,0\r\nCLS\r\nBITMAP 0,0,150,1800,0,"),
+    EXPECT_EQ(tspl->rfind("SIZE 58 mm,40 mm\r\nGAP 3 mm,0 mm\r\nDIRECTION 0\r\nREFERENCE "
+                          "0,0\r\nCLS\r\nBITMAP 0,0,87,480,0,",
+                          0),
+              0u);
+    EXPECT_NE(tspl->find("SIZE 100 mm,150 mm\r\nGAP 3 mm,0 mm\r\nDIRECTION 0\r\nREFERENCE "
+                         "0,0\r\nCLS\r\nBITMAP 0,0,150,1800,0,"),
               std::string::npos);
     auto zpl = pdfToZPL(doc, pdfSizes(doc), 300, true);
     ASSERT_TRUE(zpl.has_value());
@@ -72,7 +80,8 @@ TEST(PdfLabels, FirstRenderErrorAbortsTheJob) {
     for (bool zpl : {false, true}) {
         SCOPED_TRACE(zpl ? "zpl" : "tspl");
         doc.rendered.clear();
-        auto out = zpl ? pdfToZPL(doc, pdfSizes(doc), 203, false) : pdfToTSPL(doc, pdfSizes(doc), 203, false, 2);
+        auto out =
+            zpl ? pdfToZPL(doc, pdfSizes(doc), 203, false) : pdfToTSPL(doc, pdfSizes(doc), 203, false, 2);
         ASSERT_FALSE(out.has_value());
         EXPECT_EQ(out.error().text(), "страница 2 PDF не нарисовалась");
         EXPECT_EQ(doc.rendered.size(), 2u);
@@ -80,15 +89,28 @@ TEST(PdfLabels, FirstRenderErrorAbortsTheJob) {
 }
 
 TEST(SizeMismatch, PagesOffTheRoll) {
-    struct Case { const char* name; std::vector<pageSize> sizes; const char* message; };
+    struct Case {
+        const char* name;
+        std::vector<pageSize> sizes;
+        const char* message;
+    };
     const Case cases[] = {
-        {"mixed", {{58, 40}, {100, 150}, {75, 120}, {100, 150}},
-         "В принтере рулон 58×40 мм, а этикетки 75×120, 100×150 мм. Поменяйте рулон или размер в настройках принтера."},
+        {"mixed",
+         {{58, 40}, {100, 150}, {75, 120}, {100, 150}},
+         "В принтере рулон 58×40 мм, а этикетки 75×120, 100×150 мм. Поменяйте рулон или размер в настройках "
+         "принтера."},
         {"1 mm off fits", {{59, 41}, {57, 39}}, ""},
-        {"just over 1 mm", {{59.1, 40}}, "В принтере рулон 58×40 мм, а этикетки 59.1×40 мм. Поменяйте рулон или размер в настройках принтера."},
-        {"turned", {{40, 58}}, "В принтере рулон 58×40 мм, а этикетки 40×58 мм. Поменяйте рулон или размер в настройках принтера."},
-        {"same width, sorted by height", {{58, 60}, {58, 50}},
-         "В принтере рулон 58×40 мм, а этикетки 58×50, 58×60 мм. Поменяйте рулон или размер в настройках принтера."},
+        {"just over 1 mm",
+         {{59.1, 40}},
+         "В принтере рулон 58×40 мм, а этикетки 59.1×40 мм. Поменяйте рулон или размер в настройках "
+         "принтера."},
+        {"turned",
+         {{40, 58}},
+         "В принтере рулон 58×40 мм, а этикетки 40×58 мм. Поменяйте рулон или размер в настройках принтера."},
+        {"same width, sorted by height",
+         {{58, 60}, {58, 50}},
+         "В принтере рулон 58×40 мм, а этикетки 58×50, 58×60 мм. Поменяйте рулон или размер в настройках "
+         "принтера."},
         {"no pages", {}, ""},
     };
     for (const auto& c : cases) {

@@ -26,13 +26,17 @@ int bytesPerPixel(PixelKind kind) {
     switch (kind) {
         case PixelKind::Gray:
         case PixelKind::YCbCr:
-        case PixelKind::Paletted: return 1;
+        case PixelKind::Paletted:
+            return 1;
         case PixelKind::GrayAlpha:
-        case PixelKind::Gray16: return 2;
+        case PixelKind::Gray16:
+            return 2;
         case PixelKind::RGBA:
         case PixelKind::PremultipliedRGBA:
-        case PixelKind::CMYK: return 4;
-        case PixelKind::RGBA64: return 8;
+        case PixelKind::CMYK:
+            return 4;
+        case PixelKind::RGBA64:
+            return 8;
     }
     return 1;
 }
@@ -40,23 +44,28 @@ int bytesPerPixel(PixelKind kind) {
 rgba64 Picture::at(int x, int y) const {
     const uint8_t* p = row(y) + static_cast<size_t>(x - minX) * bytesPerPixel(kind);
     switch (kind) {
-        case PixelKind::RGBA: return {wide(p[0]), wide(p[1]), wide(p[2]), wide(p[3])};
-        case PixelKind::PremultipliedRGBA: return unpremultiply(p);
+        case PixelKind::RGBA:
+            return {wide(p[0]), wide(p[1]), wide(p[2]), wide(p[3])};
+        case PixelKind::PremultipliedRGBA:
+            return unpremultiply(p);
         case PixelKind::Gray:
-        case PixelKind::YCbCr: return {wide(p[0]), wide(p[0]), wide(p[0]), 0xFFFF};
+        case PixelKind::YCbCr:
+            return {wide(p[0]), wide(p[0]), wide(p[0]), 0xFFFF};
         case PixelKind::Paletted: {
             if (p[0] >= palette.size()) return {0, 0, 0, 0xFFFF};
             const auto& c = palette[p[0]];
             return {wide(c[0]), wide(c[1]), wide(c[2]), wide(c[3])};
         }
-        case PixelKind::GrayAlpha: return {wide(p[0]), wide(p[0]), wide(p[0]), wide(p[1])};
+        case PixelKind::GrayAlpha:
+            return {wide(p[0]), wide(p[0]), wide(p[0]), wide(p[1])};
         case PixelKind::RGBA64:
             return {bigEndian16(p), bigEndian16(p + 2), bigEndian16(p + 4), bigEndian16(p + 6)};
         case PixelKind::Gray16: {
             const uint16_t v = bigEndian16(p);
             return {v, v, v, 0xFFFF};
         }
-        case PixelKind::CMYK: return fromCMYK(p);
+        case PixelKind::CMYK:
+            return fromCMYK(p);
     }
     return {};
 }

@@ -9,8 +9,8 @@
 namespace render {
 namespace {
 
-using testing::PngSpec;
 using testing::JpegSpec;
+using testing::PngSpec;
 
 PngSpec png(int w, int h, int type, int depth, std::vector<uint8_t> rows, std::vector<png_color> palette = {},
             std::vector<uint8_t> paletteAlpha = {}, bool interlaced = false) {
@@ -32,9 +32,12 @@ TEST(PictureDecode, EveryStorageKindToGrey) {
         uint8_t grey;
     };
     const Case cases[] = {
-        {"RGBA alpha 128 over black", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {0, 0, 0, 128}), PixelKind::RGBA, 127},
-        {"RGBA alpha 127 over black", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {0, 0, 0, 127}), PixelKind::RGBA, 128},
-        {"RGBA alpha 0, any colour", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {12, 200, 7, 0}), PixelKind::RGBA, 255},
+        {"RGBA alpha 128 over black", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {0, 0, 0, 128}), PixelKind::RGBA,
+         127},
+        {"RGBA alpha 127 over black", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {0, 0, 0, 127}), PixelKind::RGBA,
+         128},
+        {"RGBA alpha 0, any colour", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {12, 200, 7, 0}), PixelKind::RGBA,
+         255},
         {"RGB red", png(1, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0}), PixelKind::PremultipliedRGBA, 76},
         {"grey", png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {93}), PixelKind::Gray, 93},
         {"grey 1-bit", png(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x7F}), PixelKind::Gray, 0},
@@ -45,7 +48,8 @@ TEST(PictureDecode, EveryStorageKindToGrey) {
         {"palette with alpha",
          png(1, 1, PNG_COLOR_TYPE_PALETTE, 8, {1}, {{255, 255, 255}, {0, 0, 0}}, {255, 128}),
          PixelKind::Paletted, 127},
-        {"interlaced RGBA", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {0, 0, 255, 255}, {}, {}, true), PixelKind::RGBA, 29},
+        {"interlaced RGBA", png(1, 1, PNG_COLOR_TYPE_RGBA, 8, {0, 0, 255, 255}, {}, {}, true),
+         PixelKind::RGBA, 29},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,14 +64,17 @@ TEST(PictureDecode, EveryStorageKindToGrey) {
 
 TEST(PictureDecode, TransparentPngPrintsNothing) {
     std::vector<uint8_t> rows;
-    for (int i = 0; i < 64 * 64; ++i) rows.insert(rows.end(), {uint8_t(i), uint8_t(i * 7), uint8_t(i * 13), 0});
-    const grayImage label = fitLabel(decodeToGray(testing::writePNG(png(64, 64, PNG_COLOR_TYPE_RGBA, 8, rows))), 80, 80);
+    for (int i = 0; i < 64 * 64; ++i)
+        rows.insert(rows.end(), {uint8_t(i), uint8_t(i * 7), uint8_t(i * 13), 0});
+    const grayImage label =
+        fitLabel(decodeToGray(testing::writePNG(png(64, 64, PNG_COLOR_TYPE_RGBA, 8, rows))), 80, 80);
     EXPECT_EQ(std::count(label.Pix.begin(), label.Pix.end(), 255), 80 * 80);
 }
 
 // A black 16 x 8 block at column 16, row 8 of a white 48 x 24 picture; block
 // edges on the 8 x 8 DCT grid keep the decoded values exact enough to threshold.
-JpegSpec blockPicture(int components, J_COLOR_SPACE space, std::vector<uint8_t> ink, std::vector<uint8_t> paper) {
+JpegSpec blockPicture(int components, J_COLOR_SPACE space, std::vector<uint8_t> ink,
+                      std::vector<uint8_t> paper) {
     JpegSpec spec{48, 24, components, space, {}};
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 48; ++x) {
@@ -79,7 +86,11 @@ JpegSpec blockPicture(int components, J_COLOR_SPACE space, std::vector<uint8_t> 
 }
 
 TEST(PictureDecode, JpegKindsLandOnTheirDots) {
-    struct Case { const char* name; JpegSpec spec; PixelKind kind; };
+    struct Case {
+        const char* name;
+        JpegSpec spec;
+        PixelKind kind;
+    };
     const Case cases[] = {
         {"colour (YCbCr)", blockPicture(3, JCS_RGB, {0, 0, 0}, {255, 255, 255}), PixelKind::YCbCr},
         {"grey", blockPicture(1, JCS_GRAYSCALE, {0}, {255}), PixelKind::Gray},
@@ -118,7 +129,8 @@ TEST(ImageToGray, BoundsAwayFromTheOrigin) {
 }
 
 TEST(ImageToGray, PremultipliedCompositesOverWhite) {
-    Picture picture{0, 0, 3, 1, PixelKind::PremultipliedRGBA, 12, {0, 0, 0, 128, 64, 64, 64, 128, 0, 0, 0, 0}, {}};
+    Picture picture{0, 0, 3, 1, PixelKind::PremultipliedRGBA, 12, {0, 0, 0, 128, 64, 64, 64, 128, 0, 0, 0, 0},
+                    {}};
     EXPECT_EQ(imageToGray(picture).Pix, (std::vector<uint8_t>{127, 191, 255}));
 }
 
@@ -143,9 +155,14 @@ std::string withJpegSize(std::string jpeg, uint16_t w, uint16_t h) {
 }
 
 TEST(PictureDecode, BadInputIsAnErrorNotACrash) {
-    const std::string file = testing::writePNG(png(32, 32, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(1024, 7)));
+    const std::string file =
+        testing::writePNG(png(32, 32, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(1024, 7)));
     const std::string jpeg = testing::writeJPEG(blockPicture(3, JCS_RGB, {0, 0, 0}, {255, 255, 255}));
-    struct Case { const char* name; std::string bytes; const char* error; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    };
     const Case cases[] = {
         {"empty", "", kPictureUnreadable},
         {"not a picture", "hello, printer", kPictureUnreadable},
@@ -166,7 +183,8 @@ TEST(PictureDecode, BadInputIsAnErrorNotACrash) {
 }
 
 TEST(PictureDecode, SizeFromTheHeaderAlone) {
-    const std::string file = testing::writePNG(png(32, 32, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(1024, 7)));
+    const std::string file =
+        testing::writePNG(png(32, 32, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint8_t>(1024, 7)));
     auto size = pngSize(withPngSize(file, 10'000, 5'000));
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->width, 10'000);

@@ -85,7 +85,9 @@ PixelKind chooseTransforms(PngDecoder& d) {
     const bool keyed = png_get_valid(d.png, d.info, PNG_INFO_tRNS);
     if (png_get_bit_depth(d.png, d.info) < 8) png_set_packing(d.png);
     switch (type) {
-        case PNG_COLOR_TYPE_PALETTE: readPalette(d); return PixelKind::Paletted;
+        case PNG_COLOR_TYPE_PALETTE:
+            readPalette(d);
+            return PixelKind::Paletted;
         case PNG_COLOR_TYPE_GRAY:
             png_set_expand_gray_1_2_4_to_8(d.png);
             if (!keyed) return deep ? PixelKind::Gray16 : PixelKind::Gray;
@@ -102,11 +104,14 @@ PixelKind chooseTransforms(PngDecoder& d) {
             }
             // Rows read one at a time are widened here, several times faster
             // than libpng's filler; interlaced rows arrive in passes.
-            if (!deep && png_get_interlace_type(d.png, d.info) == PNG_INTERLACE_NONE) d.widenHere = true;
-            else png_set_filler(d.png, 0xFFFF, PNG_FILLER_AFTER);
+            if (!deep && png_get_interlace_type(d.png, d.info) == PNG_INTERLACE_NONE)
+                d.widenHere = true;
+            else
+                png_set_filler(d.png, 0xFFFF, PNG_FILLER_AFTER);
             // Opaque colour is premultiplied already.
             return deep ? PixelKind::RGBA64 : PixelKind::PremultipliedRGBA;
-        default: return deep ? PixelKind::RGBA64 : PixelKind::RGBA;
+        default:
+            return deep ? PixelKind::RGBA64 : PixelKind::RGBA;
     }
 }
 

@@ -21,7 +21,8 @@ inline __m128i luma4(__m128i px) {
     const __m128i rb = _mm_and_si128(px, _mm_set1_epi32(0x00FF00FF));
     const __m128i ga = _mm_srli_epi16(px, 8);
     const __m128i halfG = _mm_madd_epi16(ga, _mm_set1_epi32(kHalfWeightG));
-    const __m128i sum = _mm_add_epi32(_mm_madd_epi16(rb, _mm_set1_epi32(kWeightsRB)), _mm_add_epi32(halfG, halfG));
+    const __m128i sum =
+        _mm_add_epi32(_mm_madd_epi16(rb, _mm_set1_epi32(kWeightsRB)), _mm_add_epi32(halfG, halfG));
     return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16);
 }
 
@@ -53,8 +54,8 @@ __attribute__((target("avx2"))) inline __m256i grey8(const uint8_t* p) {
     const __m256i rb = _mm256_and_si256(v, _mm256_set1_epi32(0x00FF00FF));
     const __m256i ga = _mm256_srli_epi16(v, 8);
     const __m256i halfG = _mm256_madd_epi16(ga, _mm256_set1_epi32(kHalfWeightG));
-    const __m256i sum =
-        _mm256_add_epi32(_mm256_madd_epi16(rb, _mm256_set1_epi32(kWeightsRB)), _mm256_add_epi32(halfG, halfG));
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(rb, _mm256_set1_epi32(kWeightsRB)),
+                                         _mm256_add_epi32(halfG, halfG));
     const __m256i y = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
     if constexpr (!Premultiplied) return y;
     const __m256i low = _mm256_set1_epi32(0xFF);
@@ -73,8 +74,9 @@ __attribute__((target("avx2"))) size_t greyAVX2(const uint8_t* px, uint8_t* out,
     for (; i + 32 <= n; i += 32, px += 128) {
         const __m256i* p = reinterpret_cast<const __m256i*>(px);
         // Labels are mostly paper: a run of white pixels stays white.
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
-                                             _mm256_and_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
+        const __m256i all =
+            _mm256_and_si256(_mm256_and_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                             _mm256_and_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(all, ignored), ones)) == -1) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), ones);
             continue;
@@ -91,8 +93,8 @@ __attribute__((target("avx2"))) size_t greyAVX2(const uint8_t* px, uint8_t* out,
 // 8-byte group so that a movemask puts the leftmost dot into bit 7.
 template <bool ExactZero>
 __attribute__((target("avx2"))) inline uint64_t light32(const uint8_t* p) {
-    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
-                                             1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4,
+                                             3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     // Exact zero: the compare leaves the black dots with their top bit set.
     if constexpr (ExactZero) v = _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
@@ -100,12 +102,14 @@ __attribute__((target("avx2"))) inline uint64_t light32(const uint8_t* p) {
 }
 
 template <bool ExactZero>
-__attribute__((target("avx2"))) size_t packAVX2(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t flip) {
+__attribute__((target("avx2"))) size_t packAVX2(const uint8_t* src, uint8_t* dst, size_t bytes,
+                                                uint8_t flip) {
     // Turns the gathered bits into set-is-black, then applies the flip.
     const uint64_t mask = (ExactZero ? flip : static_cast<uint8_t>(~flip)) * 0x0101010101010101ull;
     size_t j = 0;
     for (; j + 8 <= bytes; j += 8) {
-        const uint64_t bits = (light32<ExactZero>(src + 8 * j) | light32<ExactZero>(src + 8 * j + 32) << 32) ^ mask;
+        const uint64_t bits =
+            (light32<ExactZero>(src + 8 * j) | light32<ExactZero>(src + 8 * j + 32) << 32) ^ mask;
         std::memcpy(dst + j, &bits, 8);  // little-endian: byte j first
     }
     return j;
@@ -128,7 +132,8 @@ void grey(const uint8_t* px, uint8_t* out, size_t n) {
 #endif
     for (px += 4 * i; i < n; ++i, px += 4) {
         const uint32_t y = luma(px[0], px[1], px[2]);
-        out[i] = Premultiplied ? static_cast<uint8_t>(px[3] == 255 ? y : y + 255 - px[3]) : static_cast<uint8_t>(y);
+        out[i] = Premultiplied ? static_cast<uint8_t>(px[3] == 255 ? y : y + 255 - px[3])
+                               : static_cast<uint8_t>(y);
     }
 }
 
@@ -136,16 +141,16 @@ void grey(const uint8_t* px, uint8_t* out, size_t n) {
 
 void lumaOfRGBX(const uint8_t* px, uint8_t* out, size_t n) { grey<false>(px, out, n); }
 
-size_t packDarkAVX2([[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst, [[maybe_unused]] size_t bytes,
-                    [[maybe_unused]] uint8_t flip) {
+size_t packDarkAVX2([[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst,
+                    [[maybe_unused]] size_t bytes, [[maybe_unused]] uint8_t flip) {
 #if defined(TOLVANE_RASTER_AVX2)
     if (hasAVX2()) return packAVX2<false>(src, dst, bytes, flip);
 #endif
     return 0;
 }
 
-size_t packZeroAVX2([[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst, [[maybe_unused]] size_t bytes,
-                    [[maybe_unused]] uint8_t flip) {
+size_t packZeroAVX2([[maybe_unused]] const uint8_t* src, [[maybe_unused]] uint8_t* dst,
+                    [[maybe_unused]] size_t bytes, [[maybe_unused]] uint8_t flip) {
 #if defined(TOLVANE_RASTER_AVX2)
     if (hasAVX2()) return packAVX2<true>(src, dst, bytes, flip);
 #endif

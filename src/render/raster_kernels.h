@@ -2,9 +2,9 @@
 // and the writers. Not part of the library's interface.
 //
 // SSE2 is part of every x86-64, so these need no run-time dispatch; the grey
-// conversion and the packing also have AVX2 forms chosen at run time. The compiler's own vectorisation of the scalar forms was measured
-// slower: it widens bytes to 32-bit lanes and emulates the 32-bit multiplies,
-// and it does not see that eight compares gather into one movemask.
+// conversion and the packing also have AVX2 forms chosen at run time. The compiler's own vectorisation of the
+// scalar forms was measured slower: it widens bytes to 32-bit lanes and emulates the 32-bit multiplies, and
+// it does not see that eight compares gather into one movemask.
 #pragma once
 
 #include <cstddef>
@@ -80,15 +80,17 @@ inline void packDark(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t fli
     // movemask gathers the top bits, which are set for the light dots.
     const uint64_t invert = static_cast<uint8_t>(~flip) * 0x0101010101010101ull;
     for (; j + 8 <= bytes; j += 8) {
-        const uint64_t light = static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j)))) |
-                               static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j + 16)))) << 16 |
-                               static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j + 32)))) << 32 |
-                               static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j + 48)))) << 48;
+        const uint64_t light =
+            static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j)))) |
+            static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j + 16)))) << 16 |
+            static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j + 32)))) << 32 |
+            static_cast<uint64_t>(_mm_movemask_epi8(reverseHalves(load(src + 8 * j + 48)))) << 48;
         const uint64_t bits = light ^ invert;
         std::memcpy(dst + j, &bits, 8);  // little-endian: byte j first
     }
     for (; j + 2 <= bytes; j += 2) {
-        const int bits = _mm_movemask_epi8(reverseHalves(load(src + 8 * j))) ^ static_cast<int>(invert & 0xFFFF);
+        const int bits =
+            _mm_movemask_epi8(reverseHalves(load(src + 8 * j))) ^ static_cast<int>(invert & 0xFFFF);
         dst[j] = static_cast<uint8_t>(bits);
         dst[j + 1] = static_cast<uint8_t>(bits >> 8);
     }
@@ -114,7 +116,8 @@ inline void packZero(const uint8_t* src, uint8_t* dst, size_t bytes, uint8_t fli
     };
     for (; j + 8 <= bytes; j += 8) {
         const uint8_t* p = src + 8 * j;
-        const uint64_t bits = (black(p) | black(p + 16) << 16 | black(p + 32) << 32 | black(p + 48) << 48) ^ mask;
+        const uint64_t bits =
+            (black(p) | black(p + 16) << 16 | black(p + 32) << 32 | black(p + 48) << 48) ^ mask;
         std::memcpy(dst + j, &bits, 8);  // little-endian: byte j first
     }
     for (; j + 2 <= bytes; j += 2) {

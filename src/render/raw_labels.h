@@ -8,7 +8,8 @@ namespace render {
 
 // Upper case, matched exactly against a file's first word.
 inline constexpr std::array<std::string_view, 12> kTsplKeywords = {
-    "SIZE", "CLS", "GAP", "BLINE", "DIRECTION", "REFERENCE", "SPEED", "DENSITY", "CODEPAGE", "SET", "OFFSET", "SHIFT",
+    "SIZE",  "CLS",     "GAP",      "BLINE", "DIRECTION", "REFERENCE",
+    "SPEED", "DENSITY", "CODEPAGE", "SET",   "OFFSET",    "SHIFT",
 };
 
 bool isTsplKeyword(std::string_view word);

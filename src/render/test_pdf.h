@@ -36,7 +36,8 @@ inline std::string writePDF(const std::vector<PdfPageSpec>& pages, const std::st
         if (!resources.empty()) page += " /Resources " + resources;
         page += " /Contents " + std::to_string(4 + 2 * i) + " 0 R >>";
         object(page);
-        object("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content + "\nendstream");
+        object("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content +
+               "\nendstream");
     }
     const size_t xref = out.size();
     out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";

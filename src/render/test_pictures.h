@@ -2,9 +2,9 @@
 // benchmarks of the decoders. Not part of the library.
 #pragma once
 
+#include <jpeglib.h>
 #include <png.h>
 #include <cstdio>
-#include <jpeglib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +39,8 @@ inline std::string writePNG(const PngSpec& spec) {
     if (!spec.palette.empty())
         png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
+                     nullptr);
     png_write_info(png, info);
     const size_t stride = spec.rows.size() / spec.height;
     std::vector<png_bytep> rows(spec.height);

@@ -15,11 +15,12 @@ grayImage filled(int w, int h, uint8_t value) {
 // centred at column 3, row 2.
 TEST(LabelWriters, SmallLabelByteForByte) {
     const std::vector<grayImage> pictures = {filled(10, 4, 0)};
-    const std::string rowsTSPL = std::string("\xFF\xFF\xFF\xFF", 4) + std::string("\xE0\x07\xE0\x07\xE0\x07\xE0\x07", 8) +
+    const std::string rowsTSPL = std::string("\xFF\xFF\xFF\xFF", 4) +
+                                 std::string("\xE0\x07\xE0\x07\xE0\x07\xE0\x07", 8) +
                                  std::string("\xFF\xFF\xFF\xFF", 4);
     EXPECT_EQ(toTSPL(pictures, 203, 1, false, 2, 1, 2),
-              "SIZE 2 mm,1 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\nREFERENCE 0,0\r\nCLS\r\nBITMAP 0,0,2,8,0," + rowsTSPL +
-                  "\r\nPRINT 1,1\r\n");
+              "SIZE 2 mm,1 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\nREFERENCE 0,0\r\nCLS\r\nBITMAP 0,0,2,8,0," +
+                  rowsTSPL + "\r\nPRINT 1,1\r\n");
     EXPECT_EQ(toZPL(pictures, 203, 1, false, 2, 1),
               "^XA^PW16^LL8^FO0,0^GFA,16,16,2,000000001FF81FF81FF81FF800000000^FS^PQ1^XZ");
 }
@@ -40,15 +41,25 @@ TEST(LabelWriters, FlipOnlyChangesTheOrientationCommand) {
     std::string expected = plain;
     expected.replace(expected.find("DIRECTION 1"), 11, "DIRECTION 0");
     EXPECT_EQ(flipped, expected);
-    EXPECT_EQ(toZPL(pictures, 203, 1, true, 2, 1), "^XA^POI" + toZPL(pictures, 203, 1, false, 2, 1).substr(3));
+    EXPECT_EQ(toZPL(pictures, 203, 1, true, 2, 1),
+              "^XA^POI" + toZPL(pictures, 203, 1, false, 2, 1).substr(3));
 }
 
 TEST(LabelWriters, HeaderNumbersAndCounts) {
-    struct Case { double w, h, gap; int dpi, copies, pictures; const char* head; const char* bitmap; const char* print; };
+    struct Case {
+        double w, h, gap;
+        int dpi, copies, pictures;
+        const char* head;
+        const char* bitmap;
+        const char* print;
+    };
     const Case cases[] = {
-        {58, 40, 2.5, 203, 1, 1, "SIZE 58 mm,40 mm\r\nGAP 2.5 mm,0 mm\r\n", "BITMAP 0,0,58,320,0,", "PRINT 1,1"},
-        {58.5, 40, 0, 203, 3, 1, "SIZE 58.5 mm,40 mm\r\nGAP 0 mm,0 mm\r\n", "BITMAP 0,0,59,320,0,", "PRINT 1,3"},
-        {30.5, 20, 2, 300, 1, 2, "SIZE 30.5 mm,20 mm\r\nGAP 2 mm,0 mm\r\n", "BITMAP 0,0,46,240,0,", "PRINT 1,1"},
+        {58, 40, 2.5, 203, 1, 1, "SIZE 58 mm,40 mm\r\nGAP 2.5 mm,0 mm\r\n", "BITMAP 0,0,58,320,0,",
+         "PRINT 1,1"},
+        {58.5, 40, 0, 203, 3, 1, "SIZE 58.5 mm,40 mm\r\nGAP 0 mm,0 mm\r\n", "BITMAP 0,0,59,320,0,",
+         "PRINT 1,3"},
+        {30.5, 20, 2, 300, 1, 2, "SIZE 30.5 mm,20 mm\r\nGAP 2 mm,0 mm\r\n", "BITMAP 0,0,46,240,0,",
+         "PRINT 1,1"},
         {209.9, 297, 2, 600, 1, 1, "SIZE 209.9 mm,297 mm\r\n", "BITMAP 0,0,210,2376,0,", "PRINT 1,1"},
     };
     for (const auto& c : cases) {
@@ -59,7 +70,8 @@ TEST(LabelWriters, HeaderNumbersAndCounts) {
         EXPECT_NE(out.find(c.bitmap), std::string::npos);
         EXPECT_NE(out.find(std::string("\r\n") + c.print + "\r\n"), std::string::npos);
         size_t labels = 0;
-        for (size_t at = out.find("CLS\r\n"); at != std::string::npos; at = out.find("CLS\r\n", at + 1)) ++labels;
+        for (size_t at = out.find("CLS\r\n"); at != std::string::npos; at = out.find("CLS\r\n", at + 1))
+            ++labels;
         EXPECT_EQ(labels, static_cast<size_t>(c.pictures));
     }
 }
@@ -82,13 +94,19 @@ TEST(LabelWriters, HexDigits) {
 }
 
 TEST(TestLabel, Text) {
-    struct Case { const char* title; double w, h, gap; const char* expected; };
+    struct Case {
+        const char* title;
+        double w, h, gap;
+        const char* expected;
+    };
     const Case cases[] = {
         {"TEST 25.12 09:05", 58, 40, 0,
-         "SIZE 58 mm,40 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\nCLS\r\nTEXT 24,24,\"3\",0,1,1,\"TEST 25.12 09:05\"\r\n"
+         "SIZE 58 mm,40 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\nCLS\r\nTEXT 24,24,\"3\",0,1,1,\"TEST 25.12 "
+         "09:05\"\r\n"
          "TEXT 24,64,\"2\",0,1,1,\"58x40 mm\"\r\nBAR 24,100,416,3\r\nPRINT 1,1\r\n"},
         {"say \"hi\"", 58.5, 30, 3.5,
-         "SIZE 58.5 mm,30 mm\r\nGAP 3.5 mm,0 mm\r\nDIRECTION 1\r\nCLS\r\nTEXT 24,24,\"3\",0,1,1,\"say 'hi'\"\r\n"
+         "SIZE 58.5 mm,30 mm\r\nGAP 3.5 mm,0 mm\r\nDIRECTION 1\r\nCLS\r\nTEXT 24,24,\"3\",0,1,1,\"say "
+         "'hi'\"\r\n"
          "TEXT 24,64,\"2\",0,1,1,\"58.5x30 mm\"\r\nBAR 24,100,420,3\r\nPRINT 1,1\r\n"},
     };
     for (const auto& c : cases) {

@@ -26,11 +26,12 @@ void appendHex(std::string& out, const std::vector<uint8_t>& bytes) {
     hexInto(out.data() + start, bytes.data(), bytes.size());
 }
 
-void zplLabel(std::string& out, const grayImage& picture, int widthDots, int heightDots, int copies, bool flip) {
+void zplLabel(std::string& out, const grayImage& picture, int widthDots, int heightDots, int copies,
+              bool flip) {
     const packedRows packed = packFitted(picture, widthDots, heightDots, true);
     const size_t total = packed.data.size();
-    out += base::format("^XA%s^PW%d^LL%d^FO0,0^GFA,%d,%d,%d,", flip ? "^POI" : "", widthDots, heightDots, total,
-                        total, packed.bytesPerRow);
+    out += base::format("^XA%s^PW%d^LL%d^FO0,0^GFA,%d,%d,%d,", flip ? "^POI" : "", widthDots, heightDots,
+                        total, total, packed.bytesPerRow);
     appendHex(out, packed.data);
     out += base::format("^FS^PQ%d^XZ", copies);
 }

@@ -29,8 +29,10 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     }
     for (const auto& kv : env) {
         auto eq = kv.find('=');
-        if (eq == std::string::npos) vars.erase(kv);
-        else vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+        if (eq == std::string::npos)
+            vars.erase(kv);
+        else
+            vars[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
     std::vector<std::string> envList;
     for (const auto& [k, v] : vars) envList.push_back(k + "=" + v);

@@ -22,8 +22,14 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
-    if (m_hadHome) ::setenv("HOME", m_oldHome.c_str(), 1); else ::unsetenv("HOME");
-    if (m_hadConfig) ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+    if (m_hadHome)
+        ::setenv("HOME", m_oldHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    if (m_hadConfig)
+        ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     std::error_code ec;
     std::filesystem::remove_all(m_root, ec);
 }

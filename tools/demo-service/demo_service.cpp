@@ -116,7 +116,8 @@ void Service::addCode(const std::string& code) {
     m_codes.insert(plainCode(code));
 }
 
-std::string Service::queueJob(const std::string& printer, const std::string& format, const std::string& bytes) {
+std::string Service::queueJob(const std::string& printer, const std::string& format,
+                              const std::string& bytes) {
     std::lock_guard lock(m_mu);
     JobRecord job;
     job.id = "job-" + std::to_string(m_jobs.size() + 1);
@@ -181,7 +182,8 @@ int Service::polls() const {
     return m_polls;
 }
 
-bool Service::waitUntil(const std::function<bool(const Service&)>& done, std::chrono::milliseconds timeout) const {
+bool Service::waitUntil(const std::function<bool(const Service&)>& done,
+                        std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(m_mu);
     for (;;) {
@@ -296,7 +298,8 @@ void Service::savePrinter(const httplib::Request& req, httplib::Response& res) {
 void Service::submit(const httplib::Request& req, httplib::Response& res) {
     const std::string printer = req.get_param_value("printer");
     std::string format = req.has_param("format") ? req.get_param_value("format") : guessFormat(req.body);
-    if (printer.empty() || req.body.empty()) return fail(res, 400, "нужен ?printer=ID и файл TSPL или ZPL в теле");
+    if (printer.empty() || req.body.empty())
+        return fail(res, 400, "нужен ?printer=ID и файл TSPL или ZPL в теле");
     if (format != "tspl" && format != "zpl") return fail(res, 400, "format: tspl или zpl");
     answer(res, 201, base::Json{{"id", queueJob(printer, format, req.body)}});
 }

@@ -78,7 +78,7 @@ private:
     mutable std::mutex m_mu;
     mutable std::condition_variable m_changed;
     Options m_options;
-    std::set<std::string> m_codes;  // without the dash
+    std::set<std::string> m_codes;                // without the dash
     std::map<std::string, std::string> m_tokens;  // token -> device
     std::vector<JobRecord> m_jobs;
     base::Json m_settings = base::Json::object();

@@ -70,7 +70,9 @@ TEST_F(DemoService, QueuedFilesGoOutOnePerPollAndShowTheirOutcome) {
     EXPECT_EQ((*first)["job"]["id"], "job-1");
     EXPECT_EQ((*first)["job"]["data"], "U0laRSA1OCBtbSwgNDAgbW0NCg==");
     EXPECT_EQ((*first)["poll_every"], 0) << "more may wait: poll again at once";
-    EXPECT_EQ(post("/agent/jobs/job-1/result", R"({"status":"printed","printer_status":"ready"})", token)->status, 200);
+    EXPECT_EQ(
+        post("/agent/jobs/job-1/result", R"({"status":"printed","printer_status":"ready"})", token)->status,
+        200);
     EXPECT_EQ(post("/agent/jobs/job-9/result", R"({"status":"printed"})", token)->status, 404);
     auto second = base::parseJson(post("/agent/poll", "{}", token)->body);
     EXPECT_EQ((*second)["job"]["format"], "zpl");

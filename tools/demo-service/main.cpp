@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kUsage =
     "demo-service [--port N] [--codes N] [--code CODE] [--poll-every SECONDS] [--features a,b]\n"
     "  --port 0 picks a free port; the first line printed names the address.\n"
-    "  Queue a label: curl --data-binary @label.tspl 'http://127.0.0.1:PORT/jobs?printer=tcp:127.0.0.1:9100'\n"
+    "  Queue a label: curl --data-binary @label.tspl "
+    "'http://127.0.0.1:PORT/jobs?printer=tcp:127.0.0.1:9100'\n"
     "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n";
 
 struct Args {
@@ -36,12 +37,18 @@ bool parseArgs(int argc, char** argv, Args& a) {
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
         double n = 0;
-        if (arg == "--port" && parseNumber(value, n) && n >= 0 && n < 65536) a.port = static_cast<int>(n);
-        else if (arg == "--codes" && parseNumber(value, n) && n >= 0 && n <= 100) a.codes = static_cast<int>(n);
-        else if (arg == "--code") a.fixedCodes.push_back(value);
-        else if (arg == "--poll-every" && parseNumber(value, n) && n >= 0) a.options.pollEvery = n;
-        else if (arg == "--features") a.options.features = base::split(value, ",");
-        else return false;
+        if (arg == "--port" && parseNumber(value, n) && n >= 0 && n < 65536)
+            a.port = static_cast<int>(n);
+        else if (arg == "--codes" && parseNumber(value, n) && n >= 0 && n <= 100)
+            a.codes = static_cast<int>(n);
+        else if (arg == "--code")
+            a.fixedCodes.push_back(value);
+        else if (arg == "--poll-every" && parseNumber(value, n) && n >= 0)
+            a.options.pollEvery = n;
+        else if (arg == "--features")
+            a.options.features = base::split(value, ",");
+        else
+            return false;
     }
     return true;
 }
@@ -64,8 +71,10 @@ int main(int argc, char** argv) {
     httplib::Server server;
     service.install(server);
     int port = args.port;
-    if (port == 0) port = server.bind_to_any_port("127.0.0.1");
-    else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
+    if (port == 0)
+        port = server.bind_to_any_port("127.0.0.1");
+    else if (!server.bind_to_port("127.0.0.1", port))
+        port = -1;
     if (port < 0) {
         std::fprintf(stderr, "demo-service: порт 127.0.0.1:%d не открыт\n", args.port);
         return 1;

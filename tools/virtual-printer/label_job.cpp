@@ -30,7 +30,8 @@ void parseTSPL(std::string_view s, int dotsPerMM, LabelJob& job) {
         std::string_view rest = s.substr(at + 5);
         size_t comma = rest.find(',');
         job.labelWidth = static_cast<int>(millimetres(rest) * dotsPerMM);
-        if (comma != std::string_view::npos) job.labelHeight = static_cast<int>(millimetres(rest.substr(comma + 1)) * dotsPerMM);
+        if (comma != std::string_view::npos)
+            job.labelHeight = static_cast<int>(millimetres(rest.substr(comma + 1)) * dotsPerMM);
     }
     for (size_t at = s.find("BITMAP "); at != std::string_view::npos; at = s.find("BITMAP ", at)) {
         at += 7;
@@ -38,7 +39,11 @@ void parseTSPL(std::string_view s, int dotsPerMM, LabelJob& job) {
         if (f.size() < 5 || f[2] <= 0 || f[3] <= 0) continue;
         const size_t rowBytes = static_cast<size_t>(f[2]), rows = static_cast<size_t>(f[3]);
         if (at + rowBytes * rows > s.size()) continue;
-        Bitmap b{static_cast<int>(f[0]), static_cast<int>(f[1]), static_cast<int>(rowBytes * 8), static_cast<int>(rows), {}};
+        Bitmap b{static_cast<int>(f[0]),
+                 static_cast<int>(f[1]),
+                 static_cast<int>(rowBytes * 8),
+                 static_cast<int>(rows),
+                 {}};
         b.black.resize(static_cast<size_t>(b.width) * rows);
         for (size_t i = 0; i < b.black.size(); ++i) {
             uint8_t byte = static_cast<uint8_t>(s[at + i / 8]);
@@ -98,7 +103,8 @@ LabelJob parseJob(std::string_view bytes, int dotsPerMM) {
     if (bytes.find("^XA") != std::string_view::npos) {
         job.language = "zpl";
         parseZPL(bytes, job);
-    } else if (bytes.find("SIZE ") != std::string_view::npos || bytes.find("PRINT") != std::string_view::npos ||
+    } else if (bytes.find("SIZE ") != std::string_view::npos ||
+               bytes.find("PRINT") != std::string_view::npos ||
                bytes.find("BITMAP ") != std::string_view::npos) {
         job.language = "tspl";
         parseTSPL(bytes, dotsPerMM, job);

@@ -10,13 +10,13 @@
 namespace vprinter {
 
 struct Bitmap {
-    int x = 0, y = 0;           // dots from the label's top left corner
-    int width = 0, height = 0;  // dots
+    int x = 0, y = 0;            // dots from the label's top left corner
+    int width = 0, height = 0;   // dots
     std::vector<uint8_t> black;  // width * height, 1 = a black dot
 };
 
 struct LabelJob {
-    std::string language;  // "tspl", "zpl" or "raw"
+    std::string language;                 // "tspl", "zpl" or "raw"
     int labelWidth = 0, labelHeight = 0;  // dots, 0 when the job names no size
     std::vector<Bitmap> bitmaps;
 };

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "virtual-printer [--port N] [--out DIR] [--status 0x04] [--status-file PATH] [--dpi 203|300] [--stall|--refuse]\n"
+    "virtual-printer [--port N] [--out DIR] [--status 0x04] [--status-file PATH] [--dpi 203|300] "
+    "[--stall|--refuse]\n"
     "  --port 0 picks a free port; the first line printed names it.\n"
     "  --status-file: when the file exists, its number is the status byte, read at every query.\n";
 
@@ -32,14 +33,22 @@ bool parseArgs(int argc, char** argv, vprinter::Options& o) {
         std::string_view a = argv[i];
         const bool hasValue = i + 1 < argc;
         long n = 0;
-        if (a == "--stall") o.behaviour = vprinter::Behaviour::Stall;
-        else if (a == "--refuse") o.behaviour = vprinter::Behaviour::Refuse;
-        else if (a == "--port" && hasValue && parseNumber(argv[++i], n) && n >= 0 && n < 65536) o.port = static_cast<int>(n);
-        else if (a == "--status" && hasValue && parseNumber(argv[++i], n) && n >= 0 && n < 256) o.status = static_cast<uint8_t>(n);
-        else if (a == "--status-file" && hasValue) o.statusFile = argv[++i];
-        else if (a == "--out" && hasValue) o.outDir = argv[++i];
-        else if (a == "--dpi" && hasValue && parseNumber(argv[++i], n)) o.dotsPerMM = n == 300 ? 12 : 8;
-        else return false;
+        if (a == "--stall")
+            o.behaviour = vprinter::Behaviour::Stall;
+        else if (a == "--refuse")
+            o.behaviour = vprinter::Behaviour::Refuse;
+        else if (a == "--port" && hasValue && parseNumber(argv[++i], n) && n >= 0 && n < 65536)
+            o.port = static_cast<int>(n);
+        else if (a == "--status" && hasValue && parseNumber(argv[++i], n) && n >= 0 && n < 256)
+            o.status = static_cast<uint8_t>(n);
+        else if (a == "--status-file" && hasValue)
+            o.statusFile = argv[++i];
+        else if (a == "--out" && hasValue)
+            o.outDir = argv[++i];
+        else if (a == "--dpi" && hasValue && parseNumber(argv[++i], n))
+            o.dotsPerMM = n == 300 ? 12 : 8;
+        else
+            return false;
     }
     return true;
 }

@@ -21,8 +21,9 @@ bool encodePng(const std::vector<uint8_t>& gray, int width, int height, std::str
     bool ok = png && info && !setjmp(png_jmpbuf(png));
     if (ok) {
         png_set_write_fn(png, &out, appendBytes, nullptr);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int r = 0; r < height; ++r) png_write_row(png, gray.data() + static_cast<size_t>(r) * width);
         png_write_end(png, nullptr);
@@ -34,7 +35,8 @@ bool encodePng(const std::vector<uint8_t>& gray, int width, int height, std::str
 }  // namespace
 
 base::Error writePreview(const std::string& path, const LabelJob& job, const Bitmap& b) {
-    const int width = std::max(job.labelWidth, b.x + b.width), height = std::max(job.labelHeight, b.y + b.height);
+    const int width = std::max(job.labelWidth, b.x + b.width),
+              height = std::max(job.labelHeight, b.y + b.height);
     if (width <= 0 || height <= 0) return base::errorf("превью %s: пустая картинка", path);
     std::vector<uint8_t> gray(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
     for (int r = 0; r < b.height; ++r)

@@ -79,8 +79,10 @@ void VirtualPrinter::run(const std::function<void(const JobReport&)>& onJob) {
             if (errno == EINTR) continue;
             return;
         }
-        if (m_options.behaviour == Behaviour::Refuse) resetConnection(fd);
-        else serve(fd, onJob);
+        if (m_options.behaviour == Behaviour::Refuse)
+            resetConnection(fd);
+        else
+            serve(fd, onJob);
     }
 }
 

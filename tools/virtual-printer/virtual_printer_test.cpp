@@ -18,8 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // "SIZE", then one BITMAP of 2 bytes x 3 rows: a black 9-dot bar on row 1.
-const std::string kTspl = std::string("SIZE 4 mm,1 mm\r\nCLS\r\nBITMAP 8,2,2,3,0,") + "\xff\xff" + std::string("\x00\x7f", 2) +
-                          "\xff\xff" + "\r\nPRINT 1,1\r\n";
+const std::string kTspl = std::string("SIZE 4 mm,1 mm\r\nCLS\r\nBITMAP 8,2,2,3,0,") + "\xff\xff" +
+                          std::string("\x00\x7f", 2) + "\xff\xff" + "\r\nPRINT 1,1\r\n";
 
 struct Png {
     int width = 0, height = 0;
@@ -38,7 +38,8 @@ Png readPng(const std::string& path) {
         out.width = static_cast<int>(png_get_image_width(png, info));
         out.height = static_cast<int>(png_get_image_height(png, info));
         out.gray.resize(static_cast<size_t>(out.width) * out.height);
-        for (int r = 0; r < out.height; ++r) png_read_row(png, out.gray.data() + static_cast<size_t>(r) * out.width, nullptr);
+        for (int r = 0; r < out.height; ++r)
+            png_read_row(png, out.gray.data() + static_cast<size_t>(r) * out.width, nullptr);
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
@@ -48,7 +49,8 @@ Png readPng(const std::string& path) {
 std::string blackDots(const Png& p) {
     std::string rows;
     for (int r = 0; r < p.height; ++r) {
-        for (int c = 0; c < p.width; ++c) rows += p.gray[static_cast<size_t>(r) * p.width + c] == 0 ? '#' : '.';
+        for (int c = 0; c < p.width; ++c)
+            rows += p.gray[static_cast<size_t>(r) * p.width + c] == 0 ? '#' : '.';
         rows += '\n';
     }
     return rows;
@@ -116,17 +118,18 @@ TEST(VirtualPrinter, TsplJobArrivesByteExactWithStatusAndPreview) {
     EXPECT_EQ(jobs[0].status, "0x44 (out of paper, cover open)");
     ASSERT_EQ(jobs[0].previews.size(), 1u);
     Png png = readPng(jobs[0].previews[0]);
-    EXPECT_EQ(blackDots(png), "................................\n"
-                              "................................\n"
-                              "................................\n"
-                              "........#########...............\n"
-                              "................................\n"
-                              "................................\n"
-                              "................................\n"
-                              "................................\n");
+    EXPECT_EQ(blackDots(png),
+              "................................\n"
+              "................................\n"
+              "................................\n"
+              "........#########...............\n"
+              "................................\n"
+              "................................\n"
+              "................................\n"
+              "................................\n");
     EXPECT_EQ(reportLine(jobs[0]), "задание 1: " + std::to_string(kTspl.size()) +
-                                       " байт, tspl, статус 0x44 (out of paper, cover open), файл " + jobs[0].saved +
-                                       ", превью " + jobs[0].previews[0]);
+                                       " байт, tspl, статус 0x44 (out of paper, cover open), файл " +
+                                       jobs[0].saved + ", превью " + jobs[0].previews[0]);
 }
 
 TEST(VirtualPrinter, StatusFileChangesTheAnswerWhileRunning) {
@@ -148,7 +151,8 @@ TEST(VirtualPrinter, RefusingPrinterFailsTheJob) {
     o.outDir = box.path("jobs");
     o.behaviour = Behaviour::Refuse;
     Running printer(o);
-    printers::PrintResult r = printers::Print(core::Config{}, printer.id(), "tspl", std::string(4 << 20, 'x'));
+    printers::PrintResult r =
+        printers::Print(core::Config{}, printer.id(), "tspl", std::string(4 << 20, 'x'));
     EXPECT_NE(r.error.text().find("принтер"), std::string::npos) << r.error.text();
 }
 
@@ -160,8 +164,9 @@ TEST(VirtualPrinter, StalledPrinterTimesOutOnTheClock) {
     o.behaviour = Behaviour::Stall;
     Running printer(o);
     base::FakeClock clock;
-    auto run = std::async(std::launch::async,
-                          [&] { return printers::Print(core::Config{}, printer.id(), "tspl", std::string(16 << 20, 'x')); });
+    auto run = std::async(std::launch::async, [&] {
+        return printers::Print(core::Config{}, printer.id(), "tspl", std::string(16 << 20, 'x'));
+    });
     while (run.wait_for(20ms) != std::future_status::ready) clock.advance(5s);
     EXPECT_EQ(run.get().error.text(), "принтер 127.0.0.1:" + std::to_string(printer.printer->port()) +
                                           " не принял данные за 30 секунд");

@@ -52,8 +52,7 @@ int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* w, double* h, int32_t
 
 int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale,
                       uint8_t* rgba) {
-    fake::record("zt_pdf_render", {std::to_string(page), std::to_string(width),
-                                   std::to_string(height)});
+    fake::record("zt_pdf_render", {std::to_string(page), std::to_string(width), std::to_string(height)});
     if (!doc || page < 0 || page >= static_cast<int32_t>(doc->doc.pages.size())) return 0;
     std::fill_n(rgba, static_cast<size_t>(width) * height * 4, uint8_t{255});
     if (doc->doc.draw) return doc->doc.draw(page, width, height, scale, rgba) ? 1 : 0;

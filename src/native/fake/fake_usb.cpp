@@ -31,8 +31,7 @@ std::vector<UsbWrite> usbWrites() {
 }
 
 zt_usb_iface usbIface(int32_t vid, int32_t pid, int32_t cls, int32_t num, uint32_t location,
-                      const std::string& serial, const std::string& vendor,
-                      const std::string& product) {
+                      const std::string& serial, const std::string& vendor, const std::string& product) {
     zt_usb_iface r{};
     r.vid = vid;
     r.pid = pid;
@@ -62,11 +61,10 @@ int32_t zt_list(zt_usb_iface* out, int32_t capacity) {
     return n;
 }
 
-int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data,
-                 int32_t len, int32_t timeout_ms, int32_t* written, char step[64]) {
+int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
+                 int32_t timeout_ms, int32_t* written, char step[64]) {
     fake::record("zt_write", {std::to_string(vid), std::to_string(pid), std::to_string(num),
-                              std::to_string(location), std::to_string(len),
-                              std::to_string(timeout_ms)});
+                              std::to_string(location), std::to_string(len), std::to_string(timeout_ms)});
     fake::UsbWrite w{vid, pid, num, location, std::vector<uint8_t>(data, data + len)};
     std::function<fake::UsbWriteAnswer(const fake::UsbWrite&)> answerFn;
     {

@@ -75,9 +75,9 @@ F* loaded(const char* name) {
     reinterpret_cast<void (*)()>(&goPairOpen),    reinterpret_cast<void (*)()>(&goSupport),
 };
 
-#define FORWARD_VOID(name, params, args)                                  \
-    void name params {                                                    \
-        if (auto* fn = ifLoaded<void params>(#name)) fn args;             \
+#define FORWARD_VOID(name, params, args)                      \
+    void name params {                                        \
+        if (auto* fn = ifLoaded<void params>(#name)) fn args; \
     }
 
 extern "C" {

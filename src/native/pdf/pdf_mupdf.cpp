@@ -74,10 +74,17 @@ fz_matrix pageToBitmap(const pageBox& box, double scale, int height) {
     const float bh = box.crop.y1 - box.crop.y0;
     fz_matrix m = fz_translate(-box.crop.x0, -box.crop.y0);
     switch (box.rotation) {
-        case 90: m = fz_concat(m, fz_make_matrix(0, -1, 1, 0, 0, bw)); break;
-        case 180: m = fz_concat(m, fz_make_matrix(-1, 0, 0, -1, bw, bh)); break;
-        case 270: m = fz_concat(m, fz_make_matrix(0, 1, -1, 0, bh, 0)); break;
-        default: break;
+        case 90:
+            m = fz_concat(m, fz_make_matrix(0, -1, 1, 0, 0, bw));
+            break;
+        case 180:
+            m = fz_concat(m, fz_make_matrix(-1, 0, 0, -1, bw, bh));
+            break;
+        case 270:
+            m = fz_concat(m, fz_make_matrix(0, 1, -1, 0, bh, 0));
+            break;
+        default:
+            break;
     }
     m = fz_concat(m, fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
     return fz_concat(m, fz_make_matrix(1, 0, 0, -1, 0, static_cast<float>(height)));

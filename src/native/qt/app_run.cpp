@@ -30,10 +30,8 @@ bool offscreenRequested() {
 
 void startInstanceServer() {
     theServer = new InstanceServer();
-    QObject::connect(theServer, &InstanceServer::showRequested, theController,
-                     &ZTController::showWindow);
-    QObject::connect(theServer, &InstanceServer::filesOpened, theController,
-                     &ZTController::openFiles);
+    QObject::connect(theServer, &InstanceServer::showRequested, theController, &ZTController::showWindow);
+    QObject::connect(theServer, &InstanceServer::filesOpened, theController, &ZTController::openFiles);
     theServer->listen();
 }
 

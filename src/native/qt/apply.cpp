@@ -67,8 +67,7 @@ void ZTController::rebuildPopups(const base::Json& doc, const QString& wanted) {
     for (const auto& printer : m_printers) m_ui.printerPopup->addItem(text(printer, "name"));
     m_ui.sizePopup->clear();
     m_ui.sizePopup->addItem("Выберите размер");
-    for (const auto& size : list(doc, "sizes"))
-        m_ui.sizePopup->addItem(text(size, "t"), text(size, "v"));
+    for (const auto& size : list(doc, "sizes")) m_ui.sizePopup->addItem(text(size, "t"), text(size, "v"));
     if (m_printers.empty()) return;
     QString match = wanted.isEmpty() ? text(doc, "target") : wanted;
     int index = 0;
@@ -89,8 +88,7 @@ void ZTController::applyPrinterControls(const base::Json& doc, bool busy) {
     m_ui.printerPopup->setVisible(!none);
     m_ui.noPrinters->setVisible(none);
     m_ui.noPrinters->setText(none ? "не найден" : "");
-    for (QWidget* control : {(QWidget*)m_ui.hereButton, (QWidget*)m_ui.testButton,
-                             (QWidget*)m_ui.flipBox})
+    for (QWidget* control : {(QWidget*)m_ui.hereButton, (QWidget*)m_ui.testButton, (QWidget*)m_ui.flipBox})
         control->setEnabled(!none && !busy);
     m_ui.flipBox->setVisible(!none);
 }
@@ -121,9 +119,7 @@ void ZTController::selectSize(const QString& key) {
     if (index >= 0) m_ui.sizePopup->setCurrentIndex(index);
 }
 
-void ZTController::showFlip(const base::Json& printer) {
-    m_ui.flipBox->setChecked(flag(printer, "flip"));
-}
+void ZTController::showFlip(const base::Json& printer) { m_ui.flipBox->setChecked(flag(printer, "flip")); }
 
 void ZTController::printerChanged() {
     int index = m_ui.printerPopup->currentIndex();

@@ -1,11 +1,11 @@
 #include <atomic>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "native/bridge.h"
 #include "native/qt/hop.h"

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "native/qt/drop_view.h"
 #include "native/qt/snapshot.h"
@@ -135,8 +135,7 @@ TEST(Controller, PairedShowsTheMainViewWithPrintersSizesAndBackup) {
     EXPECT_EQ(ui.backupStatus->text(), "Последняя копия вчера");
     EXPECT_EQ(ui.backupDir->toolTip(), "/home/u/Копии");
     EXPECT_EQ(titles(s.controller().menu()).mid(0, 3),
-              QStringList({"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран",
-                           "Связь: есть"}));
+              QStringList({"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: есть"}));
 }
 
 TEST(Controller, NoPrintersStandsInForThePopupAndDisablesPrinting) {
@@ -183,8 +182,7 @@ TEST(Controller, AHandPickedSizeSurvivesAPrinterListChange) {
     paired["target"] = "usb:a";
     s.controller().apply(paired);
     s.controller().ui().sizePopup->setCurrentIndex(1);
-    paired["printers"].push_back({{"id", "usb:c"}, {"name", "Xprinter"}, {"size", ""},
-                                  {"flip", false}});
+    paired["printers"].push_back({{"id", "usb:c"}, {"name", "Xprinter"}, {"size", ""}, {"flip", false}});
     s.controller().apply(paired);
     EXPECT_EQ(s.controller().selectedPrinter(), "usb:a");
     EXPECT_EQ(s.controller().selectedSize(), "43x25");
@@ -264,9 +262,8 @@ TEST(Controller, ButtonsCallTheirCallbacks) {
     ui.profileButton->click();
     std::vector<std::string> names;
     for (auto& call : calls()) names.push_back(call.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"goPair", "goPairOpen", "goPairOpen", "goHelp",
-                                               "goHelp", "goSupport", "goOpenChat",
-                                               "goOpenProfile"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"goPair", "goPairOpen", "goPairOpen", "goHelp", "goHelp",
+                                               "goSupport", "goOpenChat", "goOpenProfile"}));
     EXPECT_EQ(callsNamed("goPair")[0].args[0], "QWER-TY12");
     EXPECT_EQ(callsNamed("goPairOpen")[0].args[0], "0");
     EXPECT_EQ(callsNamed("goPairOpen")[1].args[0], "1");
@@ -326,14 +323,17 @@ TEST(Controller, SnapshotReportNamesMenusModesAndTheDockMenu) {
     SessionScope s;
     s.controller().apply(doc(kUnpaired));
     QString report = snapshotReport(s.controller());
-    EXPECT_TRUE(report.startsWith("Не привязан  (серым)\n----\nОткрыть окно\nЗначок\n"
-                                  "    ✓ В трее и на панели задач\n"))
+    EXPECT_TRUE(
+        report.startsWith("Не привязан  (серым)\n----\nОткрыть окно\nЗначок\n"
+                          "    ✓ В трее и на панели задач\n"))
         << report.toStdString();
-    EXPECT_TRUE(report.contains("====\nзаголовок окна: Tolvane\nв окне выбрано: В трее и на "
-                                "панели задач\nпо выбору: Док есть, значок в строке меню виден\n"));
+    EXPECT_TRUE(
+        report.contains("====\nзаголовок окна: Tolvane\nв окне выбрано: В трее и на "
+                        "панели задач\nпо выбору: Док есть, значок в строке меню виден\n"));
     EXPECT_TRUE(report.contains("на деле (без экрана): Док нет, значок в строке меню скрыт\n"));
-    EXPECT_TRUE(report.contains("чат: ряд скрыт, строка «», непрочитанных 0, на Доке «», у "
-                                "значка «»\n"));
+    EXPECT_TRUE(
+        report.contains("чат: ряд скрыт, строка «», непрочитанных 0, на Доке «», у "
+                        "значка «»\n"));
     EXPECT_TRUE(report.endsWith("меню Дока:\n  Не привязан\n  ----\n  Открыть окно\n  Значок\n"));
 }
 

@@ -1,5 +1,5 @@
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,8 +30,7 @@ QComboBox* makeSizeBox(QWidget* parent) {
 }
 
 void addLabels(QWidget* view) {
-    makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Печать файлов этикеток", 15,
-              Tone::normal, true);
+    makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Печать файлов этикеток", 15, Tone::normal, true);
     // "Open with" is longer than the other platform's "onto the Dock icon": the
     // text takes a third line, so its frame reaches into the free space around it.
     makeLabel(view, kSectionHeight, {20, 256, 460, 52},
@@ -45,19 +44,14 @@ void addLabels(QWidget* view) {
 }
 
 void connectControls(Widgets& ui, ZTController* controller) {
-    QObject::connect(ui.dropPrinter, &QComboBox::activated, controller,
-                     &ZTController::dropPrinterChanged);
+    QObject::connect(ui.dropPrinter, &QComboBox::activated, controller, &ZTController::dropPrinterChanged);
     QObject::connect(ui.dropSize->lineEdit(), &QLineEdit::editingFinished, controller,
                      &ZTController::dropSizeEdited);
-    QObject::connect(ui.dropSize, &QComboBox::activated, controller,
-                     &ZTController::dropSizePicked);
-    QObject::connect(ui.dropFlip, &QCheckBox::clicked, controller,
-                     &ZTController::dropFlipChanged);
-    QObject::connect(ui.dropProto, &QComboBox::activated, controller,
-                     &ZTController::dropProtoChanged);
+    QObject::connect(ui.dropSize, &QComboBox::activated, controller, &ZTController::dropSizePicked);
+    QObject::connect(ui.dropFlip, &QCheckBox::clicked, controller, &ZTController::dropFlipChanged);
+    QObject::connect(ui.dropProto, &QComboBox::activated, controller, &ZTController::dropProtoChanged);
     QObject::connect(ui.dropHelp, &QPushButton::clicked, controller, &ZTController::help);
-    QObject::connect(ui.supportButton, &QPushButton::clicked, controller,
-                     &ZTController::support);
+    QObject::connect(ui.supportButton, &QPushButton::clicked, controller, &ZTController::support);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -5,7 +6,6 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "native/qt/drop_view.h"
 #include "native/qt/test_session.h"
@@ -26,9 +26,10 @@ base::Json unpaired(base::Json drop) {
 }
 
 base::Json twoPrinters() {
-    return {{"printers", {{{"id", "usb:a"}, {"title", "TSC"}},
-                          {{"id", "usb:b"}, {"title", "TSC"}},
-                          {{"id", "cups:old"}, {"title", "Old — не подключён"}}}},
+    return {{"printers",
+             {{{"id", "usb:a"}, {"title", "TSC"}},
+              {{"id", "usb:b"}, {"title", "TSC"}},
+              {{"id", "cups:old"}, {"title", "Old — не подключён"}}}},
             {"sel", 2},
             {"size", "58 × 40"},
             {"sizes", {"58 × 40", "58 × 30", "75 × 120", "100 × 150", "43 × 25"}},
@@ -140,9 +141,9 @@ QMimeData* urls(const QList<QUrl>& list) {
 }
 
 TEST(DropView, CollectsOnlyLocalFilePaths) {
-    std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile("/tmp/a.pdf"),
-                                          QUrl("https://example.org/b.png"),
-                                          QUrl::fromLocalFile("/tmp/c d.jpg")}));
+    std::unique_ptr<QMimeData> data(
+        urls({QUrl::fromLocalFile("/tmp/a.pdf"), QUrl("https://example.org/b.png"),
+              QUrl::fromLocalFile("/tmp/c d.jpg")}));
     EXPECT_EQ(droppedPaths(data.get()), QStringList({"/tmp/a.pdf", "/tmp/c d.jpg"}));
 }
 
@@ -151,8 +152,7 @@ TEST(DropView, FilesDroppedOnTheWindowGoAsOneDropFromTheWindow) {
     auto* window = s.controller().ui().window;
     std::unique_ptr<QMimeData> data(
         urls({QUrl::fromLocalFile("/tmp/a.pdf"), QUrl::fromLocalFile("/tmp/b.png")}));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     EXPECT_TRUE(window->hot());
     EXPECT_TRUE(enter.isAccepted());
@@ -168,8 +168,7 @@ TEST(DropView, ALinkGivesNoHighlightAndItsDropDoesNothing) {
     SessionScope s;
     auto* window = s.controller().ui().window;
     std::unique_ptr<QMimeData> data(urls({QUrl("https://example.org/label.pdf")}));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
-                          Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     EXPECT_FALSE(window->hot());
     EXPECT_FALSE(enter.isAccepted());

@@ -15,15 +15,14 @@ bool isSet(const char* name) {
 
 }  // namespace
 
-bool isHeadless() {
-    return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM");
-}
+bool isHeadless() { return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM"); }
 
 void useOffscreenPlatformWhenHeadless() {
     if (!isHeadless()) return;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    base::logf("экрана нет (ни DISPLAY, ни WAYLAND_DISPLAY): окно работает без экрана, печать "
-               "идёт как обычно");
+    base::logf(
+        "экрана нет (ни DISPLAY, ни WAYLAND_DISPLAY): окно работает без экрана, печать "
+        "идёт как обычно");
 }
 
 }  // namespace ztqt

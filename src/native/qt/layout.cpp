@@ -24,12 +24,11 @@ QColor secondaryColor(const QWidget* widget) {
 }  // namespace
 
 void place(QWidget* widget, int parentHeight, Frame frame) {
-    widget->setGeometry(frame.x, parentHeight - frame.y - frame.height, frame.width,
-                        frame.height);
+    widget->setGeometry(frame.x, parentHeight - frame.y - frame.height, frame.width, frame.height);
 }
 
-QLabel* makeLabel(QWidget* parent, int parentHeight, Frame frame, const QString& text,
-                  int pixelSize, Tone tone, bool bold) {
+QLabel* makeLabel(QWidget* parent, int parentHeight, Frame frame, const QString& text, int pixelSize,
+                  Tone tone, bool bold) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -67,8 +66,7 @@ QWidget* makeSection(QWidget* parent, int parentHeight, Frame frame) {
 
 void setLabelColor(QLabel* label, bool red) {
     QPalette palette = label->palette();
-    QColor normal = label->parentWidget() ? label->parentWidget()->palette().color(
-                                                QPalette::WindowText)
+    QColor normal = label->parentWidget() ? label->parentWidget()->palette().color(QPalette::WindowText)
                                           : palette.color(QPalette::WindowText);
     if (red) {
         palette.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));

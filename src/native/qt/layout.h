@@ -21,8 +21,8 @@ void place(QWidget* widget, int parentHeight, Frame frame);
 enum class Tone { normal, secondary };
 
 // A wrapping, non-selectable label in the system font of pixelSize.
-QLabel* makeLabel(QWidget* parent, int parentHeight, Frame frame, const QString& text,
-                  int pixelSize, Tone tone = Tone::normal, bool bold = false);
+QLabel* makeLabel(QWidget* parent, int parentHeight, Frame frame, const QString& text, int pixelSize,
+                  Tone tone = Tone::normal, bool bold = false);
 QPushButton* makeButton(QWidget* parent, int parentHeight, Frame frame, const QString& title);
 QCheckBox* makeCheckBox(QWidget* parent, int parentHeight, Frame frame, const QString& title);
 // A plain child view that holds a section or a row.

@@ -24,11 +24,9 @@ void buildBackupView(Widgets& ui, ZTController* controller, QWidget* mainView) {
     makeLabel(view, kBackupHeight, {20, 64, 200, 20}, "Vaultmere", 13, Tone::normal, true);
     ui.backupDir = makeLabel(view, kBackupHeight, {20, 42, 310, 18}, "", 12);
     ui.backupDir->setWordWrap(false);
-    ui.backupStatus =
-        makeLabel(view, kBackupHeight, {20, 2, 460, 36}, "", 11, Tone::secondary);
+    ui.backupStatus = makeLabel(view, kBackupHeight, {20, 2, 460, 36}, "", 11, Tone::secondary);
     ui.backupButton = makeButton(view, kBackupHeight, {334, 34, 146, 32}, "Выбрать папку…");
-    QObject::connect(ui.backupButton, &QPushButton::clicked, controller,
-                     &ZTController::chooseBackupDir);
+    QObject::connect(ui.backupButton, &QPushButton::clicked, controller, &ZTController::chooseBackupDir);
     view->hide();
 }
 
@@ -52,8 +50,7 @@ void buildButtons(Widgets& ui, QWidget* view) {
 }
 
 void connectControls(Widgets& ui, ZTController* controller) {
-    QObject::connect(ui.printerPopup, &QComboBox::activated, controller,
-                     &ZTController::printerChanged);
+    QObject::connect(ui.printerPopup, &QComboBox::activated, controller, &ZTController::printerChanged);
     QObject::connect(ui.flipBox, &QCheckBox::clicked, controller, &ZTController::flipChanged);
     QObject::connect(ui.hereButton, &QPushButton::clicked, controller, &ZTController::printHere);
     QObject::connect(ui.testButton, &QPushButton::clicked, controller, &ZTController::testPrint);
@@ -65,8 +62,8 @@ void connectControls(Widgets& ui, ZTController* controller) {
 void buildMainView(Widgets& ui, ZTController* controller) {
     QWidget* view = makeSection(ui.window, kContentHeight, {0, 150, 500, kSectionHeight});
     ui.mainView = view;
-    makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Tolvane привязан к аккаунту", 15,
-              Tone::normal, true);
+    makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Tolvane привязан к аккаунту", 15, Tone::normal,
+              true);
     ui.conn = makeLabel(view, kSectionHeight, {20, 286, 460, 18}, "", 13, Tone::secondary);
     buildPrinterRow(ui, view);
     buildButtons(ui, view);

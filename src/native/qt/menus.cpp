@@ -14,10 +14,9 @@ void ZTController::buildMenu() {
     m_tray = new QSystemTrayIcon(menuIcon(), this);
     m_tray->setToolTip("Tolvane");
     m_tray->setContextMenu(m_menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) reopen();
-            });
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) reopen();
+    });
     fillMenu({"Tolvane"});
 }
 

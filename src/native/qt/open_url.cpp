@@ -25,9 +25,8 @@ extern "C" int32_t zt_open_url(const char* url) {
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> opened = answer->get_future();
     // Only the queued work holds the promise, so dropping the work breaks it.
-    bool queued = ztqt::hop([answer = std::move(answer), parsed] {
-        answer->set_value(QDesktopServices::openUrl(parsed));
-    });
+    bool queued = ztqt::hop(
+        [answer = std::move(answer), parsed] { answer->set_value(QDesktopServices::openUrl(parsed)); });
     if (!queued) return 0;
     try {
         return opened.get() ? 1 : 0;

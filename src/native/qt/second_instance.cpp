@@ -50,8 +50,7 @@ bool makeFolders(const std::string& dir) {
 bool peerIsSameUser(QLocalSocket* socket) {
     ucred cred{};
     socklen_t size = sizeof cred;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
-        return false;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
     return cred.uid == getuid();
 }
 
@@ -70,12 +69,11 @@ std::string instanceSocketPath() {
 std::string prepareInstanceDir(const std::string& dir) {
     if (dir.empty()) return "нет ни XDG_RUNTIME_DIR, ни домашней папки";
     if (!makeFolders(dir)) return dir + ": " + std::strerror(errno);
-    struct stat info{};
+    struct stat info {};
     if (lstat(dir.c_str(), &info) != 0) return dir + ": " + std::strerror(errno);
     if (!S_ISDIR(info.st_mode)) return dir + ": не папка";
     if (info.st_uid != getuid()) return dir + ": папка чужого пользователя";
-    if ((info.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
-        return dir + ": " + std::strerror(errno);
+    if ((info.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return dir + ": " + std::strerror(errno);
     return {};
 }
 

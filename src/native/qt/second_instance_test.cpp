@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "native/bridge.h"
 #include "native/qt/second_instance.h"
@@ -48,12 +48,10 @@ protected:
         pid_t child = fork();
         if (child == 0) {
             if (uid != getuid() && setuid(uid) != 0) _exit(3);
-            _exit(sendInstanceMessage(path.c_str(), message.data(), message.size(), 3000) ? 1
-                                                                                           : 0);
+            _exit(sendInstanceMessage(path.c_str(), message.data(), message.size(), 3000) ? 1 : 0);
         }
         int status = -1;
-        if (!QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000))
-            return -1;
+        if (!QTest::qWaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 5000)) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -65,7 +63,8 @@ TEST_F(SecondInstance, TheSocketIsPrivateToTheUser) {
     InstanceServer server;
     ASSERT_TRUE(server.listen());
     EXPECT_EQ(server.path(), (m_dir.path() + "/tolvane/instance.sock").toStdString());
-    struct stat dir{}, sock{};
+    struct stat dir {
+    }, sock{};
     ASSERT_EQ(stat((m_dir.path() + "/tolvane").toUtf8().constData(), &dir), 0);
     ASSERT_EQ(stat(server.path().c_str(), &sock), 0);
     EXPECT_EQ(dir.st_mode & 0777, 0700u);
@@ -78,7 +77,7 @@ TEST_F(SecondInstance, AnOpenFolderIsClosedToOthers) {
     ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
     chmod(dir.c_str(), 0777);
     EXPECT_EQ(prepareInstanceDir(dir), "");
-    struct stat info{};
+    struct stat info {};
     stat(dir.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
@@ -157,8 +156,7 @@ TEST_F(DesktopStart, FilesOpenedWithTheProgramAreDroppedAfterTheStart) {
     std::vector<std::string> names;
     for (auto& call : calls()) names.push_back(call.name);
     EXPECT_EQ(names, (std::vector<std::string>{"goStarted", "goWindowOpened", "goDropFiles"}));
-    EXPECT_EQ(callsNamed("goDropFiles")[0].args,
-              (std::vector<std::string>{"/tmp/a.pdf\n/tmp/b.pdf", "1"}));
+    EXPECT_EQ(callsNamed("goDropFiles")[0].args, (std::vector<std::string>{"/tmp/a.pdf\n/tmp/b.pdf", "1"}));
 }
 
 TEST_F(DesktopStart, ARunningInstanceAnswersASecondStart) {

@@ -13,8 +13,7 @@
 namespace ztqt {
 
 bool ZTController::trayAvailable() const {
-    return m_options.trayAvailable ? m_options.trayAvailable()
-                                   : QSystemTrayIcon::isSystemTrayAvailable();
+    return m_options.trayAvailable ? m_options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 // Without a tray, a mode without the taskbar entry would leave the agent
@@ -23,8 +22,9 @@ bool ZTController::regularFor(int show) const {
     if (show != 1) return true;
     if (trayAvailable()) return false;
     if (!m_trayMendLogged) {
-        base::logf("значок: в этом сеансе нет области значков (трея), окно остаётся на панели "
-                   "задач, иначе до него не добраться");
+        base::logf(
+            "значок: в этом сеансе нет области значков (трея), окно остаётся на панели "
+            "задач, иначе до него не добраться");
         m_trayMendLogged = true;
     }
     return true;

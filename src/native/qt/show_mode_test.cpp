@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QMenu>
-#include <gtest/gtest.h>
 
 #include "native/qt/drop_view.h"
 #include "native/qt/test_session.h"
@@ -22,8 +22,8 @@ TEST(ShowMode, ModesByTrayAvailability) {
         bool item, taskbar;
     };
     const Case cases[] = {
-        {0, true, true, true},  {1, true, true, false},  {2, true, false, true},
-        {0, false, true, true}, {1, false, true, true},  {2, false, false, true},
+        {0, true, true, true},  {1, true, true, false}, {2, true, false, true},
+        {0, false, true, true}, {1, false, true, true}, {2, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "show " << c.show << " tray " << c.tray);

@@ -34,8 +34,7 @@ QString describe(const QIcon& icon, int points) {
     QStringList pixels;
     for (const QSize& size : icon.availableSizes())
         pixels << QString("%1x%2").arg(size.width()).arg(size.height());
-    return QString("%1x%2 точек, шаблон нет, пиксели %3").arg(points).arg(points).arg(
-        pixels.join(' '));
+    return QString("%1x%2 точек, шаблон нет, пиксели %3").arg(points).arg(points).arg(pixels.join(' '));
 }
 
 void saveIcon(const QIcon& icon, int side, const QString& path) {
@@ -52,8 +51,9 @@ QString withoutExtension(const QString& path) {
 QString snapshotReport(ZTController& c) {
     QString out;
     reportMenu(out, c.menu());
-    out += QString("====\nзаголовок окна: %1\nв окне выбрано: %2\nпо выбору: Док %3, значок в "
-                   "строке меню %4\n")
+    out += QString(
+               "====\nзаголовок окна: %1\nв окне выбрано: %2\nпо выбору: Док %3, значок в "
+               "строке меню %4\n")
                .arg(c.ui().window->windowTitle(), c.ui().showPopup->currentText(),
                     yesNo(c.wantDock(), "есть", "нет"), yesNo(c.wantItem(), "виден", "скрыт"));
     out += QString("на деле%1: Док %2, значок в строке меню %3\n")
@@ -63,8 +63,7 @@ QString snapshotReport(ZTController& c) {
                .arg(describe(menuIcon(), 18), describe(appIcon(), 256));
     out += QString("чат: ряд %1, строка «%2», непрочитанных %3, на Доке «%4», у значка «%5»\n")
                .arg(yesNo(c.ui().chatRow->isVisibleTo(c.ui().window), "виден", "скрыт"),
-                    c.ui().chatLine->text(), QString::number(c.unread()), c.badge(),
-                    c.itemTitle());
+                    c.ui().chatLine->text(), QString::number(c.unread()), c.badge(), c.itemTitle());
     if (!c.lastNotice().isEmpty()) out += QString("уведомление: %1\n").arg(c.lastNotice());
     out += "меню Дока:\n";
     std::unique_ptr<QMenu> dock = c.dockMenu();
@@ -73,8 +72,7 @@ QString snapshotReport(ZTController& c) {
     return out;
 }
 
-void writeSnapshot(ZTController& c, const std::string& picturePath,
-                   const std::string& reportPath) {
+void writeSnapshot(ZTController& c, const std::string& picturePath, const std::string& reportPath) {
     QString picture = QString::fromStdString(picturePath);
     c.ui().window->grab().save(picture, "PNG");
     QSaveFile report(QString::fromStdString(reportPath));

@@ -12,7 +12,6 @@ class ZTController;
 
 QString snapshotReport(ZTController& controller);
 // Files that cannot be written are skipped.
-void writeSnapshot(ZTController& controller, const std::string& picturePath,
-                   const std::string& reportPath);
+void writeSnapshot(ZTController& controller, const std::string& picturePath, const std::string& reportPath);
 
 }  // namespace ztqt

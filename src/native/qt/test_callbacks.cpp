@@ -53,9 +53,9 @@ void setOnCall(std::function<void(const Call&)> onCall) {
 
 }  // namespace ztqt::test
 
+using std::to_string;
 using ztqt::test::record;
 using ztqt::test::text;
-using std::to_string;
 
 extern "C" {
 

@@ -66,8 +66,7 @@ void zt_web_open(int32_t, const char* url, const char*) {
 void zt_notice(const char* title, const char* body, const char*) {
     withController([title = copied(title), body = copied(body)](ztqt::ZTController& c) {
         c.setLastNotice(qtext(title));
-        if (!c.offscreen() && c.tray()->isVisible())
-            c.tray()->showMessage(qtext(title), qtext(body));
+        if (!c.offscreen() && c.tray()->isVisible()) c.tray()->showMessage(qtext(title), qtext(body));
     });
 }
 
@@ -87,9 +86,8 @@ void zt_ui_test_flip(void) {
 }
 
 void zt_ui_test_help(void) {
-    withController([](ztqt::ZTController& c) {
-        (c.paired() ? c.ui().helpButton : c.ui().dropHelp)->click();
-    });
+    withController(
+        [](ztqt::ZTController& c) { (c.paired() ? c.ui().helpButton : c.ui().dropHelp)->click(); });
 }
 
 void zt_ui_test_connect(void) {
@@ -104,8 +102,9 @@ void zt_ui_test_show(int32_t index) {
 }
 
 void zt_ui_snapshot(const char* picture_path, const char* menu_path) {
-    withController([picture = copied(picture_path), menu = copied(menu_path)](
-                       ztqt::ZTController& c) { ztqt::writeSnapshot(c, picture, menu); });
+    withController([picture = copied(picture_path), menu = copied(menu_path)](ztqt::ZTController& c) {
+        ztqt::writeSnapshot(c, picture, menu);
+    });
 }
 
 }  // extern "C"

@@ -88,8 +88,7 @@ bool stringsFromSysfs(libusb_device* dev, zt_usb_iface& rec) {
     return true;
 }
 
-void stringsFromDevice(libusb_device* dev, const libusb_device_descriptor& desc,
-                       zt_usb_iface& rec) {
+void stringsFromDevice(libusb_device* dev, const libusb_device_descriptor& desc, zt_usb_iface& rec) {
     libusb_device_handle* raw = nullptr;
     if (libusb_open(dev, &raw) != LIBUSB_SUCCESS) return;
     Handle handle(raw);
@@ -161,8 +160,8 @@ struct Outcome {
     const char* step = "find";
 };
 
-Outcome writeClaimed(libusb_device_handle* handle, uint8_t endpoint, const uint8_t* data,
-                     int32_t length, int32_t timeoutMs) {
+Outcome writeClaimed(libusb_device_handle* handle, uint8_t endpoint, const uint8_t* data, int32_t length,
+                     int32_t timeoutMs) {
     auto transfer = [&](const uint8_t* chunk, int n, int* transferred) {
         return libusb_bulk_transfer(handle, endpoint, const_cast<uint8_t*>(chunk), n, transferred,
                                     static_cast<unsigned>(timeoutMs));
@@ -172,8 +171,7 @@ Outcome writeClaimed(libusb_device_handle* handle, uint8_t endpoint, const uint8
     return {result.status, result.written, result.status == 0 ? "" : "write"};
 }
 
-Outcome writeTo(libusb_device* dev, const Target& t, const uint8_t* data, int32_t length,
-                int32_t timeoutMs) {
+Outcome writeTo(libusb_device* dev, const Target& t, const uint8_t* data, int32_t length, int32_t timeoutMs) {
     libusb_device_handle* raw = nullptr;
     int result = libusb_open(dev, &raw);
     if (result != LIBUSB_SUCCESS) return {statusOf(result), 0, "open"};
@@ -222,8 +220,8 @@ int32_t zt_list(zt_usb_iface* out, int32_t capacity) {
     return filled;
 }
 
-int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data,
-                 int32_t len, int32_t timeout_ms, int32_t* written, char step[64]) {
+int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
+                 int32_t timeout_ms, int32_t* written, char step[64]) {
     native_usb::Outcome out{native_usb::kStatusBadArgument, 0, "write"};
     if (len >= 0 && (data != nullptr || len == 0))
         out = native_usb::writeToTarget({vid, pid, num, location}, data, len, timeout_ms);

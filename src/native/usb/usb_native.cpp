@@ -25,20 +25,34 @@ uint32_t packLocation(uint8_t bus, const uint8_t* ports, int count) {
 
 int32_t statusOf(int libusbResult) {
     switch (libusbResult) {
-    case LIBUSB_SUCCESS: return 0;
-    case LIBUSB_ERROR_IO: return kStatusIOError;
-    case LIBUSB_ERROR_INVALID_PARAM: return kStatusBadArgument;
-    case LIBUSB_ERROR_ACCESS: return kStatusNotPermitted;
-    case LIBUSB_ERROR_NO_DEVICE: return kStatusNoDevice;
-    case LIBUSB_ERROR_NOT_FOUND: return kStatusNotFound;
-    case LIBUSB_ERROR_BUSY: return kStatusExclusiveAccess;
-    case LIBUSB_ERROR_TIMEOUT: return kStatusTimeout;
-    case LIBUSB_ERROR_OVERFLOW: return kStatusOverrun;
-    case LIBUSB_ERROR_PIPE: return kStatusPipeStalled;
-    case LIBUSB_ERROR_INTERRUPTED: return kStatusAborted;
-    case LIBUSB_ERROR_NO_MEM: return kStatusNoMemory;
-    case LIBUSB_ERROR_NOT_SUPPORTED: return kStatusUnsupported;
-    default: return kStatusError;
+        case LIBUSB_SUCCESS:
+            return 0;
+        case LIBUSB_ERROR_IO:
+            return kStatusIOError;
+        case LIBUSB_ERROR_INVALID_PARAM:
+            return kStatusBadArgument;
+        case LIBUSB_ERROR_ACCESS:
+            return kStatusNotPermitted;
+        case LIBUSB_ERROR_NO_DEVICE:
+            return kStatusNoDevice;
+        case LIBUSB_ERROR_NOT_FOUND:
+            return kStatusNotFound;
+        case LIBUSB_ERROR_BUSY:
+            return kStatusExclusiveAccess;
+        case LIBUSB_ERROR_TIMEOUT:
+            return kStatusTimeout;
+        case LIBUSB_ERROR_OVERFLOW:
+            return kStatusOverrun;
+        case LIBUSB_ERROR_PIPE:
+            return kStatusPipeStalled;
+        case LIBUSB_ERROR_INTERRUPTED:
+            return kStatusAborted;
+        case LIBUSB_ERROR_NO_MEM:
+            return kStatusNoMemory;
+        case LIBUSB_ERROR_NOT_SUPPORTED:
+            return kStatusUnsupported;
+        default:
+            return kStatusError;
     }
 }
 

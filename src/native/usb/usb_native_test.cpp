@@ -76,8 +76,7 @@ TEST(StringDescriptorText, DecodesUtf16) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(stringDescriptorText(c.descriptor.data(), static_cast<int>(c.descriptor.size())),
-                  c.text);
+        EXPECT_EQ(stringDescriptorText(c.descriptor.data(), static_cast<int>(c.descriptor.size())), c.text);
     }
 }
 
@@ -113,8 +112,7 @@ struct Endpoint {
             received.insert(received.end(), chunk, chunk + *transferred);
             return result;
         };
-        return writeChunks(data.data(), static_cast<int32_t>(data.size()), transfer,
-                           [&] { ++halts; });
+        return writeChunks(data.data(), static_cast<int32_t>(data.size()), transfer, [&] { ++halts; });
     }
 };
 

@@ -35,8 +35,8 @@ std::vector<uint8_t> descriptors(uint16_t vid, uint16_t pid, uint8_t deviceClass
     out.insert(out.end(), {0x00, 0x01, 1, 2, 3, 1});
     std::vector<uint8_t> body;
     for (const auto& i : interfaces) {
-        body.insert(body.end(), {9, 4, i.number, 0, static_cast<uint8_t>(i.endpoints.size()),
-                                 i.cls, 1, 2, 0});
+        body.insert(body.end(),
+                    {9, 4, i.number, 0, static_cast<uint8_t>(i.endpoints.size()), i.cls, 1, 2, 0});
         for (const auto& e : i.endpoints) body.insert(body.end(), {7, 5, e.address, e.attributes, 64, 0, 0});
     }
     out.insert(out.end(), {9, 2});
@@ -82,9 +82,8 @@ protected:
         std::snprintf(vid, sizeof vid, "%04x", d.vid);
         std::snprintf(pid, sizeof pid, "%04x", d.pid);
         std::string text = "P: " + d.path + "\nN: " + node + "\nE: DEVNAME=/dev/" + node +
-                           "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: BUSNUM=" +
-                           std::to_string(d.bus) + "\nE: DEVNUM=" + std::to_string(d.dev) +
-                           "\nA: busnum=" + std::to_string(d.bus) +
+                           "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: BUSNUM=" + std::to_string(d.bus) +
+                           "\nE: DEVNUM=" + std::to_string(d.dev) + "\nA: busnum=" + std::to_string(d.bus) +
                            "\nA: devnum=" + std::to_string(d.dev) + "\nA: idVendor=" + vid +
                            "\nA: idProduct=" + pid + "\nA: bConfigurationValue=1\nA: speed=480\n";
         if (!d.serial.empty()) text += "A: serial=" + d.serial + "\n";
@@ -115,11 +114,27 @@ const Endpoint kBulkOut{0x01, 2}, kBulkIn{0x82, 2};
 
 TEST_F(EmulatedBus, ListsEveryInterfaceWithItsDeviceAndPackedLocation) {
     addRootHub(1, "/devices/pci0000:00/usb1");
-    add({"/devices/pci0000:00/usb1/1-2", 1, 3, 0x0483, 0x5743, 0, {{0, 7, {kBulkOut, kBulkIn}}},
-         "", "Xprinter", "XP-365B"});
+    add({"/devices/pci0000:00/usb1/1-2",
+         1,
+         3,
+         0x0483,
+         0x5743,
+         0,
+         {{0, 7, {kBulkOut, kBulkIn}}},
+         "",
+         "Xprinter",
+         "XP-365B"});
     add({"/devices/pci0000:00/usb1/1-3", 1, 2, 0x05e3, 0x0608, 9, {{0, 9, {{0x81, 3}}}}, "", "", "Hub"});
-    add({"/devices/pci0000:00/usb1/1-3/1-3.4", 1, 4, 0x1203, 0x0230, 0,
-         {{0, 7, {kBulkOut}}, {1, 255, {{0x03, 2}}}}, "TS0001", "TSC", "TE200"});
+    add({"/devices/pci0000:00/usb1/1-3/1-3.4",
+         1,
+         4,
+         0x1203,
+         0x0230,
+         0,
+         {{0, 7, {kBulkOut}}, {1, 255, {{0x03, 2}}}},
+         "TS0001",
+         "TSC",
+         "TE200"});
 
     auto records = list();
     struct Want {
@@ -152,8 +167,16 @@ TEST_F(EmulatedBus, ListsEveryInterfaceWithItsDeviceAndPackedLocation) {
 
 TEST_F(EmulatedBus, CapacityLimitsTheRecords) {
     addRootHub(1, "/devices/pci0000:00/usb1");
-    add({"/devices/pci0000:00/usb1/1-2", 1, 3, 0x0483, 0x5743, 0,
-         {{0, 7, {kBulkOut}}, {1, 7, {kBulkOut}}}, "", "", ""});
+    add({"/devices/pci0000:00/usb1/1-2",
+         1,
+         3,
+         0x0483,
+         0x5743,
+         0,
+         {{0, 7, {kBulkOut}}, {1, 7, {kBulkOut}}},
+         "",
+         "",
+         ""});
     std::vector<zt_usb_iface> records(2);
     EXPECT_EQ(zt_list(records.data(), 2), 2);
 }

@@ -12,4 +12,6 @@ if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/)' src/core src/printers src/r
     exit 1
 fi
 
+bash scripts/format.sh --check
+
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

@@ -28,7 +28,7 @@ constexpr double kLongestPollEverySeconds = 1e9;
 struct pollBody {
     std::optional<Job> job;
     double pollEvery = 0;
-    std::optional<drop::PrinterSettingsTable> settings;
+    std::optional<::printers::PrinterSettingsTable> settings;
     std::optional<std::vector<std::string>> features;
 };
 

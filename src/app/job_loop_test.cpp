@@ -329,18 +329,18 @@ TEST_F(JobLoop, SettingsIntakeWritesOnlyWhatChanged) {
         ASSERT_TRUE(awaitPolls(polls + 1));
         ASSERT_TRUE(clock.awaitSleepers(1));
         EXPECT_EQ(inodeOf(flipsPath()) != flips, c.flips);
-        EXPECT_EQ(inodeOf(drop::printerSettingsPath()) != printerSettings, c.printerSettings);
+        EXPECT_EQ(inodeOf(::printers::printerSettingsPath()) != printerSettings, c.printerSettings);
         EXPECT_EQ(inodeOf(core::configPath()) != config, c.config);
         flips = inodeOf(flipsPath());
-        printerSettings = inodeOf(drop::printerSettingsPath());
+        printerSettings = inodeOf(::printers::printerSettingsPath());
         config = inodeOf(core::configPath());
     }
     EXPECT_EQ(testkit::slurp(flipsPath()), "{}");
-    auto kept = drop::loadPrinterSettings();
+    auto kept = ::printers::loadPrinterSettings();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[id].W, 100);
     EXPECT_EQ(kept[id].DPI, 300);
-    EXPECT_EQ(testkit::modeOf(drop::printerSettingsPath()), 0600);
+    EXPECT_EQ(testkit::modeOf(::printers::printerSettingsPath()), 0600);
     auto saved = base::parseJson(testkit::slurp(core::configPath()));
     EXPECT_EQ((*saved)["settings"], (base::Json{{id, {{"w", 100}, {"h", 150}, {"gap", 3}}}}));
     std::lock_guard lock(a.mu);

@@ -29,8 +29,8 @@ base::Json toJson(const dropConf& conf) {
 
 std::string dropChoicePath() { return core::dataFile("drop.json"); }
 
-PrinterSettings defaultSettings() {
-    PrinterSettings s;
+printers::PrinterSettings defaultSettings() {
+    printers::PrinterSettings s;
     s.W = 58;
     s.H = 40;
     s.Gap = 2;
@@ -41,10 +41,11 @@ PrinterSettings defaultSettings() {
     return s;
 }
 
-PrinterSettings localSettings(const PrinterSettingsTable& local, const std::string& printerID) {
+printers::PrinterSettings localSettings(const printers::PrinterSettingsTable& local,
+                                        const std::string& printerID) {
     const auto it = local.find(printerID);
     if (it == local.end() || !(it->second.W > 0 && it->second.H > 0)) return defaultSettings();
-    PrinterSettings s = it->second;
+    printers::PrinterSettings s = it->second;
     s.DPI = render::normDPI(static_cast<int>(s.DPI));
     return s;
 }
@@ -71,20 +72,21 @@ base::Error saveDropChoice(const std::string& printerID) {
     return saveDropConf(conf);
 }
 
-base::Error saveLocal(const std::string& printerID, const PrinterSettings& settings) {
+base::Error saveLocal(const std::string& printerID, const printers::PrinterSettings& settings) {
     std::lock_guard lock(g_dropConfMu);
     dropConf conf = loadDropConf();
-    PrinterSettings own = settings;
+    printers::PrinterSettings own = settings;
     own.Updated = 0;
     conf.Local[printerID] = own;
     return saveDropConf(conf);
 }
 
-localChange updateLocal(const std::string& printerID, const std::function<void(PrinterSettings&)>& edit) {
+localChange updateLocal(const std::string& printerID,
+                        const std::function<void(printers::PrinterSettings&)>& edit) {
     std::lock_guard lock(g_dropConfMu);
     dropConf conf = loadDropConf();
     localChange out;
-    const PrinterSettings current = localSettings(conf.Local, printerID);
+    const printers::PrinterSettings current = localSettings(conf.Local, printerID);
     out.settings = current;
     edit(out.settings);
     out.settings.Updated = 0;

@@ -10,10 +10,10 @@
 
 namespace drop {
 
-void changeLocal(const std::function<void(PrinterSettings&)>& edit) {
+void changeLocal(const std::function<void(printers::PrinterSettings&)>& edit) {
     app::App& a = app::theApp();
     const dropConf conf = loadDropConf();
-    auto target = chooseTarget(loadPrinterSettings(), conf.Printer, conf.Local);
+    auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     if (!target) {
         a.setDrop(kPanelChoosePrinter);
         return;
@@ -28,7 +28,7 @@ void changeLocal(const std::function<void(PrinterSettings&)>& edit) {
         a.setDrop("Не сохранилось: " + sentence(change.err.text()));
         return;
     }
-    const PrinterSettings& s = change.settings;
+    const printers::PrinterSettings& s = change.settings;
     base::logf("свои настройки принтера %s: %s×%s мм, перевернуть %v, язык %q", target->Printer,
                base::format("%.6g", s.W), base::format("%.6g", s.H), s.Flip, s.Protocol);
     a.setDrop("");
@@ -47,7 +47,7 @@ void chooseSize(const std::string& typed) {
         app::theApp().setDrop(kSizeNotUnderstood);
         return;
     }
-    changeLocal([&](PrinterSettings& s) {
+    changeLocal([&](printers::PrinterSettings& s) {
         s.W = size.width;
         s.H = size.height;
     });
@@ -56,7 +56,7 @@ void chooseSize(const std::string& typed) {
 void chooseProtocol(int index) {
     static const char* const stored[] = {"", "tspl", "zpl"};
     if (index < 0 || index > 2) return;
-    changeLocal([&](PrinterSettings& s) { s.Protocol = stored[index]; });
+    changeLocal([&](printers::PrinterSettings& s) { s.Protocol = stored[index]; });
 }
 
 }  // namespace drop
@@ -75,7 +75,8 @@ void goDropSize(const char* size) {
 
 void goDropFlip(int32_t flip) {
     const bool on = flip != 0;
-    app::theApp().tasks.spawn([on] { drop::changeLocal([on](drop::PrinterSettings& s) { s.Flip = on; }); });
+    app::theApp().tasks.spawn(
+        [on] { drop::changeLocal([on](printers::PrinterSettings& s) { s.Flip = on; }); });
 }
 
 void goDropProto(int32_t index) {

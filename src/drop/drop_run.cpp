@@ -56,7 +56,7 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
                        core::printEntry& entry, dropResult& result) {
     entry.Type = detectKind(name, bytes);
     const dropConf conf = loadDropConf();
-    auto target = chooseTarget(loadPrinterSettings(), conf.Printer, conf.Local);
+    auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     if (!target) return target.error();
     recordTarget(*target, entry);
     auto [job, err] = buildDrop(name, bytes, *target);

@@ -24,7 +24,7 @@ int languageIndex(const std::string& lang) { return lang == "tspl" ? 1 : lang ==
 
 base::Json dropUI(const app::App& a) {
     const dropConf conf = loadDropConf();
-    const auto target = chooseTarget(loadPrinterSettings(), conf.Printer, conf.Local);
+    const auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     const std::string printer = target ? target->Printer : "";
 
     base::Json printers = base::Json::array();
@@ -40,7 +40,7 @@ base::Json dropUI(const app::App& a) {
     }
 
     // The automatic guess is never shown: without a stored language the panel says "Авто".
-    PrinterSettings shown = localSettings(conf.Local, printer);
+    printers::PrinterSettings shown = localSettings(conf.Local, printer);
     std::string lang = langOf(shown.Protocol);
     const bool fromServer = target && target->SettingsFrom == "server";
     if (fromServer) {

@@ -74,11 +74,11 @@ TEST_F(DropWindow, SizeEditsKeepTheGapAndUnchangedOnesWriteNothing) {
     chooseSize("58x40");
     EXPECT_EQ(testkit::slurp(dropChoicePath()),
               "{\n \"printer\": \"tcp:a\"\n}");  // the defaults: nothing written
-    PrinterSettings own = defaultSettings();
+    printers::PrinterSettings own = defaultSettings();
     own.Gap = 3;
     ASSERT_FALSE(saveLocal("tcp:a", own));
     chooseSize("100х150");
-    const PrinterSettings after = loadDropConf().Local.at("tcp:a");
+    const printers::PrinterSettings after = loadDropConf().Local.at("tcp:a");
     EXPECT_EQ(after.W, 100);
     EXPECT_EQ(after.H, 150);
     EXPECT_EQ(after.Gap, 3);
@@ -100,12 +100,12 @@ TEST_F(DropWindow, QuickEditsOfOnePrinterAllLand) {
         SCOPED_TRACE(round);
         const bool flip = round % 2 == 0;
         std::thread size([&] { chooseSize(round % 2 ? "75x120" : "100x150"); });
-        std::thread turn([&] { changeLocal([flip](PrinterSettings& s) { s.Flip = flip; }); });
+        std::thread turn([&] { changeLocal([flip](printers::PrinterSettings& s) { s.Flip = flip; }); });
         std::thread lang([&] { chooseProtocol(1 + round % 2); });
         size.join();
         turn.join();
         lang.join();
-        const PrinterSettings s = loadDropConf().Local.at("tcp:a");
+        const printers::PrinterSettings s = loadDropConf().Local.at("tcp:a");
         EXPECT_EQ(s.W, round % 2 ? 75 : 100);
         EXPECT_EQ(s.Flip, flip);
         EXPECT_EQ(s.Protocol, round % 2 ? "zpl" : "tspl");
@@ -136,7 +136,7 @@ TEST_F(DropWindow, PanelListsAChosenPrinterThatIsNotConnectedLast) {
 
 TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     ASSERT_FALSE(saveDropChoice("cups:Label_One"));
-    PrinterSettings own = defaultSettings();
+    printers::PrinterSettings own = defaultSettings();
     own.Protocol = "zpl";
     ASSERT_FALSE(saveLocal("cups:Label_One", own));
     sandbox.write(

@@ -1,11 +1,11 @@
-#include "drop/printer_settings.h"
+#include "printers/printer_settings.h"
 
 #include <mutex>
 
 #include "base/files.h"
 #include "core/data_dir.h"
 
-namespace drop {
+namespace printers {
 namespace {
 
 struct LastSave {
@@ -73,4 +73,4 @@ PrinterSettingsTable loadPrinterSettings() {
     return table;
 }
 
-}  // namespace drop
+}  // namespace printers

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "app/work.h"
 #include "base/encoding.h"
 #include "base/log.h"
 #include "core/journal.h"
 #include "core/server.h"
 #include "printers/print.h"
+#include "printers/print_lock.h"
 
 namespace app {
 namespace {
@@ -91,7 +91,7 @@ void report(const core::Config& cfg, const std::string& jobID, const base::Order
 }
 
 void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
-    std::lock_guard lock(printLock());
+    std::lock_guard lock(::printers::printLock());
     base::OrderedJson result = base::OrderedJson::object();
     result["status"] = "printed";
     if (core::journalHas(job.ID)) {

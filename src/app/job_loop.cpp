@@ -7,12 +7,12 @@
 #include "app/hooks.h"
 #include "app/job.h"
 #include "app/server_features.h"
-#include "app/work.h"
 #include "base/log.h"
 #include "base/time.h"
 #include "core/build_settings.h"
 #include "core/server.h"
 #include "native/bridge.h"
+#include "printers/print_lock.h"
 
 namespace app {
 namespace {
@@ -116,7 +116,7 @@ void App::poll() {
     std::optional<base::TimePoint> lastDiscovery;
     PrinterList found;
     while (!tasks.stopping()) {
-        while (workPaused())
+        while (::printers::workPaused())
             if (!tasks.sleep(seconds(1))) return;
         if (!lastDiscovery || base::now() - *lastDiscovery > kDiscoveryAge) {
             found = refreshPrinters();

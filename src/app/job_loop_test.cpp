@@ -4,9 +4,9 @@
 #include "app/flips.h"
 #include "app/job.h"
 #include "app/server_features.h"
-#include "app/work.h"
 #include "core/data_dir.h"
 #include "core/journal.h"
+#include "printers/print_lock.h"
 #include "testkit/ports.h"
 
 namespace app {
@@ -249,11 +249,11 @@ TEST_F(JobLoop, PauseHoldsThePolls) {
     startPaired();
     ASSERT_TRUE(awaitPolls(1));
     ASSERT_TRUE(clock.awaitSleepers(1));
-    pauseWork();
+    ::printers::pauseWork();
     clock.advance(2s);
     for (int i = 0; i < 3; ++i) expectWait(1s);
     EXPECT_EQ(pollTimes().size(), 1u);
-    resumeWork();
+    ::printers::resumeWork();
     expectWait(1s);
     EXPECT_TRUE(awaitPolls(2));
 }

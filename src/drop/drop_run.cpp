@@ -5,7 +5,6 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/work.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -17,6 +16,7 @@
 #include "drop/last_drop.h"
 #include "drop/texts.h"
 #include "printers/print.h"
+#include "printers/print_lock.h"
 
 namespace drop {
 namespace {
@@ -65,8 +65,8 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
     result.Labels = job.Pages;
     result.Warn = job.Warn;
     entry.Bytes = static_cast<int64_t>(job.Data.size());
-    if (app::workPaused()) return base::Error(kUpdating);
-    std::lock_guard lock(app::printLock());
+    if (printers::workPaused()) return base::Error(kUpdating);
+    std::lock_guard lock(printers::printLock());
     const printers::PrintResult printed = printers::Print(cfg, target->Printer, job.Format, job.Data);
     entry.Status = printed.status;
     if (printed.error) return base::Error(sentence(printed.error.text()));

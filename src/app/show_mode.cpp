@@ -3,10 +3,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/json.h"
-#include "base/log.h"
-#include "base/spawn.h"
 #include "core/data_dir.h"
-#include "native/bridge.h"
 
 namespace app {
 namespace {
@@ -39,7 +36,3 @@ base::Error saveShow(int index) {
 }
 
 }  // namespace app
-
-extern "C" void goShowMode(int32_t mode) {
-    base::spawn([mode] { base::logf("значок: %d, %v", mode, app::saveShow(mode)); });
-}

@@ -20,7 +20,10 @@ void DropSide::endBatch() {
 }
 
 drop::panelState dropPanel(const App& a) {
-    return {.printers = a.printers, .names = a.names, .text = a.dropText, .busy = a.dropBusy,
+    return {.printers = a.printers,
+            .names = a.names,
+            .text = a.dropText,
+            .busy = a.dropBusy,
             .pairOpen = a.pairOpen};
 }
 

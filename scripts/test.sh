@@ -12,6 +12,9 @@ if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/)' src/core src/printers src/r
     exit 1
 fi
 
+# The folders under src/ include one another one way only.
+python3 scripts/include_cycles.py "$root"
+
 bash scripts/format.sh --check
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

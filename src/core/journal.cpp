@@ -76,6 +76,9 @@ bool journalHas(std::string_view jobID) {
 }
 
 base::Error journalAdd(std::string_view jobID) {
+    // The reader matches "ID " at a line's start; such an ID would mark others.
+    if (jobID.empty() || jobID.find_first_of(" \n\r") != std::string_view::npos)
+        return base::errorf("номер задания %.64q не годится для журнала", jobID);
     if (base::Error e = base::mkdirAll(appDir(), 0700)) return e;
     const std::string path = dataFile("printed.log");
     std::string line = trimBeforeAppend(path, kJournalTrim);

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <random>
 
 namespace base {
 
@@ -41,6 +45,38 @@ Result<std::string> readFile(const std::string& path) {
     ::close(fd);
     return data;
 }
+
+namespace {
+
+// A temporary sibling no other write uses: path + "." + random hex + ".tmp",
+// created exclusively. Returns the descriptor, or -1 with errno set.
+int openOwnTemp(const std::string& path, mode_t mode, std::string& tmp) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char kHex[] = "0123456789abcdef";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t n = random();
+        tmp = path + ".";
+        for (int i = 0; i < 12; ++i, n >>= 4) tmp += kHex[n & 15];
+        tmp += ".tmp";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+Error writeAll(int fd, const std::string& path, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return sysError("write", path);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+}  // namespace
 
 bool pathExists(const std::string& path) {
     struct stat st;
@@ -86,26 +122,33 @@ std::string baseName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
-    if (Error e = mkdirAll(dirName(path), 0700)) return e;
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return sysError("open", tmp);
-    ::fchmod(fd, mode);  // an earlier .tmp or the umask must not widen it
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Error e = sysError("write", tmp);
-            ::close(fd);
-            return e;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+std::unique_lock<std::recursive_mutex> lockFile(const std::string& path) {
+    static std::mutex mapMu;
+    static std::map<std::string, std::unique_ptr<std::recursive_mutex>> locks;
+    std::recursive_mutex* lock = nullptr;
+    {
+        std::lock_guard guard(mapMu);
+        auto& slot = locks[path];
+        if (!slot) slot = std::make_unique<std::recursive_mutex>();
+        lock = slot.get();
     }
-    ::fsync(fd);
-    if (::close(fd) != 0) return sysError("close", tmp);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return sysError("rename", tmp + " " + path);
-    return {};
+    return std::unique_lock(*lock);
+}
+
+Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+    auto lock = lockFile(path);
+    if (Error e = mkdirAll(dirName(path), 0700)) return e;
+    std::string tmp;
+    int fd = openOwnTemp(path, mode, tmp);
+    if (fd < 0) return sysError("open", tmp);
+    ::fchmod(fd, mode);  // the umask must not narrow or widen it
+    Error failed = writeAll(fd, tmp, bytes);
+    if (!failed) ::fsync(fd);
+    if (::close(fd) != 0 && !failed) failed = sysError("close", tmp);
+    if (!failed && ::rename(tmp.c_str(), path.c_str()) != 0) failed = sysError("rename", tmp + " " + path);
+    // Each write has a name of its own, so a leftover would never be reused.
+    if (failed) ::unlink(tmp.c_str());
+    return failed;
 }
 
 Error copyFile(const std::string& from, const std::string& to) {

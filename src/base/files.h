@@ -3,6 +3,8 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,14 @@ std::string joinPath(std::string_view dir, std::string_view name);
 std::string dirName(std::string_view path);
 std::string baseName(std::string_view path);
 
-// Writes through a ".tmp" sibling (created with `mode`, or truncated and set
-// to it), flushes it to disk and renames it over path. The old file stays
-// intact until the rename; a failed write leaves only the ".tmp" file.
+// The one lock of a target path, held by writeFileAtomic around each write;
+// a caller that reads, changes and saves a file holds it across all three.
+std::unique_lock<std::recursive_mutex> lockFile(const std::string& path);
+// Writes through a temporary sibling of its own (path + "." + random hex +
+// ".tmp", created exclusively with `mode`), flushes it to disk and renames it
+// over path, under the path's lock: concurrent saves of one file land whole,
+// one after another. The old file stays intact until the rename; a failed
+// write removes its temporary file.
 Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0600);
 // Reads the whole source and writes it with writeFileAtomic and 0600.
 Error copyFile(const std::string& from, const std::string& to);

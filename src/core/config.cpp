@@ -93,7 +93,10 @@ std::string Config::encode() const {
 
 base::Error Config::save() const {
     if (base::Error e = base::mkdirAll(appDir(), 0700)) return e;
-    return base::writeFileAtomic(configPath(), encode(), 0600);
+    // Encoded under the file's lock: the save that writes last holds the newest record.
+    const std::string path = configPath();
+    auto lock = base::lockFile(path);
+    return base::writeFileAtomic(path, encode(), 0600);
 }
 
 bool decode(const base::Json& v, Config& out) {

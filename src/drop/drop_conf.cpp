@@ -1,15 +1,11 @@
 #include "drop/drop_conf.h"
 
-#include <mutex>
-
 #include "base/files.h"
 #include "core/data_dir.h"
 #include "render/resolution.h"
 
 namespace drop {
 namespace {
-
-std::mutex g_dropConfMu;
 
 bool decode(const base::Json& v, dropConf& out) {
     return base::JsonFields(v).field("printer", out.Printer).field("local", out.Local).ok();
@@ -65,14 +61,14 @@ base::Error saveDropConf(const dropConf& conf) {
 }
 
 base::Error saveDropChoice(const std::string& printerID) {
-    std::lock_guard lock(g_dropConfMu);
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     conf.Printer = printerID;
     return saveDropConf(conf);
 }
 
 base::Error saveLocal(const std::string& printerID, const PrinterSettings& settings) {
-    std::lock_guard lock(g_dropConfMu);
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     PrinterSettings own = settings;
     own.Updated = 0;
@@ -81,7 +77,7 @@ base::Error saveLocal(const std::string& printerID, const PrinterSettings& setti
 }
 
 localChange updateLocal(const std::string& printerID, const std::function<void(PrinterSettings&)>& edit) {
-    std::lock_guard lock(g_dropConfMu);
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     localChange out;
     const PrinterSettings current = localSettings(conf.Local, printerID);

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 
 namespace app {
 
@@ -16,14 +17,14 @@ void saveFlips(const FlipTable& flips) {
     // the file on disk must see the other's write.
     const std::string path = flipsPath();
     auto lock = base::lockFile(path);
-    if (auto old = base::readFile(path); old && *old == json) return;
+    if (auto old = core::readOwnFile(path); old && *old == json) return;
     if (base::mkdirAll(core::appDir(), 0700)) return;
     (void)base::writeFileAtomic(path, json, 0600);
 }
 
 FlipTable loadFlips() {
     FlipTable flips;
-    if (auto text = base::readFile(flipsPath())) (void)base::decodeText(*text, flips);
+    if (auto text = core::readOwnFile(flipsPath())) (void)base::decodeText(*text, flips);
     return flips;
 }
 

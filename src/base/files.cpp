@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,23 +27,65 @@ Error sysError(std::string_view op, std::string_view path, int err) {
     return Error(std::move(text));
 }
 
-Result<std::string> readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+const Error kNotRegularFile("not a regular file");
+const Error kFileTooLarge("file too large");
+
+Result<int> openRegular(const std::string& path, int flags, mode_t mode) {
+    // Without O_NONBLOCK a FIFO would hold the open until a peer appears.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) return fail(sysError("open", path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(Error::wrap("open " + path + ": not a regular file", kNotRegularFile));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+// Reads from fd's position to the end, at most limit + 1 bytes, so that a
+// file growing under the reader is still seen to be too large.
+Result<std::string> readBounded(int fd, const std::string& path, size_t limit) {
     std::string data;
     char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+    while (data.size() <= limit) {
+        const size_t want = std::min(sizeof buf, limit - data.size() + 1);
+        ssize_t n = ::read(fd, buf, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Error e = sysError("read", path);
-            ::close(fd);
-            return fail(e);
+            return fail(sysError("read", path));
         }
-        if (n == 0) break;
+        if (n == 0) return data;
         data.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
+    return fail(Error::wrap("read " + path + ": file larger than " + std::to_string(limit) + " bytes",
+                            kFileTooLarge));
+}
+
+}  // namespace
+
+Result<std::string> readFile(const std::string& path, size_t limit) {
+    auto fd = openRegular(path, O_RDONLY);
+    if (!fd) return fail(fd.error());
+    auto data = readBounded(*fd, path, limit);
+    ::close(*fd);
+    return data;
+}
+
+Result<std::string> readFileTail(const std::string& path, size_t limit) {
+    auto fd = openRegular(path, O_RDONLY);
+    if (!fd) return fail(fd.error());
+    struct stat st {};
+    const bool cut = ::fstat(*fd, &st) == 0 && static_cast<size_t>(st.st_size) > limit;
+    if (cut) ::lseek(*fd, st.st_size - static_cast<off_t>(limit), SEEK_SET);
+    auto data = readBounded(*fd, path, limit);
+    ::close(*fd);
+    if (data && cut) {
+        const size_t newline = data->find('\n');
+        data->erase(0, newline == std::string::npos ? data->size() : newline + 1);
+    }
     return data;
 }
 

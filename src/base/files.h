@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,7 +16,17 @@ namespace base {
 // "<op> <path>: <reason>" for the current errno (or the one given).
 Error sysError(std::string_view op, std::string_view path, int err = -1);
 
-Result<std::string> readFile(const std::string& path);
+// Recognised by identity in the errors of openRegular, readFile and readFileTail.
+extern const Error kNotRegularFile;
+extern const Error kFileTooLarge;
+
+// Opens a regular file without waiting on it (a FIFO or device is refused,
+// not waited for). The descriptor is the caller's to close.
+Result<int> openRegular(const std::string& path, int flags, mode_t mode = 0600);
+// The whole regular file, refused past limit bytes (read at most limit + 1).
+Result<std::string> readFile(const std::string& path, size_t limit = SIZE_MAX - 1);
+// The last limit bytes of a regular file, starting at a whole line when cut.
+Result<std::string> readFileTail(const std::string& path, size_t limit);
 bool pathExists(const std::string& path);
 bool isRegularFile(const std::string& path);
 // Creates the folder and its parents with the given permission bits.

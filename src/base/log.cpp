@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "base/files.h"
 
 namespace base {
 namespace {
@@ -55,7 +56,8 @@ void appendEscaped(std::string& line, std::string_view text) {
 }  // namespace
 
 bool openLogFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    auto opened = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    const int fd = opened ? *opened : -1;
     std::lock_guard lock(g_logMu);
     if (g_logFd >= 0) ::close(g_logFd);
     g_logFd = fd;

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "core/build_settings.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 
 namespace core {
 namespace {
@@ -117,7 +118,7 @@ bool decode(const base::Json& v, Config& out) {
 
 Config loadConfig() {
     Config cfg;
-    if (auto text = base::readFile(configPath())) {
+    if (auto text = readOwnFile(configPath())) {
         if (auto parsed = base::parseJson(*text)) (void)decode(*parsed, cfg);
     }
     if (const char* server = std::getenv("ZENTREL_SERVER"); server && *server) cfg.Server = server;

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 #include "render/resolution.h"
 
 namespace drop {
@@ -48,7 +49,7 @@ PrinterSettings localSettings(const PrinterSettingsTable& local, const std::stri
 // Broken JSON counts as empty; members of a wrong type are skipped one by one.
 dropConf loadDropConf() {
     dropConf conf;
-    auto text = base::readFile(dropChoicePath());
+    auto text = core::readOwnFile(dropChoicePath());
     if (!text) return conf;
     auto parsed = base::parseJson(*text);
     if (parsed) (void)decode(*parsed, conf);

@@ -1,6 +1,7 @@
-// A recording stand-in for the whole native bridge, for tests of the core.
-// Every zt_ call is recorded in order; USB, PDF and system answers come from
-// what the test sets up. Safe to use from any thread.
+// A recording stand-in for each native area, for tests of the core. A test
+// installs the areas it wants, e.g. native::install(fake::all()). Every call
+// into them is recorded in order under its zt_ name; USB, PDF and system
+// answers come from what the test sets up. Safe to use from any thread.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "native/bridge.h"
+#include "native/seam.h"
 
 namespace fake {
 
@@ -16,6 +17,13 @@ struct Call {
     std::string name;
     std::vector<std::string> args;
 };
+
+const zt_window_area* window();
+const zt_usb_area* usb();
+const zt_pdf_area* pdf();
+const zt_system_area* system();
+// Every area from the fake.
+native::Areas all();
 
 // Forgets recorded calls and restores every default answer.
 void reset();

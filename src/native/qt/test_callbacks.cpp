@@ -1,8 +1,8 @@
 #include "native/qt/test_callbacks.h"
 
+#include <cstdio>
 #include <mutex>
 
-#include "native/bridge.h"
 #include "native/qt/hop.h"
 
 namespace ztqt::test {
@@ -51,37 +51,60 @@ void setOnCall(std::function<void(const Call&)> onCall) {
     hook = std::move(onCall);
 }
 
-}  // namespace ztqt::test
+namespace {
 
 using std::to_string;
-using ztqt::test::record;
-using ztqt::test::text;
 
-extern "C" {
-
-void goStarted(void) { record("goStarted"); }
-void goWindowOpened(void) { record("goWindowOpened"); }
-void goPair(const char* code) { record("goPair", {text(code)}); }
-void goHelp(void) { record("goHelp"); }
-void goOpenChat(void) { record("goOpenChat"); }
-void goOpenProfile(void) { record("goOpenProfile"); }
-void goPrintHere(const char* id, const char* size, int32_t flip) {
+void started() { record("goStarted"); }
+void windowOpened() { record("goWindowOpened"); }
+void pair(const char* code) { record("goPair", {text(code)}); }
+void help() { record("goHelp"); }
+void openChat() { record("goOpenChat"); }
+void openProfile() { record("goOpenProfile"); }
+void printHere(const char* id, const char* size, int32_t flip) {
     record("goPrintHere", {text(id), text(size), to_string(flip)});
 }
-void goTestPrint(const char* id, const char* size, int32_t flip) {
+void testPrint(const char* id, const char* size, int32_t flip) {
     record("goTestPrint", {text(id), text(size), to_string(flip)});
 }
-void goFlip(const char* id, int32_t flip) { record("goFlip", {text(id), to_string(flip)}); }
-void goShowMode(int32_t mode) { record("goShowMode", {to_string(mode)}); }
-void goBackupDir(const char* path) { record("goBackupDir", {text(path)}); }
-void goDropFiles(const char* paths, int32_t source) {
-    record("goDropFiles", {text(paths), to_string(source)});
-}
-void goDropPrinter(const char* id) { record("goDropPrinter", {text(id)}); }
-void goDropSize(const char* size) { record("goDropSize", {text(size)}); }
-void goDropFlip(int32_t flip) { record("goDropFlip", {to_string(flip)}); }
-void goDropProto(int32_t index) { record("goDropProto", {to_string(index)}); }
-void goPairOpen(int32_t open) { record("goPairOpen", {to_string(open)}); }
-void goSupport(void) { record("goSupport"); }
+void flip(const char* id, int32_t flip) { record("goFlip", {text(id), to_string(flip)}); }
+void showMode(int32_t mode) { record("goShowMode", {to_string(mode)}); }
+void backupDir(const char* path) { record("goBackupDir", {text(path)}); }
+void dropFiles(const char* paths, int32_t source) { record("goDropFiles", {text(paths), to_string(source)}); }
+void dropPrinter(const char* id) { record("goDropPrinter", {text(id)}); }
+void dropSize(const char* size) { record("goDropSize", {text(size)}); }
+void dropFlip(int32_t flip) { record("goDropFlip", {to_string(flip)}); }
+void dropProto(int32_t index) { record("goDropProto", {to_string(index)}); }
+void pairOpen(int32_t open) { record("goPairOpen", {to_string(open)}); }
+void support() { record("goSupport"); }
 
-}  // extern "C"
+const zt_callbacks kRecording = {
+    .started = started,
+    .window_opened = windowOpened,
+    .pair = pair,
+    .help = help,
+    .open_chat = openChat,
+    .open_profile = openProfile,
+    .print_here = printHere,
+    .test_print = testPrint,
+    .flip = flip,
+    .show_mode = showMode,
+    .backup_dir = backupDir,
+    .drop_files = dropFiles,
+    .drop_printer = dropPrinter,
+    .drop_size = dropSize,
+    .drop_flip = dropFlip,
+    .drop_proto = dropProto,
+    .pair_open = pairOpen,
+    .support = support,
+};
+
+void logToStderr(const char* line) { std::fprintf(stderr, "%s\n", line); }
+
+const zt_host kHost = {&kRecording, logToStderr};
+
+}  // namespace
+
+const zt_host* recordingHost() { return &kHost; }
+
+}  // namespace ztqt::test

@@ -4,6 +4,7 @@
 // answers come from what the test sets up. Safe to use from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +32,8 @@ std::vector<Call> calls();
 std::vector<Call> callsNamed(const std::string& name);
 // The documents handed to zt_ui_state, oldest first.
 std::vector<std::string> stateDocuments();
+// Waits (for real, at most timeout) until at least n documents were handed over.
+bool waitForStateDocuments(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 void record(std::string name, std::vector<std::string> args);
 
 // zt_open_url answers this (default 1).

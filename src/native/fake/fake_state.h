@@ -1,6 +1,7 @@
 // Shared between the fake's files; not for tests.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
 #include "native/fake/fake_bridge.h"
@@ -9,6 +10,8 @@ namespace fake::detail {
 
 struct State {
     std::mutex mu;
+    // Signalled at every recorded call.
+    std::condition_variable recorded;
     std::vector<Call> calls;
     int32_t openURLResult = 1;
     std::vector<zt_usb_iface> usb;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "native/fake/fake_state.h"
 
 namespace fake {
@@ -15,6 +17,7 @@ using detail::state;
 void record(std::string name, std::vector<std::string> args) {
     std::lock_guard lock(state().mu);
     state().calls.push_back({std::move(name), std::move(args)});
+    state().recorded.notify_all();
 }
 
 void reset() {
@@ -43,6 +46,15 @@ std::vector<std::string> stateDocuments() {
     std::vector<std::string> docs;
     for (auto& c : callsNamed("zt_ui_state")) docs.push_back(c.args.at(0));
     return docs;
+}
+
+bool waitForStateDocuments(size_t n, std::chrono::milliseconds timeout) {
+    auto& s = state();
+    std::unique_lock lock(s.mu);
+    return s.recorded.wait_for(lock, timeout, [&] {
+        return static_cast<size_t>(std::count_if(s.calls.begin(), s.calls.end(),
+                                                 [](const Call& c) { return c.name == "zt_ui_state"; })) >= n;
+    });
 }
 
 void setOpenURLResult(int32_t result) {

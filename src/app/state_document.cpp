@@ -90,7 +90,6 @@ std::string statusLine(App& a) {
 
 }  // namespace
 
-// The backup and chat members join the document with their subsystems.
 base::OrderedJson App::stateDocument() {
     base::OrderedJson doc = base::OrderedJson::object();
     doc["paired"] = paired;

@@ -23,9 +23,15 @@ enum class Kind { Fifo, DevZero, Folder };
 void putInPlace(const std::string& path, Kind kind) {
     ASSERT_FALSE(base::mkdirAll(base::dirName(path)));
     switch (kind) {
-        case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
-        case Kind::DevZero: ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); break;
-        case Kind::Folder: ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Kind::DevZero:
+            ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+            break;
+        case Kind::Folder:
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+            break;
     }
 }
 

@@ -36,11 +36,12 @@ std::string joinLines(const std::vector<std::string>& files) {
 }
 
 // TOLVANE_QUIET=1 (set by the update hand-off) starts without the window;
-// the variable must not reach the processes this one starts later.
+// that value must not reach the processes this one starts later. Any other
+// value is not ours to take away.
 bool takeQuietFlag() {
     const char* quiet = std::getenv("TOLVANE_QUIET");
     bool on = quiet && std::string(quiet) == "1";
-    if (quiet) ::unsetenv("TOLVANE_QUIET");
+    if (on) ::unsetenv("TOLVANE_QUIET");
     return on;
 }
 

@@ -1,6 +1,7 @@
 // The desktop agent as a process: second starts and "Open with".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <thread>
@@ -91,17 +92,29 @@ TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
 }
 
 TEST_F(DesktopStart, QuietFlagIsNotPassedOnToLaterProcesses) {
+    struct Case {
+        const char* value;
+        bool passedOn;
+    };
+    const Case cases[] = {{"1", false}, {"0", true}, {"yes", true}, {"1 ", true}};
     // Discovery runs lpstat; this one records the environment it got.
     std::string bin = sandbox.path("bin");
     sandbox.write(bin + "/lpstat", "#!/bin/sh\nenv > \"" + sandbox.path("lpstat.env") + "\"\nexit 1\n");
     ::chmod((bin + "/lpstat").c_str(), 0755);
     env.push_back("PATH=" + bin + ":/usr/bin:/bin");
-    env.push_back("TOLVANE_QUIET=1");
-    auto first = startFirst();
-    ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(sandbox.path("lpstat.env")).empty(); })) << log();
-    std::string seen = slurp(sandbox.path("lpstat.env"));
-    EXPECT_EQ(seen.find("TOLVANE_QUIET"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;
+    const std::vector<std::string> base = env;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ::unlink(sandbox.path("lpstat.env").c_str());
+        env = base;
+        env.push_back(std::string("TOLVANE_QUIET=") + c.value);
+        auto first = startFirst();
+        ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(sandbox.path("lpstat.env")).empty(); })) << log();
+        std::string seen = slurp(sandbox.path("lpstat.env"));
+        EXPECT_EQ(seen.find(std::string("TOLVANE_QUIET=") + c.value + "\n") != std::string::npos, c.passedOn)
+            << seen;
+        EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;
+    }
 }
 
 TEST_F(DesktopStart, OpenWithStartsTheAppWhenNoneRuns) {

@@ -55,7 +55,7 @@ void chooseSize(const std::string& typed) {
 
 void chooseProtocol(int index) {
     static const char* const stored[] = {"", "tspl", "zpl"};
-    if (index < 0 || index > 2) return;
+    if (!knownProtocolIndex(index)) return;
     changeLocal([&](PrinterSettings& s) { s.Protocol = stored[index]; });
 }
 
@@ -79,6 +79,7 @@ void goDropFlip(int32_t flip) {
 }
 
 void goDropProto(int32_t index) {
+    if (!drop::knownProtocolIndex(index)) return;
     app::theApp().tasks.spawn([index] { drop::chooseProtocol(index); });
 }
 

@@ -19,5 +19,6 @@ void choosePrinter(const std::string& printerID);
 void chooseSize(const std::string& typed);
 // Index into the language list: 0 automatic, 1 TSPL, 2 ZPL; others are ignored.
 void chooseProtocol(int index);
+inline bool knownProtocolIndex(int index) { return index >= 0 && index <= 2; }
 
 }  // namespace drop

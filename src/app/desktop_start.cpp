@@ -48,7 +48,14 @@ bool takeQuietFlag() {
 }  // namespace
 
 void runApp(const std::vector<std::string>& files) {
-    if (!core::acquireInstance()) handOverToRunningInstance(files);
+    const core::InstanceLock instance = core::takeInstance();
+    if (instance.state == core::InstanceLock::HeldElsewhere) handOverToRunningInstance(files);
+    // Without any lock a second agent could start beside this one and print every job twice.
+    if (instance.state == core::InstanceLock::Unavailable)
+        base::fatalf(
+            "Tolvane не запущен: не удалось взять блокировку от второго запуска (%s). Проверьте права на эти "
+            "файлы и папки и запустите Tolvane снова.",
+            instance.problem);
 
     // One record for the life of the process.
     static core::Config cfg = core::loadConfig();

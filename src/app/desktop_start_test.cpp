@@ -53,6 +53,34 @@ TEST_F(DesktopStart, SecondStartAsksTheFirstToShowItsWindow) {
     EXPECT_TRUE(first->running());
 }
 
+TEST_F(DesktopStart, ALockFileThatCannotBeOpenedStillKeepsOneAgent) {
+    // app.lock made a folder: the runtime folder carries the lock instead.
+    ::mkdir(sandbox.configHome().c_str(), 0700);
+    ::mkdir(sandbox.dataDir().c_str(), 0700);
+    ASSERT_EQ(::mkdir((sandbox.dataDir() + "/app.lock").c_str(), 0700), 0);
+    auto first = startFirst();
+    auto second = testkit::runChild(testkit::agentPath(), {}, env);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_NE(second.err.find("помощник уже работает"), std::string::npos) << second.err;
+    EXPECT_TRUE(first->running());
+    EXPECT_EQ(testkit::modeOf(sandbox.path("run/tolvane")), 0700);
+}
+
+TEST_F(DesktopStart, NoLockAtAllStopsTheStartWithTheReasons) {
+    ::mkdir(sandbox.configHome().c_str(), 0700);
+    ::mkdir(sandbox.dataDir().c_str(), 0700);
+    ASSERT_EQ(::mkdir((sandbox.dataDir() + "/app.lock").c_str(), 0700), 0);
+    sandbox.write(sandbox.path("run/tolvane"), "");
+    auto run = testkit::runChild(testkit::agentPath(), {}, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Tolvane не запущен: не удалось взять блокировку от второго запуска"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(sandbox.dataDir() + "/app.lock"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(sandbox.path("run/tolvane")), std::string::npos) << run.err;
+    EXPECT_FALSE(logHas("не привязан:")) << "the agent did not start";
+}
+
 TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
     vprinter::Options options;
     options.port = 0;

@@ -29,15 +29,18 @@ base::Result<std::string> ParsePublicKey(std::string_view text) {
     return *key;
 }
 
-base::Error Check(std::string_view key, std::string_view platform, std::string_view current, const Manifest& m) {
+base::Error Check(std::string_view key, std::string_view platform, std::string_view current,
+                  const Manifest& m) {
     if (key.size() != 32) return kNoKey;
     if (m.Sig.empty()) return kNoSignature;
     if (m.Version.empty() || m.Size <= 0 || !isDigest(m.SHA256)) return kIncomplete;
     auto sig = base::base64Decode(m.Sig);
     if (!sig || sig->size() != 64) return kBadSignature;
-    if (!base::ed25519Verify(key, Canonical(m.Platform, m.Version, m.SHA256, m.Size), *sig)) return kBadSignature;
+    if (!base::ed25519Verify(key, Canonical(m.Platform, m.Version, m.SHA256, m.Size), *sig))
+        return kBadSignature;
     if (m.Platform != platform) return kOtherPlatform;
-    if (Compare(m.Version, current) <= 0) return base::errorf("%w: %s, а стоит %s", kNotNewer, m.Version, current);
+    if (Compare(m.Version, current) <= 0)
+        return base::errorf("%w: %s, а стоит %s", kNotNewer, m.Version, current);
     return {};
 }
 

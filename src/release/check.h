@@ -23,6 +23,7 @@ base::Result<std::string> ParsePublicKey(std::string_view text);
 
 // No error when the offer is signed by key, built for platform and newer
 // than current. The signature is looked at before platform and version.
-base::Error Check(std::string_view key, std::string_view platform, std::string_view current, const Manifest& m);
+base::Error Check(std::string_view key, std::string_view platform, std::string_view current,
+                  const Manifest& m);
 
 }  // namespace release

@@ -19,7 +19,8 @@ TEST(Canonical, IsTheFiveSignedLines) {
               "version=0.9.1\n"
               "sha256=abcdef0123456789abcdef0123456789abcdef0123456789abcdef0123456789\n"
               "size=12345\n");
-    EXPECT_EQ(Canonical("linux", "1", "", -7), "tolvane-update-v1\nplatform=linux\nversion=1\nsha256=\nsize=-7\n");
+    EXPECT_EQ(Canonical("linux", "1", "", -7),
+              "tolvane-update-v1\nplatform=linux\nversion=1\nsha256=\nsize=-7\n");
 }
 
 TEST(ParsePublicKey, AcceptsOnly32Bytes) {
@@ -40,8 +41,10 @@ TEST(ParsePublicKey, AcceptsOnly32Bytes) {
         SCOPED_TRACE(c.text);
         auto key = ParsePublicKey(c.text);
         ASSERT_EQ(key.has_value(), c.ok);
-        if (c.ok) EXPECT_EQ(*key, key32);
-        else EXPECT_EQ(key.error().text(), "открытый ключ обновлений: нужен base64 от 32 байт");
+        if (c.ok)
+            EXPECT_EQ(*key, key32);
+        else
+            EXPECT_EQ(key.error().text(), "открытый ключ обновлений: нужен base64 от 32 байт");
     }
 }
 
@@ -84,7 +87,8 @@ TEST_F(CheckTest, DecidesInTheFixedOrder) {
          changed([](Manifest& m) { m.SHA256 = base::hexEncode(*base::hexDecode(kDigest)); }), ""},
         {"key of 31 bytes", key.substr(1), good, "в программу не вшит ключ обновлений"},
         {"no signature", key, changed([](Manifest& m) { m.Sig.clear(); }), "у обновления нет подписи"},
-        {"size 0", key, signedManifest("linux", "0.9.0", kDigest, 0), "в обновлении нет версии, sha256 или размера"},
+        {"size 0", key, signedManifest("linux", "0.9.0", kDigest, 0),
+         "в обновлении нет версии, sha256 или размера"},
         {"no version", key, signedManifest("linux", ""), "в обновлении нет версии, sha256 или размера"},
         {"63 digits", key, signedManifest("linux", "0.9.0", kDigest.substr(1)),
          "в обновлении нет версии, sha256 или размера"},
@@ -108,7 +112,8 @@ TEST_F(CheckTest, DecidesInTheFixedOrder) {
          "подпись обновления не сходится с нашим ключом"},
         {"other key, old version", std::string(32, '\1'), signedManifest("darwin", "0.1"),
          "подпись обновления не сходится с нашим ключом"},
-        {"signed for darwin", key, signedManifest("darwin", "0.9.0"), "обновление собрано для другой системы"},
+        {"signed for darwin", key, signedManifest("darwin", "0.9.0"),
+         "обновление собрано для другой системы"},
         {"platform case", key, signedManifest("Linux", "0.9.0"), "обновление собрано для другой системы"},
         {"same version", key, signedManifest("linux", "0.8.0"),
          "обновление не новее установленной версии: 0.8.0, а стоит 0.8.0"},

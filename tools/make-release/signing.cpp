@@ -18,7 +18,9 @@ struct SigningKey::Rep {
 
 namespace {
 
-base::Result<SigningKey> failOpenSsl(std::string_view what) { return base::fail(base::format("%s: openssl", what)); }
+base::Result<SigningKey> failOpenSsl(std::string_view what) {
+    return base::fail(base::format("%s: openssl", what));
+}
 
 }  // namespace
 
@@ -33,8 +35,8 @@ base::Result<SigningKey> SigningKey::generate() {
 
 base::Result<SigningKey> SigningKey::fromSeed(std::string_view seed32) {
     auto rep = std::make_shared<Rep>();
-    rep->key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
-                                            reinterpret_cast<const unsigned char*>(seed32.data()), seed32.size());
+    rep->key = EVP_PKEY_new_raw_private_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(seed32.data()), seed32.size());
     if (!rep->key) return failOpenSsl("seed");
     return SigningKey(rep);
 }
@@ -93,8 +95,8 @@ base::Error writeKeyPair(const std::string& dir) {
     std::string pem = key->pem();
     bool written = ::write(fd, pem.data(), pem.size()) == static_cast<ssize_t>(pem.size());
     if (::close(fd) != 0 || !written) return base::sysError("write", keyPath);
-    return base::writeFileAtomic(base::joinPath(dir, "update.pub"), base::base64Encode(key->publicKey()) + "\n",
-                                 0644);
+    return base::writeFileAtomic(base::joinPath(dir, "update.pub"),
+                                 base::base64Encode(key->publicKey()) + "\n", 0644);
 }
 
 }  // namespace make_release

@@ -17,7 +17,7 @@ public:
     // A PKCS#8 PEM file, as written by writeKeyPair or openssl genpkey.
     static base::Result<SigningKey> read(const std::string& pemPath);
 
-    std::string publicKey() const;  // 32 bytes
+    std::string publicKey() const;                     // 32 bytes
     std::string sign(std::string_view message) const;  // 64 bytes
     std::string pem() const;
 

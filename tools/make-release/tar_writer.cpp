@@ -53,15 +53,17 @@ base::Error TarWriter::add(std::string_view name, unsigned type, int mode, std::
     base::Error err;
     if (archive_write_header(m_archive, e) != ARCHIVE_OK) {
         err = archiveError(m_archive, name);
-    } else if (!content.empty() &&
-               archive_write_data(m_archive, content.data(), content.size()) != static_cast<la_ssize_t>(content.size())) {
+    } else if (!content.empty() && archive_write_data(m_archive, content.data(), content.size()) !=
+                                       static_cast<la_ssize_t>(content.size())) {
         err = archiveError(m_archive, name);
     }
     archive_entry_free(e);
     return err;
 }
 
-base::Error TarWriter::addFolder(std::string_view name, int mode) { return add(name, AE_IFDIR, mode, {}, {}, false); }
+base::Error TarWriter::addFolder(std::string_view name, int mode) {
+    return add(name, AE_IFDIR, mode, {}, {}, false);
+}
 
 base::Error TarWriter::addFile(std::string_view name, std::string_view content, int mode) {
     return add(name, AE_IFREG, mode, content, {}, false);

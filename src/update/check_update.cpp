@@ -77,7 +77,8 @@ base::Error checkLocked(const core::Config& cfg, bool manual) {
     UpdateAnswer answer;
     if (auto r = askServer(cfg, answer); r.error) return r.error;
     if (!answer.update) {
-        if (manual) std::printf("Обновлений нет, стоит последняя версия %s\n", std::string(core::kVersion).c_str());
+        if (manual)
+            std::printf("Обновлений нет, стоит последняя версия %s\n", std::string(core::kVersion).c_str());
         return {};
     }
     const release::Manifest& m = *answer.update;
@@ -117,8 +118,8 @@ base::Result<Download> downloadUpdate(const core::Config& cfg, const release::Ma
     if (!digest) return base::fail(digest.error());
     if (!sameDigest(*digest, m.SHA256)) {
         ::unlink(path.c_str());
-        return base::fail(
-            base::errorf("файл обновления %s не сходится с подписью (sha256 %s) — удалён", m.Version, *digest));
+        return base::fail(base::errorf("файл обновления %s не сходится с подписью (sha256 %s) — удалён",
+                                       m.Version, *digest));
     }
     return Download{path, std::move(*lock)};
 }

@@ -13,7 +13,8 @@ namespace {
 // The holder may have deleted the file (a bad digest) before letting go; the
 // lock then sits on a file nobody will open again.
 bool stillNamedBy(int fd, const std::string& path) {
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
            held.st_dev == named.st_dev;
 }

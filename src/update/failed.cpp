@@ -22,7 +22,9 @@ FailedTable readTable() {
     return table;
 }
 
-int64_t unixNow() { return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count(); }
+int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count();
+}
 
 }  // namespace
 

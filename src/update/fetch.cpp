@@ -53,7 +53,7 @@ struct Target {
     int64_t have;
     int fd = -1;
     int64_t copied = 0;
-    int64_t room = 0;  // one more than still missing, so an over-long body shows
+    int64_t room = 0;     // one more than still missing, so an over-long body shows
     base::Error refused;  // the status, or the file would not open
     base::Error writeError;
     bool statusKnown = false;
@@ -113,7 +113,7 @@ base::HttpRequest downloadRequest(const std::string& url, int64_t have, int64_t 
     req.headers = {"User-Agent: Tolvane/" + std::string(core::kVersion), "Accept-Encoding: identity"};
     if (have > 0) req.headers.push_back(base::format("Range: bytes=%d-", have));
     req.maxBytes = static_cast<size_t>(size + 1);  // the file side cuts once the status is known
-    req.timeout = base::Duration::zero();                 // the watchdog takes its place
+    req.timeout = base::Duration::zero();          // the watchdog takes its place
     req.connectTimeout = std::chrono::seconds(15);
     req.headerTimeout = std::chrono::seconds(30);
     req.idleConnectionAge = std::chrono::seconds(30);

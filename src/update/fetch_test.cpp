@@ -36,7 +36,9 @@ public:
             answer(how, req, res);
         });
         s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file"); });
-        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
+        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/passwd");
+        });
         m_http.start();
     }
     std::string url(const std::string& path = "/file") const { return m_http.url() + path; }
@@ -61,22 +63,30 @@ private:
         size_t from = 0;
         if (auto r = req.get_header_value("Range"); r.starts_with("bytes=")) from = std::stoul(r.substr(6));
         switch (how) {
-            case Serve::Ranges: res.set_content(b, "application/octet-stream"); return;
+            case Serve::Ranges:
+                res.set_content(b, "application/octet-stream");
+                return;
             case Serve::IgnoreRange:
                 res.status = 200;
                 sendAsIs(res, b);
                 return;
-            case Serve::Refuse416: res.status = 416; return;
+            case Serve::Refuse416:
+                res.status = 416;
+                return;
             case Serve::Short:
                 if (from > 0) res.status = 206;
                 sendAsIs(res, b.substr(from, kSize - 10 - from));
                 return;
-            case Serve::Long: sendAsIs(res, b + std::string(50, 'x')); return;
+            case Serve::Long:
+                sendAsIs(res, b + std::string(50, 'x'));
+                return;
             case Serve::Always206:
                 res.status = 206;
                 sendAsIs(res, b);
                 return;
-            case Serve::Error500: res.status = 500; return;
+            case Serve::Error500:
+                res.status = 500;
+                return;
         }
     }
 
@@ -101,15 +111,15 @@ TEST(FetchResume, ResumesWhereTheFileEnds) {
         {"complete", Serve::Ranges, full, "/file", "", full, "", 0},
         {"larger than expected restarts", Serve::Ranges, full + "zz", "/file", "", full, ""},
         {"range ignored", Serve::IgnoreRange, std::string(400, '#'), "/file", "", full, "bytes=400-"},
-        {"416", Serve::Refuse416, full.substr(0, 400), "/file", "сервер не узнал начатый файл, начну заново", "-",
-         "bytes=400-"},
+        {"416", Serve::Refuse416, full.substr(0, 400), "/file", "сервер не узнал начатый файл, начну заново",
+         "-", "bytes=400-"},
         {"short body kept", Serve::Short, "-", "/file", "пришло 990 из 1000 байт", full.substr(0, 990), ""},
-        {"short resumed", Serve::Short, full.substr(0, 100), "/file", "пришло 990 из 1000 байт", full.substr(0, 990),
-         "bytes=100-"},
+        {"short resumed", Serve::Short, full.substr(0, 100), "/file", "пришло 990 из 1000 байт",
+         full.substr(0, 990), "bytes=100-"},
         {"long body deleted", Serve::Long, "-", "/file", "файл больше ожидаемого (1000 байт)", "-", ""},
         {"206 unasked", Serve::Always206, "-", "/file", "HTTP 206", "-", ""},
-        {"server error keeps the part", Serve::Error500, full.substr(0, 5), "/file", "HTTP 500", full.substr(0, 5),
-         "bytes=5-"},
+        {"server error keeps the part", Serve::Error500, full.substr(0, 5), "/file", "HTTP 500",
+         full.substr(0, 5), "bytes=5-"},
         {"redirect followed", Serve::Ranges, "-", "/moved", "", full, ""},
     };
     for (const auto& c : cases) {

@@ -63,7 +63,9 @@ Child watchChild(pid_t pid) {
     return child;
 }
 
-bool hasEnded(const Child& c) { return c.ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+bool hasEnded(const Child& c) {
+    return c.ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 }  // namespace
 
@@ -99,7 +101,8 @@ base::Error restore(Pending& p) {
     removeAll(bad);
     if (auto err = base::mkdirAll(bad, 0755)) return err;
     std::string aside = base::joinPath(bad, base::baseName(p.Cur));
-    if (std::rename(p.Cur.c_str(), aside.c_str()) != 0 && errno != ENOENT) return base::sysError("rename", p.Cur);
+    if (std::rename(p.Cur.c_str(), aside.c_str()) != 0 && errno != ENOENT)
+        return base::sysError("rename", p.Cur);
     if (std::rename(p.Prev.c_str(), p.Cur.c_str()) != 0) return base::sysError("rename", p.Prev);
     removeAll(bad);
     std::string older = base::joinPath(p.Cur, "Contents/MacOS/zentrel");
@@ -131,7 +134,8 @@ base::Error handoff(const core::Config& cfg, const Pending& p) {
     while (true) {
         if (hasEnded(child)) {
             if (confirmedBySuccessor(p)) std::exit(0);
-            return rollback(cfg, p, base::errorf("новая версия закрылась, не выйдя на связь: %v", child.ended.get()));
+            return rollback(cfg, p,
+                            base::errorf("новая версия закрылась, не выйдя на связь: %v", child.ended.get()));
         }
         if (base::now() >= deadline) {
             ::kill(-child.pid, SIGKILL);  // setsid made it a group leader

@@ -28,7 +28,9 @@ bool holdsProgram(const std::string& bundle) {
     return ::stat(exe.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
 }
 
-int64_t unixNow() { return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count(); }
+int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ void removeAll(const std::string& path) {
     std::filesystem::remove_all(path, ec);
 }
 
-std::string updateRoot(const std::string& bundle) { return base::joinPath(base::dirName(bundle), ".Tolvane-update"); }
+std::string updateRoot(const std::string& bundle) {
+    return base::joinPath(base::dirName(bundle), ".Tolvane-update");
+}
 
 base::Error replaceFile(const std::string& from, const std::string& to, const std::string& backup) {
     removeAll(backup);
@@ -51,15 +55,21 @@ base::Error replaceFile(const std::string& from, const std::string& to, const st
 }
 
 base::Result<Pending> swapIn(const std::string& archivePath, const release::Manifest& m) {
-    install::Bundle self = install::selfBundle();
-    if (!self.inBundle) return base::fail("программа запущена не из Tolvane.app — обновляется только программа");
+    return swapInto(install::selfBundle(), archivePath, m);
+}
+
+base::Result<Pending> swapInto(const install::Bundle& self, const std::string& archivePath,
+                               const release::Manifest& m) {
+    if (!self.inBundle)
+        return base::fail("программа запущена не из Tolvane.app — обновляется только программа");
     if (install::notInstalled(self.path))
         return base::fail("программа открыта не из «~/Applications» — обновится, когда её туда перетащат");
     const std::string& bundle = self.path;
     std::string root = updateRoot(bundle);
     std::string fresh = base::joinPath(root, "new");
     removeAll(fresh);
-    if (auto err = base::mkdirAll(fresh, 0755)) return base::fail(base::errorf("рядом с программой не записать (%w)", err));
+    if (auto err = base::mkdirAll(fresh, 0755))
+        return base::fail(base::errorf("рядом с программой не записать (%w)", err));
     if (auto err = untar(archivePath, fresh)) {
         removeAll(fresh);
         return base::fail(base::errorf("архив обновления не распаковался: %w", err));
@@ -78,13 +88,24 @@ base::Result<Pending> swapIn(const std::string& archivePath, const release::Mani
         return base::fail(err);
     }
     removeAll(fresh);
-    return Pending{std::string(core::kVersion), m.Version, bundle, prev,
-                   base::joinPath(bundle, "Contents/MacOS/Tolvane"), "app", unixNow(), 0};
+    return Pending{std::string(core::kVersion),
+                   m.Version,
+                   bundle,
+                   prev,
+                   base::joinPath(bundle, "Contents/MacOS/Tolvane"),
+                   "app",
+                   unixNow(),
+                   0};
 }
 
 base::Error installUpdate(const core::Config& cfg, Download download, const release::Manifest& m) {
+    return installInto(cfg, install::selfBundle(), std::move(download), m);
+}
+
+base::Error installInto(const core::Config& cfg, const install::Bundle& self, Download download,
+                        const release::Manifest& m) {
     hooks().pauseWork();
-    auto swapped = swapIn(download.path, m);
+    auto swapped = swapInto(self, download.path, m);
     if (!swapped) {
         hooks().resumeWork();
         reportUpdateLater(cfg, std::string(core::kVersion), m.Version, "failed", swapped.error().text());
@@ -92,7 +113,8 @@ base::Error installUpdate(const core::Config& cfg, Download download, const rele
     }
     ::unlink(download.path.c_str());
     { DownloadLock unpacked = std::move(download.lock); }
-    base::logf("обновление: %s → %s поставлено, запускаю новую версию и жду её на связи", core::kVersion, m.Version);
+    base::logf("обновление: %s → %s поставлено, запускаю новую версию и жду её на связи", core::kVersion,
+               m.Version);
     return handoff(cfg, *swapped);
 }
 

@@ -6,8 +6,8 @@
 
 namespace update {
 
-void reportUpdate(const core::Config& cfg, const std::string& from, const std::string& to, const std::string& status,
-                  const std::string& error) {
+void reportUpdate(const core::Config& cfg, const std::string& from, const std::string& to,
+                  const std::string& status, const std::string& error) {
     base::OrderedJson body = base::OrderedJson::object();
     body["from"] = from;
     body["to"] = to;

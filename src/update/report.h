@@ -9,8 +9,8 @@ namespace update {
 
 // Up to three attempts, waiting 5, 10 and 15 s after the failed ones; the
 // answer is not used and failures are not logged.
-void reportUpdate(const core::Config& cfg, const std::string& from, const std::string& to, const std::string& status,
-                  const std::string& error);
+void reportUpdate(const core::Config& cfg, const std::string& from, const std::string& to,
+                  const std::string& status, const std::string& error);
 // The same in a task of its own; the configuration outlives every task.
 void reportUpdateLater(const core::Config& cfg, std::string from, std::string to, std::string status,
                        std::string error);

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kMaxUnwatchedStarts = 3;
 
-int64_t unixNow() { return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count(); }
+int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count();
+}
 
 void watchSelf(const core::Config& cfg) {
     base::spawn([&cfg] {

@@ -52,7 +52,8 @@ base::Error writeEntry(archive* in, archive* out, archive_entry* e, const std::s
     archive_entry_set_pathname(e, target.c_str());
     archive_entry_set_uid(e, 0);
     archive_entry_set_gid(e, 0);
-    if (archive_entry_filetype(e) == AE_IFREG) archive_entry_set_perm(e, (archive_entry_perm(e) & 0755) | 0600);
+    if (archive_entry_filetype(e) == AE_IFREG)
+        archive_entry_set_perm(e, (archive_entry_perm(e) & 0755) | 0600);
     if (archive_entry_filetype(e) == AE_IFDIR) archive_entry_set_perm(e, 0755);
     if (archive_write_header(out, e) != ARCHIVE_OK) return archiveError(out);
     if (archive_entry_filetype(e) == AE_IFREG && archive_entry_size(e) > 0)
@@ -90,8 +91,10 @@ std::string cleanPath(std::string_view path) {
         start = slash + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") parts.pop_back();
-            else if (!rooted) parts.push_back(part);
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!rooted)
+                parts.push_back(part);
             continue;
         }
         parts.push_back(part);
@@ -108,7 +111,8 @@ base::Error untar(const std::string& archivePath, const std::string& dest) {
     Reader in(archive_read_new(), archive_read_free);
     archive_read_support_filter_gzip(in.get());
     archive_read_support_format_tar(in.get());
-    if (archive_read_open_filename(in.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK) return archiveError(in.get());
+    if (archive_read_open_filename(in.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
+        return archiveError(in.get());
     Writer out = diskWriter();
     while (true) {
         archive_entry* e = nullptr;

@@ -67,26 +67,3 @@ void runApp(const std::vector<std::string>& files) {
 }
 
 }  // namespace app
-
-extern "C" void goStarted(void) {
-    app::theApp().tasks.spawn([] {
-        app::App& a = app::theApp();
-        a.push();
-        bool paired;
-        {
-            std::lock_guard lock(a.mu);
-            paired = a.paired;
-        }
-        if (paired)
-            a.startAgent();
-        else
-            a.startUnpaired();
-    });
-}
-
-extern "C" void goWindowOpened(void) {
-    app::theApp().tasks.spawn([] {
-        app::theApp().refreshPrinters();
-        app::theApp().push();
-    });
-}

@@ -4,9 +4,9 @@
 #include "app/flips.h"
 #include "app/job.h"
 #include "app/server_features.h"
-#include "app/work.h"
 #include "core/data_dir.h"
 #include "core/journal.h"
+#include "printers/print_lock.h"
 #include "testkit/ports.h"
 
 namespace app {
@@ -243,11 +243,11 @@ TEST_F(JobLoop, PauseHoldsThePolls) {
     startPaired();
     ASSERT_TRUE(awaitPolls(1));
     ASSERT_TRUE(clock.awaitSleepers(1));
-    pauseWork();
+    ::printers::pauseWork();
     clock.advance(2s);
     for (int i = 0; i < 3; ++i) expectWait(1s);
     EXPECT_EQ(pollTimes().size(), 1u);
-    resumeWork();
+    ::printers::resumeWork();
     expectWait(1s);
     EXPECT_TRUE(awaitPolls(2));
 }
@@ -323,18 +323,18 @@ TEST_F(JobLoop, SettingsIntakeWritesOnlyWhatChanged) {
         ASSERT_TRUE(awaitPolls(polls + 1));
         ASSERT_TRUE(clock.awaitSleepers(1));
         EXPECT_EQ(inodeOf(flipsPath()) != flips, c.flips);
-        EXPECT_EQ(inodeOf(drop::printerSettingsPath()) != printerSettings, c.printerSettings);
+        EXPECT_EQ(inodeOf(::printers::printerSettingsPath()) != printerSettings, c.printerSettings);
         EXPECT_EQ(inodeOf(core::configPath()) != config, c.config);
         flips = inodeOf(flipsPath());
-        printerSettings = inodeOf(drop::printerSettingsPath());
+        printerSettings = inodeOf(::printers::printerSettingsPath());
         config = inodeOf(core::configPath());
     }
     EXPECT_EQ(testkit::slurp(flipsPath()), "{}");
-    auto kept = drop::loadPrinterSettings();
+    auto kept = ::printers::loadPrinterSettings();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[id].W, 100);
     EXPECT_EQ(kept[id].DPI, 300);
-    EXPECT_EQ(testkit::modeOf(drop::printerSettingsPath()), 0600);
+    EXPECT_EQ(testkit::modeOf(::printers::printerSettingsPath()), 0600);
     auto saved = base::parseJson(testkit::slurp(core::configPath()));
     EXPECT_EQ((*saved)["settings"], (base::Json{{id, {{"w", 100}, {"h", 150}, {"gap", 3}}}}));
     std::lock_guard lock(a.mu);

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "app/printer_setup.h"
-#include "app/work.h"
 #include "base/log.h"
+#include "printers/print_lock.h"
 #include "render/label_size.h"
 #include "render/tspl_writer.h"
 
@@ -43,7 +43,7 @@ void testPrint(App& a, const std::string& id, const std::string& sizeText, bool 
     ::printers::PrintResult printed;
     {
         // Printer ways expect one writer at a time, as with jobs and drops.
-        std::lock_guard lock(printLock());
+        std::lock_guard lock(::printers::printLock());
         printed = ::printers::Print(*a.cfg, id, "tspl", label);
     }
     const std::string outcome =

@@ -20,7 +20,7 @@ namespace {
 // when the server has no entry for it.
 struct serverLook {
     bool answered = false;
-    std::optional<drop::PrinterSettings> entry;
+    std::optional<::printers::PrinterSettings> entry;
 };
 
 serverLook askServer(const core::Config& cfg, const std::string& id) {

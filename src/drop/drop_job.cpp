@@ -78,8 +78,7 @@ base::Error printerFileJob(const std::string& kind, std::string_view bytes, cons
 
 }  // namespace
 
-std::pair<dropJob, base::Error> buildDrop(std::string_view name, std::string_view bytes,
-                                          const dropTarget& target) {
+builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target) {
     dropJob job;
     job.Kind = detectKind(name, bytes);
     job.Format = target.Protocol;

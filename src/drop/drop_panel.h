@@ -5,7 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "drop/printer_settings.h"
+#include "drop/app_side.h"
+#include "printers/printer_settings.h"
 
 namespace drop {
 
@@ -14,10 +15,10 @@ inline constexpr const char* kSizeNotUnderstood =
     "Размер не понял: нужно ширина×высота в мм, например 58×40.";
 
 // One edit of the drop printer's own settings.
-void changeLocal(const std::function<void(PrinterSettings&)>& edit);
-void choosePrinter(const std::string& printerID);
-void chooseSize(const std::string& typed);
+void changeLocal(AppSide& app, const std::function<void(printers::PrinterSettings&)>& edit);
+void choosePrinter(AppSide& app, const std::string& printerID);
+void chooseSize(AppSide& app, const std::string& typed);
 // Index into the language list: 0 automatic, 1 TSPL, 2 ZPL; others are ignored.
-void chooseProtocol(int index);
+void chooseProtocol(AppSide& app, int index);
 
 }  // namespace drop

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/work.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -17,10 +16,12 @@
 #include "drop/last_drop.h"
 #include "drop/texts.h"
 #include "printers/print.h"
+#include "printers/print_lock.h"
 
 namespace drop {
 namespace {
 
+constexpr const char* kTooLarge = "Файл больше 64 МБ, это не похоже на этикетки.";
 constexpr const char* kUpdating = "Tolvane сейчас обновляется. Перетащите файл ещё раз через минуту.";
 
 base::Result<std::string> readDropped(const std::string& path) {
@@ -28,9 +29,11 @@ base::Result<std::string> readDropped(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return base::fail(base::errorf("Файл не открывается: %v", base::sysError("stat", path)));
     if (S_ISDIR(st.st_mode)) return base::fail("Это папка. Перетащите сами файлы этикеток.");
-    if (st.st_size > kMaxDropBytes) return base::fail("Файл больше 64 МБ, это не похоже на этикетки.");
+    if (st.st_size > kMaxDropBytes) return base::fail(kTooLarge);
     if (st.st_size == 0) return base::fail("Файл пустой.");
-    auto bytes = base::readFile(path);
+    // The file may have grown since the look at its size: the read is bounded too.
+    auto bytes = base::readFile(path, kMaxDropBytes);
+    if (!bytes && bytes.error().is(base::kFileTooLarge)) return base::fail(kTooLarge);
     if (!bytes) return base::fail(base::errorf("Файл не открывается: %v", bytes.error()));
     return bytes;
 }
@@ -56,7 +59,7 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
                        core::printEntry& entry, dropResult& result) {
     entry.Type = detectKind(name, bytes);
     const dropConf conf = loadDropConf();
-    auto target = chooseTarget(loadPrinterSettings(), conf.Printer, conf.Local);
+    auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     if (!target) return target.error();
     recordTarget(*target, entry);
     auto [job, err] = buildDrop(name, bytes, *target);
@@ -65,8 +68,8 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
     result.Labels = job.Pages;
     result.Warn = job.Warn;
     entry.Bytes = static_cast<int64_t>(job.Data.size());
-    if (app::workPaused()) return base::Error(kUpdating);
-    std::lock_guard lock(app::printLock());
+    if (printers::workPaused()) return base::Error(kUpdating);
+    std::lock_guard lock(printers::printLock());
     const printers::PrintResult printed = printers::Print(cfg, target->Printer, job.Format, job.Data);
     entry.Status = printed.status;
     if (printed.error) return base::Error(sentence(printed.error.text()));

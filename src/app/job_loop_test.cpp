@@ -46,7 +46,6 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
             demo.requeue(last);
         else
             last = demo.queueJob(c.printer(), "tspl", kLabel);
-        ASSERT_TRUE(clock.awaitSleepers(1));
         clock.advance(2s);  // the service's poll_every
         demo::JobRecord job = jobOnceReported(last);
         EXPECT_EQ(job.state, c.state);
@@ -114,13 +113,11 @@ TEST_F(JobLoop, RetriesAFailedReport) {
             return true;
         });
         std::string id = demo.queueJob(printerID(), "tspl", kLabel);
-        ASSERT_TRUE(clock.awaitSleepers(1));
         clock.advance(2s);
         for (int w : c.waits) expectWait(std::chrono::seconds(w));
         if (c.state == "printed") {
             EXPECT_EQ(jobOnceReported(id).state, "printed");
         }
-        ASSERT_TRUE(clock.awaitSleepers(1));
         setFault({});
         EXPECT_EQ(failed, static_cast<int>(c.waits.size()));
         for (const auto& j : demo.jobs()) {
@@ -172,7 +169,6 @@ TEST_F(JobLoop, ServerGoneAndBack) {
     expectWait(5s);
     expectWait(1s);
     expectWait(2s);
-    ASSERT_TRUE(clock.awaitSleepers(1));
     {
         std::lock_guard lock(a.mu);
         EXPECT_EQ(a.online, 2);
@@ -185,7 +181,6 @@ TEST_F(JobLoop, ServerGoneAndBack) {
     serving = std::thread([&] { server->listen_after_bind(); });
     clock.advance(4s);
     EXPECT_TRUE(demo.waitUntil([](const demo::Service& s) { return s.polls() == 2; }, 10s));
-    ASSERT_TRUE(clock.awaitSleepers(1));
     {
         std::lock_guard lock(a.mu);
         EXPECT_EQ(a.online, 1);
@@ -238,7 +233,6 @@ TEST_F(JobLoop, RediscoversWhenTheLastDiscoveryIsOlderThanAMinute) {
         const size_t before = fake::stateDocuments().size();
         expectWait(25s);
         ASSERT_TRUE(awaitPolls(static_cast<size_t>(poll) + 1));
-        ASSERT_TRUE(clock.awaitSleepers(1));
         pushes.push_back(fake::stateDocuments().size() - before);
     }
     // Polls at 25, 50, 75, 100, 125 and 150 s: the ones at 75 and 150 s discover.

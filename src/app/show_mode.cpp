@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "base/json.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 
 namespace app {
 namespace {
@@ -19,7 +20,7 @@ bool decode(const base::Json& v, appearance& a) { return base::JsonFields(v).fie
 }  // namespace
 
 int loadShow() {
-    auto text = base::readFile(core::dataFile("appearance.json"));
+    auto text = core::readOwnFile(core::dataFile("appearance.json"));
     appearance stored;
     if (!text || base::decodeText(*text, stored)) return 0;
     for (int i = 0; i < 3; ++i)

@@ -12,11 +12,15 @@ namespace {
 
 std::atomic<int64_t> g_timeoutNs{std::chrono::nanoseconds(std::chrono::seconds(30)).count()};
 
+// The server's own text becomes the error shown and logged, so it is cut as
+// an undecodable body is.
+constexpr size_t kErrorMemberRunes = 200;
+
 std::string errorMessage(const std::string& body, int status) {
     if (auto parsed = base::parseJson(body)) {
         std::string message;
         if (const base::Json* m = base::member(*parsed, "error")) (void)base::decode(*m, message);
-        if (!message.empty()) return message;
+        if (!message.empty()) return std::string(base::firstRunes(message, kErrorMemberRunes));
     }
     return base::format("HTTP %d", status);
 }

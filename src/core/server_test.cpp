@@ -70,6 +70,7 @@ TEST(Call, ErrorRules) {
         {"wrong member type", 200, R"({"job":5})", true, 200, R"(сервер ответил не JSON: {"job":5})"},
         {"no target reads nothing", 200, "garbage", false, 200, ""},
         {"500 with error", 500, R"({"Error":"устройство не найдено"})", true, 500, "устройство не найдено"},
+        {"500 long error cut", 500, R"({"error":")" + long300 + R"("})", true, 500, long300.substr(0, 200)},
         {"500 empty error", 500, R"({"error":""})", true, 500, "HTTP 500"},
         {"500 plain text", 500, "Internal Server Error", true, 500, "HTTP 500"},
         {"403 no body", 403, "", false, 403, "HTTP 403"},

@@ -1,15 +1,12 @@
 #include "drop/drop_conf.h"
 
-#include <mutex>
-
 #include "base/files.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 #include "render/resolution.h"
 
 namespace drop {
 namespace {
-
-std::mutex g_dropConfMu;
 
 bool decode(const base::Json& v, dropConf& out) {
     return base::JsonFields(v).field("printer", out.Printer).field("local", out.Local).ok();
@@ -53,7 +50,7 @@ printers::PrinterSettings localSettings(const printers::PrinterSettingsTable& lo
 // Broken JSON counts as empty; members of a wrong type are skipped one by one.
 dropConf loadDropConf() {
     dropConf conf;
-    auto text = base::readFile(dropChoicePath());
+    auto text = core::readOwnFile(dropChoicePath());
     if (!text) return conf;
     auto parsed = base::parseJson(*text);
     if (parsed) (void)decode(*parsed, conf);
@@ -66,14 +63,14 @@ base::Error saveDropConf(const dropConf& conf) {
 }
 
 base::Error saveDropChoice(const std::string& printerID) {
-    std::lock_guard lock(g_dropConfMu);
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     conf.Printer = printerID;
     return saveDropConf(conf);
 }
 
 base::Error saveLocal(const std::string& printerID, const printers::PrinterSettings& settings) {
-    std::lock_guard lock(g_dropConfMu);
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     printers::PrinterSettings own = settings;
     own.Updated = 0;
@@ -83,7 +80,7 @@ base::Error saveLocal(const std::string& printerID, const printers::PrinterSetti
 
 localChange updateLocal(const std::string& printerID,
                         const std::function<void(printers::PrinterSettings&)>& edit) {
-    std::lock_guard lock(g_dropConfMu);
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     localChange out;
     const printers::PrinterSettings current = localSettings(conf.Local, printerID);

@@ -21,6 +21,7 @@
 namespace drop {
 namespace {
 
+constexpr const char* kTooLarge = "Файл больше 64 МБ, это не похоже на этикетки.";
 constexpr const char* kUpdating = "Tolvane сейчас обновляется. Перетащите файл ещё раз через минуту.";
 
 base::Result<std::string> readDropped(const std::string& path) {
@@ -28,9 +29,11 @@ base::Result<std::string> readDropped(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return base::fail(base::errorf("Файл не открывается: %v", base::sysError("stat", path)));
     if (S_ISDIR(st.st_mode)) return base::fail("Это папка. Перетащите сами файлы этикеток.");
-    if (st.st_size > kMaxDropBytes) return base::fail("Файл больше 64 МБ, это не похоже на этикетки.");
+    if (st.st_size > kMaxDropBytes) return base::fail(kTooLarge);
     if (st.st_size == 0) return base::fail("Файл пустой.");
-    auto bytes = base::readFile(path);
+    // The file may have grown since the look at its size: the read is bounded too.
+    auto bytes = base::readFile(path, kMaxDropBytes);
+    if (!bytes && bytes.error().is(base::kFileTooLarge)) return base::fail(kTooLarge);
     if (!bytes) return base::fail(base::errorf("Файл не открывается: %v", bytes.error()));
     return bytes;
 }

@@ -1,5 +1,5 @@
-// The sending side of the second-instance signal: zt_post_show and
-// zt_post_files, on the caller's thread, without any interface object.
+// The sending side of the second-instance signal: postShow and postFiles
+// (zt_post_show, zt_post_files), on the caller's thread, without any interface object.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,8 +10,8 @@
 
 #include <QStringList>
 
-#include "native/bridge.h"
 #include "native/qt/second_instance.h"
+#include "native/qt/window_functions.h"
 
 namespace ztqt {
 
@@ -75,15 +75,11 @@ bool sendInstanceMessage(const char* path, const char* message, size_t length, i
     return ok;
 }
 
-}  // namespace ztqt
+void postShow() { post(showMessage()); }
 
-extern "C" {
-
-void zt_post_show(void) { ztqt::post(ztqt::showMessage()); }
-
-int32_t zt_post_files(const char* paths) {
-    QStringList list = ztqt::absolutePaths(QString::fromUtf8(paths ? paths : ""));
-    return ztqt::post(ztqt::openMessage(list)) ? 1 : 0;
+int32_t postFiles(const char* paths) {
+    QStringList list = absolutePaths(QString::fromUtf8(paths ? paths : ""));
+    return post(openMessage(list)) ? 1 : 0;
 }
 
-}  // extern "C"
+}  // namespace ztqt

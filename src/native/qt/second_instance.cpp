@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVariant>
 
-#include "base/log.h"
+#include "native/qt/host.h"
 
 namespace ztqt {
 
@@ -102,7 +102,7 @@ bool InstanceServer::listen() {
     std::string problem = prepareInstanceDir(instanceSocketDir());
     if (problem.empty() && path.size() >= sizeof address.sun_path) problem = path + ": длинный путь";
     if (!problem.empty()) {
-        base::logf("второй запуск не сможет открыть окно: %s", problem);
+        logLine(std::string("второй запуск не сможет открыть окно: ") + problem);
         return false;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -113,7 +113,7 @@ bool InstanceServer::listen() {
     bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
               chmod(path.c_str(), 0600) == 0 && ::listen(fd, 8) == 0;
     if (!ok) {
-        base::logf("второй запуск не сможет открыть окно: %s: %s", path, std::strerror(errno));
+        logLine("второй запуск не сможет открыть окно: " + path + ": " + std::strerror(errno));
         if (fd >= 0) close(fd);
         return false;
     }
@@ -128,7 +128,7 @@ void InstanceServer::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsSameUser(socket)) {
-            base::logf("второй запуск: сигнал от другого пользователя отклонён");
+            logLine("второй запуск: сигнал от другого пользователя отклонён");
             socket->abort();
             socket->deleteLater();
             continue;
@@ -159,11 +159,11 @@ void InstanceServer::dispatch(const QByteArray& message) {
     if (lines.isEmpty()) return;
     QString word = lines.takeFirst();
     if (word == "show") {
-        base::logf("второй запуск просит показать окно");
+        logLine("второй запуск просит показать окно");
         emit showRequested();
     }
     if (word == "open" && !lines.isEmpty()) {
-        base::logf("второй запуск передал файлы: %d", static_cast<int>(lines.size()));
+        logLine("второй запуск передал файлы: " + std::to_string(lines.size()));
         emit filesOpened(lines);
     }
 }

@@ -5,9 +5,10 @@ Usage: include_cycles.py [ROOT] [--graph]   (--graph prints every edge)
 
 A folder is a top-level folder of src/ (src/app, src/drop, ...); each area of
 src/native (src/native/qt, ...) counts as a folder of its own, beside
-src/native itself (the bridge header). Only `#include "..."` lines that name
-a file under src/ are read, tests included: a test that reaches upwards ties
-its folder's build to the folder above just as a source does.
+src/native itself (the bridge and the seam). Only `#include "..."` lines that
+name a file under src/ are read. Tests (*_test.cpp) are left out: each builds
+a binary of its own that nothing depends on, so what a test includes cannot
+close a circle between the folders' libraries.
 """
 import pathlib
 import re
@@ -31,6 +32,8 @@ def read_edges(src):
     edges = {}
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp", ".c", ".hpp") or not path.is_file():
+            continue
+        if path.name.endswith("_test.cpp"):
             continue
         here = folder_of(path.relative_to(src))
         if here is None:

@@ -30,8 +30,3 @@ function(tolvane_library name)
                              PROPERTIES ENVIRONMENT "${ARG_TEST_ENV}")
     endif()
 endfunction()
-
-# tolvane_agent_part(target): the target goes into the program.
-function(tolvane_agent_part target)
-    set_property(GLOBAL APPEND PROPERTY TOLVANE_AGENT_LIBS ${target})
-endfunction()

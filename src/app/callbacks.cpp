@@ -104,6 +104,7 @@ void goDropFlip(int32_t flip) {
 }
 
 void goDropProto(int32_t index) {
+    if (!drop::knownProtocolIndex(index)) return;
     onDropTask([index](drop::AppSide& side) { drop::chooseProtocol(side, index); });
 }
 

@@ -36,18 +36,26 @@ std::string joinLines(const std::vector<std::string>& files) {
 }
 
 // TOLVANE_QUIET=1 (set by the update hand-off) starts without the window;
-// the variable must not reach the processes this one starts later.
+// that value must not reach the processes this one starts later. Any other
+// value is not ours to take away.
 bool takeQuietFlag() {
     const char* quiet = std::getenv("TOLVANE_QUIET");
     bool on = quiet && std::string(quiet) == "1";
-    if (quiet) ::unsetenv("TOLVANE_QUIET");
+    if (on) ::unsetenv("TOLVANE_QUIET");
     return on;
 }
 
 }  // namespace
 
 void runApp(const std::vector<std::string>& files) {
-    if (!core::acquireInstance()) handOverToRunningInstance(files);
+    const core::InstanceLock instance = core::takeInstance();
+    if (instance.state == core::InstanceLock::HeldElsewhere) handOverToRunningInstance(files);
+    // Without any lock a second agent could start beside this one and print every job twice.
+    if (instance.state == core::InstanceLock::Unavailable)
+        base::fatalf(
+            "Tolvane не запущен: не удалось взять блокировку от второго запуска (%s). Проверьте права на эти "
+            "файлы и папки и запустите Tolvane снова.",
+            instance.problem);
 
     // One record for the life of the process.
     static core::Config cfg = core::loadConfig();

@@ -2,6 +2,7 @@
 // panel's edits of the own settings, and the panel's part of the document.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 
 #include "app/app.h"
@@ -10,6 +11,7 @@
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
 #include "drop/drop_ui.h"
+#include "native/bridge.h"
 #include "native/fake/fake_bridge.h"
 #include "testkit/sandbox.h"
 
@@ -93,6 +95,19 @@ TEST_F(DropWindow, EditsWithoutAPrinterAskForOne) {
     chooseProtocol(side, 2);
     EXPECT_EQ(dropText(), "Выберите принтер.");
     EXPECT_FALSE(testkit::modeOf(dropChoicePath()) >= 0);
+}
+
+TEST_F(DropWindow, LanguageIndexOutOfRangeStartsNothing) {
+    ASSERT_FALSE(saveDropChoice("tcp:a"));
+    const std::string before = testkit::slurp(dropChoicePath());
+    for (int index : {-1, 3, 1000, INT32_MIN}) {
+        SCOPED_TRACE(index);
+        const long long started = app::theApp().tasks.started();
+        goDropProto(index);
+        EXPECT_EQ(app::theApp().tasks.started(), started) << "no task";
+        EXPECT_EQ(testkit::slurp(dropChoicePath()), before);
+        EXPECT_EQ(dropText(), "");
+    }
 }
 
 // Quick edits of one printer each read and write its whole entry; none may undo another.

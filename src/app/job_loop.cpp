@@ -22,9 +22,9 @@ using std::chrono::seconds;
 constexpr auto kDiscoveryAge = seconds(60);
 // The wait after a failed poll doubles from 1 s up to this: 1, 2, 4, … 64 s.
 constexpr auto kLongestRetry = seconds(64);
-// The loop's wait is read from the server; beyond this a wait cannot be
-// held in the clock's nanoseconds.
-constexpr double kLongestPollEverySeconds = 1e9;
+// The loop's wait is read from the server; one wrong answer must not
+// silence the agent for longer than this.
+constexpr double kLongestPollEverySeconds = 3600;
 
 struct pollBody {
     std::optional<Job> job;
@@ -69,6 +69,8 @@ base::OrderedJson pollRequest(const PrinterList& found) {
 }
 
 base::Duration pollWait(double secondsToWait) {
+    if (secondsToWait > kLongestPollEverySeconds)
+        base::logf("сервер просит опрашивать раз в %.6g с — опрашиваю раз в час", secondsToWait);
     double s = std::min(secondsToWait, kLongestPollEverySeconds);
     return std::chrono::duration_cast<base::Duration>(std::chrono::duration<double>(s));
 }

@@ -221,6 +221,36 @@ TEST_F(JobLoop, PollEveryIsHonoured) {
     ASSERT_TRUE(awaitPolls(3));
 }
 
+TEST_F(JobLoop, PollEveryIsCappedAtAnHour) {
+    struct Case {
+        const char* name;
+        double pollEvery;
+        base::Duration wait;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"an hour", 3600, 3600s, false},
+        {"a billion seconds", 1e9, 3600s, true},
+        {"past any clock", 1e300, 3600s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo.setPollEvery(c.pollEvery);
+        const size_t before = pollTimes().size();
+        if (before == 0) startPaired();
+        ::testing::internal::CaptureStderr();
+        if (before > 0) {
+            ASSERT_TRUE(clock.awaitSleepers(1));
+            clock.advance(3600s);  // the previous case's wait
+        }
+        ASSERT_TRUE(awaitPolls(before + 1));
+        expectWait(c.wait);
+        ASSERT_TRUE(awaitPolls(before + 2));
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(logged.find("опрашиваю раз в час") != std::string::npos, c.logged) << logged;
+    }
+}
+
 TEST_F(JobLoop, RediscoversWhenTheLastDiscoveryIsOlderThanAMinute) {
     demo.setPollEvery(25);
     startPaired();

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "printers/print_lock.h"
 #include "render/label_size.h"
+#include "render/resolution.h"
 #include "render/tspl_writer.h"
 
 namespace app {
@@ -35,6 +36,8 @@ std::string setupTestLabel(double widthMm, double heightMm, double gapMm, bool f
 void testPrint(App& a, const std::string& id, const std::string& sizeText, bool flip) {
     const render::parsedSize size = render::parseSize(sizeText);
     if (id.empty() || !size.found) return a.set([](App& x) { x.msg = kChooseSize; });
+    if (base::Error e = render::labelTooLarge(size.width, size.height, 203))
+        return a.set([&](App& x) { x.msg = e.text(); });
     a.set([](App& x) {
         x.busy = true;
         x.msg = "Печатаю пробную этикетку…";

@@ -52,7 +52,7 @@ void chooseSize(AppSide& app, const std::string& typed) {
 
 void chooseProtocol(AppSide& app, int index) {
     static const char* const stored[] = {"", "tspl", "zpl"};
-    if (index < 0 || index > 2) return;
+    if (!knownProtocolIndex(index)) return;
     changeLocal(app, [&](printers::PrinterSettings& s) { s.Protocol = stored[index]; });
 }
 

@@ -20,5 +20,6 @@ void choosePrinter(AppSide& app, const std::string& printerID);
 void chooseSize(AppSide& app, const std::string& typed);
 // Index into the language list: 0 automatic, 1 TSPL, 2 ZPL; others are ignored.
 void chooseProtocol(AppSide& app, int index);
+inline bool knownProtocolIndex(int index) { return index >= 0 && index <= 2; }
 
 }  // namespace drop

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <exception>
 #include <mutex>
 
 #include "base/clock.h"
@@ -22,6 +23,9 @@ namespace drop {
 namespace {
 
 constexpr const char* kTooLarge = "Файл больше 64 МБ, это не похоже на этикетки.";
+constexpr const char* kInternalFault =
+    "Этот файл не напечатался из-за внутренней ошибки. Попробуйте ещё раз, а если повторится — напишите в "
+    "поддержку.";
 constexpr const char* kUpdating = "Tolvane сейчас обновляется. Перетащите файл ещё раз через минуту.";
 
 base::Result<std::string> readDropped(const std::string& path) {
@@ -103,13 +107,34 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     return result;
 }
 
+namespace {
+
+// A fault inside one file's way (out of memory, a library throwing) fails
+// that file alone, for the command line's batch as for the window's.
+dropResult printOneCaught(const core::Config& cfg, const std::string& path, const std::string& mode) {
+    std::string what = "неизвестная ошибка";
+    try {
+        return printDroppedFile(cfg, path, mode);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    base::logf("печать перетаскиванием %q остановилась: %v", base::baseName(path), what);
+    dropResult failed;
+    failed.Name = base::baseName(path);
+    failed.Err = base::Error(kInternalFault);
+    return failed;
+}
+
+}  // namespace
+
 std::vector<dropResult> printDropped(const core::Config& cfg, const std::vector<std::string>& paths,
                                      const std::string& mode, const dropProgressFn& progress) {
     std::vector<dropResult> results;
     results.reserve(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         if (progress) progress(i, paths.size(), base::baseName(paths[i]));
-        results.push_back(printDroppedFile(cfg, paths[i], mode));
+        results.push_back(printOneCaught(cfg, paths[i], mode));
     }
     return results;
 }

@@ -6,9 +6,8 @@ Usage: include_cycles.py [ROOT] [--graph]   (--graph prints every edge)
 A folder is a top-level folder of src/ (src/app, src/drop, ...); each area of
 src/native (src/native/qt, ...) counts as a folder of its own, beside
 src/native itself (the bridge and the seam). Only `#include "..."` lines that
-name a file under src/ are read. Tests (*_test.cpp) are left out: each builds
-a binary of its own that nothing depends on, so what a test includes cannot
-close a circle between the folders' libraries.
+name a file under src/ are read, tests included: a test that reaches into a
+folder above its own ties its folder's build to that folder as a source does.
 """
 import pathlib
 import re
@@ -32,8 +31,6 @@ def read_edges(src):
     edges = {}
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp", ".c", ".hpp") or not path.is_file():
-            continue
-        if path.name.endswith("_test.cpp"):
             continue
         here = folder_of(path.relative_to(src))
         if here is None:

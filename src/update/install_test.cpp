@@ -217,7 +217,7 @@ TEST(Install, RefusesHostileReleasesAndLeavesTheBundleAlone) {
         ::testing::internal::CaptureStdout();
         err = checkUpdate(cfg, true);
         ::testing::internal::GetCapturedStdout();
-        if (!err) {
+        if (err.ok()) {
             auto download = downloadUpdate(cfg, m);
             ASSERT_TRUE(download);
             err = installInto(cfg, {bundle, true}, std::move(*download), m);

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "base/format.h"
-#include "release_fixture.h"
 #include "update/handoff.h"
 #include "update/paths.h"
+#include "update/release_fixture.h"
 
 namespace update {
 namespace {

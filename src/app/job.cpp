@@ -40,7 +40,7 @@ Outcome printJob(const core::Config& cfg, const Job& job) {
     return {printed.error, printed.status, static_cast<int64_t>(bytes->size()), true};
 }
 
-void recordHistory(const Job& job, const Outcome& o, base::TimePoint start) {
+void recordHistory(const Job& job, const Outcome& o, base::MonoTime start) {
     core::printEntry e;
     e.Kind = "job";
     e.Type = job.Format;
@@ -50,7 +50,7 @@ void recordHistory(const Job& job, const Outcome& o, base::TimePoint start) {
     e.OK = o.error.ok();
     e.Error = o.error.text();
     e.Status = o.status;
-    e.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::now() - start).count();
+    e.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::monoNow() - start).count();
     core::historyAdd(std::move(e));
 }
 
@@ -130,7 +130,7 @@ void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
         report(cfg, job.ID, result, sleep);
         return;
     }
-    const base::TimePoint start = base::now();
+    const base::MonoTime start = base::monoNow();
     Outcome o = printJob(cfg, job);
     if (o.handed) result["printer_status"] = o.status;
     recordHistory(job, o, start);

@@ -14,8 +14,9 @@ struct ClockState {
     std::condition_variable cv;
     bool fake = false;
     TimePoint fakeNow{};
+    MonoTime fakeMono{};
     // Deadlines of the tasks waiting on the fake clock.
-    std::multiset<TimePoint> deadlines;
+    std::multiset<MonoTime> deadlines;
 };
 
 ClockState& clockState() {
@@ -41,17 +42,17 @@ bool waitLocked(std::unique_lock<std::mutex>& lock, Duration d, Stop stop) {
         auto deadline = std::chrono::steady_clock::now() + d / timeScale();
         return s.cv.wait_until(lock, deadline, stop);
     }
-    TimePoint deadline = s.fakeNow + d;
+    MonoTime deadline = s.fakeMono + d;
     auto entry = s.deadlines.insert(deadline);
     s.cv.notify_all();  // awaitSleepers watches the deadlines
-    s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeNow >= deadline; });
+    s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeMono >= deadline; });
     if (s.fake) s.deadlines.erase(entry);
     return stop();
 }
 
 // Sleepers whose time has not come yet.
 int pendingSleepers(const ClockState& s) {
-    return static_cast<int>(std::distance(s.deadlines.upper_bound(s.fakeNow), s.deadlines.end()));
+    return static_cast<int>(std::distance(s.deadlines.upper_bound(s.fakeMono), s.deadlines.end()));
 }
 
 }  // namespace
@@ -60,6 +61,12 @@ TimePoint now() {
     auto& s = clockState();
     std::lock_guard lock(s.mu);
     return s.fake ? s.fakeNow : Clock::now();
+}
+
+MonoTime monoNow() {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    return s.fake ? s.fakeMono : std::chrono::steady_clock::now();
 }
 
 void sleepFor(Duration d) {
@@ -90,6 +97,7 @@ FakeClock::FakeClock(TimePoint start) {
     std::lock_guard lock(s.mu);
     s.fake = true;
     s.fakeNow = start;
+    s.fakeMono = std::chrono::steady_clock::now();
 }
 
 FakeClock::~FakeClock() {
@@ -104,7 +112,14 @@ void FakeClock::advance(Duration d) {
     auto& s = clockState();
     std::lock_guard lock(s.mu);
     s.fakeNow += d;
+    s.fakeMono += d;
     s.cv.notify_all();
+}
+
+void FakeClock::stepWall(Duration d) {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    s.fakeNow += d;
 }
 
 TimePoint FakeClock::now() const { return base::now(); }

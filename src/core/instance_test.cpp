@@ -69,7 +69,9 @@ TEST_F(InstanceLockTest, TakesTheDataFolderLockOrTheRuntimeOne) {
              lockFolder(box);
              box.write(box.path("run/tolvane"), "");
          },
-         "", InstanceLock::Unavailable, {"app.lock", "run/tolvane"}},
+         "",
+         InstanceLock::Unavailable,
+         {"app.lock", "run/tolvane"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +91,8 @@ TEST_F(InstanceLockTest, TakesTheDataFolderLockOrTheRuntimeOne) {
         for (const auto& n : c.named) EXPECT_NE(got.problem.find(n), std::string::npos) << got.problem;
         if (c.state == InstanceLock::Ours) {
             EXPECT_EQ(takeInstance().state, InstanceLock::Ours) << "confirmed while held";
-            EXPECT_EQ(testkit::modeOf(box.path("run/tolvane")), std::string(c.name) == "data folder" ? -1 : 0700);
+            EXPECT_EQ(testkit::modeOf(box.path("run/tolvane")),
+                      std::string(c.name) == "data folder" ? -1 : 0700);
         }
         EXPECT_EQ(acquireInstance(), c.state != InstanceLock::HeldElsewhere);
         releaseInstance();

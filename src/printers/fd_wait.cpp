@@ -12,9 +12,9 @@ constexpr auto kSlice = std::chrono::milliseconds(50);
 
 }  // namespace
 
-bool waitFds(pollfd* fds, size_t count, base::TimePoint deadline) {
+bool waitFds(pollfd* fds, size_t count, base::MonoTime deadline) {
     while (true) {
-        auto left = deadline - base::now();
+        auto left = deadline - base::monoNow();
         if (left <= base::Duration::zero()) return false;
         auto slice = std::min<base::Duration>(left, kSlice);
         int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());
@@ -24,7 +24,7 @@ bool waitFds(pollfd* fds, size_t count, base::TimePoint deadline) {
     }
 }
 
-bool waitFd(int fd, short events, base::TimePoint deadline) {
+bool waitFd(int fd, short events, base::MonoTime deadline) {
     pollfd p{fd, events, 0};
     return waitFds(&p, 1, deadline);
 }

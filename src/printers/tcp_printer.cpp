@@ -75,7 +75,7 @@ private:
 };
 
 // One non-blocking connect attempt that ends at the deadline; the errno on failure.
-int connectOne(const addrinfo& ai, base::TimePoint deadline, Socket& out) {
+int connectOne(const addrinfo& ai, base::MonoTime deadline, Socket& out) {
     Socket s(::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));
     if (s.fd() < 0) return errno;
     if (::connect(s.fd(), ai.ai_addr, ai.ai_addrlen) != 0) {
@@ -100,7 +100,7 @@ base::Result<Socket> dial(const std::string& address) {
     const char* host = hp->host.empty() ? nullptr : hp->host.c_str();
     if (int rc = ::getaddrinfo(host, hp->port.c_str(), &hints, &list); rc != 0)
         return base::fail(base::errorf("принтер %s не найден в сети: %s", address, ::gai_strerror(rc)));
-    const auto deadline = base::now() + kConnectLimit;
+    const auto deadline = base::monoNow() + kConnectLimit;
     int err = ETIMEDOUT;
     Socket s;
     for (addrinfo* ai = list; ai; ai = ai->ai_next) {
@@ -113,7 +113,7 @@ base::Result<Socket> dial(const std::string& address) {
 }
 
 // 0 when every byte went out before the deadline, else the errno (ETIMEDOUT at the deadline).
-int sendAll(int fd, std::string_view bytes, base::TimePoint deadline) {
+int sendAll(int fd, std::string_view bytes, base::MonoTime deadline) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -152,10 +152,10 @@ std::string tsplStatus(uint8_t status) {
 std::string queryStatus(int fd, std::string_view language) {
     if (language != "tspl") return "";
     static constexpr char kQuery[] = {0x1B, '!', '?'};
-    if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), base::now() + kWriteLimit) != 0) return "";
+    if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), base::monoNow() + kWriteLimit) != 0) return "";
     // The printer answers only once it has taken the label, so the wait is
     // short and a silent printer is not a failure: the bytes are already sent.
-    const auto deadline = base::now() + kStatusLimit;
+    const auto deadline = base::monoNow() + kStatusLimit;
     while (waitFd(fd, POLLIN, deadline)) {
         uint8_t b = 0;
         ssize_t n = ::recv(fd, &b, 1, 0);
@@ -169,7 +169,7 @@ PrintResult printTCP(std::string_view address, std::string_view language, std::s
     const std::string target = withDefaultPort(address);
     auto sock = dial(target);
     if (!sock) return {"", sock.error()};
-    if (int err = sendAll(sock->fd(), bytes, base::now() + kWriteLimit); err != 0) {
+    if (int err = sendAll(sock->fd(), bytes, base::monoNow() + kWriteLimit); err != 0) {
         if (err == ETIMEDOUT) return {"", base::errorf("принтер %s не принял данные за 30 секунд", target)};
         return {"", base::errorf("ошибка отправки на принтер %s: %s", target, reasonText(err))};
     }

@@ -137,10 +137,10 @@ void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
     if (o.error) {
         result["status"] = "failed";
         result["error"] = o.error.text();
-        base::logf("задание %s на %s: ОШИБКА %v", job.ID, job.Printer, o.error);
+        base::logf("задание %s на %.256s: ОШИБКА %.1000v", job.ID, job.Printer, o.error);
     } else {
         if (base::Error e = core::journalAdd(job.ID)) base::logf("журнал печати не записан: %v", e);
-        base::logf("задание %s на %s: отправлено %d байт", job.ID, job.Printer, o.bytes);
+        base::logf("задание %s на %.256s: отправлено %d байт", job.ID, job.Printer, o.bytes);
     }
     report(cfg, job.ID, result, sleep);
 }

@@ -78,6 +78,42 @@ TEST_F(JobIDs, RefusedIDsAreNotPrintedButReportedWhereTheyCanBe) {
     EXPECT_TRUE(core::journalHas("5"));
 }
 
+TEST_F(JobIDs, AHugePrinterIDIsCutInTheLogAndTheReport) {
+    struct Case {
+        const char* name;
+        std::string printer;
+        std::string errorStart;
+    };
+    const Case cases[] = {
+        {"no scheme", std::string(1 << 20, 'p'), "непонятный принтер \"ppp"},
+        {"unknown scheme", std::string(1 << 20, 's') + ":x", "агент не умеет печатать на \"sss"},
+    };
+    std::mutex mu;
+    std::string body;
+    testkit::HttpServer reportServer;
+    reportServer.server().Post(R"([\s\S]*)", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mu);
+        body = req.body;
+        res.set_content("{}", "application/json");
+    });
+    reportServer.start();
+    cfg.Server = reportServer.url();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        handle(cfg, Job{"7", c.printer, "tspl", base::base64Encode("PRINT 1\r\n"), 1},
+               [](base::Duration) { return false; });
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(logged.size(), 2000u) << logged.substr(0, 300);
+        std::lock_guard lock(mu);
+        EXPECT_LT(body.size(), 2000u);
+        auto parsed = base::parseJson(body);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ((*parsed)["status"], "failed");
+        EXPECT_TRUE((*parsed)["error"].get<std::string>().starts_with(c.errorStart)) << (*parsed)["error"];
+    }
+}
+
 TEST(JobIDProblem, AcceptsOrdinaryIDs) {
     for (const char* id : {"5", "job-1", "a.b", "...", "Задание_7", "x~y"}) {
         SCOPED_TRACE(id);

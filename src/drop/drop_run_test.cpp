@@ -55,7 +55,8 @@ TEST(PrintDropped, AnAllocationFailureFailsThatFileAlone) {
         const rlimit limit{cap, cap};
         ::setrlimit(RLIMIT_AS, &limit);
         const auto results = printDropped(core::Config{}, {picture, notALabel}, "cli");
-        const bool alone = results.size() == 2 && results[0].Err.text().find("внутренней ошибки") != std::string::npos &&
+        const bool alone = results.size() == 2 &&
+                           results[0].Err.text().find("внутренней ошибки") != std::string::npos &&
                            results[1].Err && results[1].Err.text().find("внутренней") == std::string::npos;
         ::_exit(alone ? 0 : 3);
     }

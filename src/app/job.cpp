@@ -5,6 +5,7 @@
 #include "app/work.h"
 #include "base/encoding.h"
 #include "base/log.h"
+#include "base/strings.h"
 #include "core/journal.h"
 #include "core/server.h"
 #include "printers/print.h"
@@ -75,8 +76,11 @@ std::string jobIDProblem(std::string_view id) {
     if (id.empty()) return "пустой номер";
     if (id.size() > kMaxJobIDBytes) return "номер длиннее 256 байт";
     if (id == "." || id == "..") return "номер «.» или «..»";
-    for (unsigned char c : id)
-        if (c <= ' ' || c == 0x7F) return "в номере управляющий символ или пробел";
+    for (size_t i = 0; i < id.size();) {
+        const char32_t r = base::decodeRune(id, i);
+        if (r < 0x20 || (r >= 0x7F && r <= 0x9F) || base::isSpaceRune(r))
+            return "в номере управляющий символ или пробел";
+    }
     return "";
 }
 

@@ -30,6 +30,8 @@ TEST_F(JobIDs, RefusedIDsAreNotPrintedButReportedWhereTheyCanBe) {
         {"blank", "12 x", true, control},
         {"tab", "a\tb", true, control},
         {"delete", "a\x7f", true, control},
+        {"next line (C1)", "a\u0085b", true, control},
+        {"no-break space", "12\u00a0x", true, control},
         {"dot", ".", true, dots},
         {"dot dot", "..", true, dots},
         {"257 bytes", std::string(257, 'a'), true, "задание не напечатано: номер длиннее 256 байт"},

@@ -125,20 +125,23 @@ TEST_F(DesktopStart, QuietFlagIsNotPassedOnToLaterProcesses) {
         bool passedOn;
     };
     const Case cases[] = {{"1", false}, {"0", true}, {"yes", true}, {"1 ", true}};
-    // Discovery runs lpstat; this one records the environment it got.
-    std::string bin = sandbox.path("bin");
-    sandbox.write(bin + "/lpstat", "#!/bin/sh\nenv > \"" + sandbox.path("lpstat.env") + "\"\nexit 1\n");
-    ::chmod((bin + "/lpstat").c_str(), 0755);
-    env.push_back("PATH=" + bin + ":/usr/bin:/bin");
     const std::vector<std::string> base = env;
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        ::unlink(sandbox.path("lpstat.env").c_str());
+        // Discovery runs lpstat; this one records the environment it got. Each
+        // case has its own, as an earlier agent's lpstat may still be running.
+        const std::string bin = sandbox.path("bin" + std::to_string(++n));
+        const std::string seenPath = bin + "/lpstat.env";
+        sandbox.write(bin + "/lpstat", "#!/bin/sh\nenv > \"" + seenPath + ".part\" && mv \"" + seenPath +
+                                           ".part\" \"" + seenPath + "\"\nexit 1\n");
+        ::chmod((bin + "/lpstat").c_str(), 0755);
         env = base;
+        env.push_back("PATH=" + bin + ":/usr/bin:/bin");
         env.push_back(std::string("TOLVANE_QUIET=") + c.value);
         auto first = startFirst();
-        ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(sandbox.path("lpstat.env")).empty(); })) << log();
-        std::string seen = slurp(sandbox.path("lpstat.env"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(seenPath).empty(); })) << log();
+        std::string seen = slurp(seenPath);
         EXPECT_EQ(seen.find(std::string("TOLVANE_QUIET=") + c.value + "\n") != std::string::npos, c.passedOn)
             << seen;
         EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;

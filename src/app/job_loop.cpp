@@ -113,14 +113,14 @@ void App::startAgent() {
 void App::poll() {
     base::logf("агент %s, сервер %s, устройство %s", core::kVersion, cfg->Server, cfg->device());
     base::Duration retry = seconds(1);
-    std::optional<base::TimePoint> lastDiscovery;
+    std::optional<base::MonoTime> lastDiscovery;
     PrinterList found;
     while (!tasks.stopping()) {
         while (::printers::workPaused())
             if (!tasks.sleep(seconds(1))) return;
-        if (!lastDiscovery || base::now() - *lastDiscovery > kDiscoveryAge) {
+        if (!lastDiscovery || base::monoNow() - *lastDiscovery > kDiscoveryAge) {
             found = refreshPrinters();
-            lastDiscovery = base::now();
+            lastDiscovery = base::monoNow();
         }
         pollBody body;
         core::CallResult r = core::call(*cfg, "/agent/poll", pollRequest(found), body);

@@ -44,7 +44,7 @@ void choosePrinter(const std::string& printerID) {
 void chooseSize(const std::string& typed) {
     const render::parsedSize size = render::parseSize(typed);
     if (!size.found) {
-        app::theApp().setDrop(kSizeNotUnderstood);
+        app::theApp().setDrop(size.outOfRange ? kSizeOutOfRange : kSizeNotUnderstood);
         return;
     }
     changeLocal([&](PrinterSettings& s) {

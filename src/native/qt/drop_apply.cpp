@@ -45,10 +45,13 @@ void ZTController::fillDropPrinters(const base::Json& printers, int sel) {
 
 void ZTController::applyDropSettings(const base::Json& drop) {
     if (m_ui.dropSize->count() == 0) m_ui.dropSize->addItems(texts(list(drop, "sizes")));
+    // Only typing not yet ended is the user's: once Return or leaving the box has
+    // sent it, the box shows the size in force, so a refused size does not stay.
     QLineEdit* edit = m_ui.dropSize->lineEdit();
-    if (!edit->hasFocus() && !edit->isModified()) {
+    QString size = text(drop, "size");
+    if (!edit->isModified() && edit->text() != size) {
         m_ui.dropSize->setCurrentIndex(-1);
-        m_ui.dropSize->setEditText(text(drop, "size"));
+        m_ui.dropSize->setEditText(size);
     }
     m_ui.dropFlip->setChecked(flag(drop, "flip"));
     int proto = integer(drop, "proto");

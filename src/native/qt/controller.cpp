@@ -51,15 +51,18 @@ void ZTController::buildWindow() {
     m_ui.window = new ZTDropView();
     m_ui.window->setWindowTitle("Tolvane");
     m_ui.window->setWindowIcon(appIcon());
-    m_ui.window->setFixedSize(kContentWidth, kContentHeight);
     m_ui.window->setOnDrop([](const QString& paths) {
         QByteArray text = paths.toUtf8();
         goDropFiles(text.constData(), 0);
     });
+    buildMainMenu();
+    m_ui.content = new QWidget(m_ui.window);
+    m_ui.content->resize(kContentWidth, kContentHeight);
     buildCommonViews(m_ui, this, m_show);
     buildPairView(m_ui, this);
     buildDropPanel(m_ui, this);
     buildMainView(m_ui, this);
+    fitWindow();
     setPolicy(m_policyRegular);
 }
 

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QSystemTrayIcon;
 class QWidget;
@@ -32,11 +33,16 @@ struct ControllerOptions {
     bool offscreen = false;
     // Whether the desktop has a system tray; the real check unless a test sets it.
     std::function<bool()> trayAvailable;
+    // Ends the application; QCoreApplication::quit unless a test sets it.
+    std::function<void()> quit;
 };
 
 // The controls the document and the actions reach, by their names.
 struct Widgets {
     ZTDropView* window = nullptr;
+    // The main menu above the content; the content holds every section and row.
+    QMenuBar* menuBar = nullptr;
+    QWidget* content = nullptr;
     QWidget *pairView = nullptr, *dropView = nullptr, *mainView = nullptr;
     QWidget *backupView = nullptr, *chatRow = nullptr, *connectRow = nullptr;
     QLineEdit* codeField = nullptr;
@@ -124,6 +130,10 @@ public:
 private:
     void buildMenu();
     void buildWindow();
+    void buildMainMenu();
+    void about();
+    void quit();
+    void fitWindow();
     void fillMenu(const QStringList& lines);
     void addLines(const QStringList& lines, QMenu* to);
     QMenu* showItem(QMenu* parent);

@@ -57,7 +57,7 @@ void connectControls(Widgets& ui, ZTController* controller) {
 }  // namespace
 
 void buildDropPanel(Widgets& ui, ZTController* controller) {
-    QWidget* view = makeSection(ui.window, kContentHeight, {0, 150, 500, kSectionHeight});
+    QWidget* view = makeSection(ui.content, kContentHeight, {0, 150, 500, kSectionHeight});
     ui.dropView = view;
     addLabels(view);
     ui.dropPrinter = makePopup(view, {104, 224, 376, 28});

@@ -56,8 +56,7 @@ void ZTController::buildWindow() {
         goDropFiles(text.constData(), 0);
     });
     buildMainMenu();
-    m_ui.content = new QWidget(m_ui.window);
-    m_ui.content->resize(kContentWidth, kContentHeight);
+    buildContent();
     buildCommonViews(m_ui, this, m_show);
     buildPairView(m_ui, this);
     buildDropPanel(m_ui, this);

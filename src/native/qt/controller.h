@@ -20,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -40,8 +41,10 @@ struct ControllerOptions {
 // The controls the document and the actions reach, by their names.
 struct Widgets {
     ZTDropView* window = nullptr;
-    // The main menu above the content; the content holds every section and row.
+    // The main menu above the content; the content holds every section and
+    // row, in a scroll area that scrolls only when the screen is too short.
     QMenuBar* menuBar = nullptr;
+    QScrollArea* scroll = nullptr;
     QWidget* content = nullptr;
     QWidget *pairView = nullptr, *dropView = nullptr, *mainView = nullptr;
     QWidget *backupView = nullptr, *chatRow = nullptr, *connectRow = nullptr;
@@ -131,8 +134,10 @@ private:
     void buildMenu();
     void buildWindow();
     void buildMainMenu();
+    void buildContent();
     void about();
     void quit();
+    // Grows the texts to fit, then the window to its content (reflow.h).
     void fitWindow();
     void fillMenu(const QStringList& lines);
     void addLines(const QStringList& lines, QMenu* to);

@@ -8,6 +8,7 @@
 #include "native/bridge.h"
 #include "native/qt/controller.h"
 #include "native/qt/doc_read.h"
+#include "native/qt/layout.h"
 
 namespace ztqt {
 
@@ -60,7 +61,7 @@ void ZTController::applyDropSettings(const base::Json& drop) {
     m_ui.dropSize->setEnabled(sizeOn);
     m_ui.dropFlip->setEnabled(sizeOn);
     m_ui.dropProto->setEnabled(flag(drop, "protoOn"));
-    m_ui.dropLine->setText(text(drop, "line"));
+    setWrappedText(m_ui.dropLine, text(drop, "line"));
 }
 
 void ZTController::dropPrinterChanged(int index) {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "native/qt/drop_view.h"
+#include "native/qt/layout.h"
 #include "native/qt/test_session.h"
 
 namespace ztqt::test {
@@ -71,7 +72,9 @@ TEST(DropSizeBox, AfterReturnTheBoxShowsTheSizeInForce) {
         s.controller().apply(unpairedWithSize(c.sizeAfter, c.line));
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(edit->text(), QString::fromUtf8(c.sizeAfter));
-        EXPECT_EQ(s.controller().ui().dropLine->text(), QString::fromUtf8(c.line));
+        EXPECT_EQ(s.controller().ui().dropLine->text(),
+                  breakableText(QString::fromUtf8(c.line), s.controller().ui().dropLine->fontMetrics(),
+                                s.controller().ui().dropLine->width()));
     }
 }
 

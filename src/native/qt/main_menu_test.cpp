@@ -53,10 +53,14 @@ TEST(MainMenu, ItemsTakeCtrlWhereTheOtherPlatformTakesCommand) {
         const char* key;
     };
     const Case cases[] = {
-        {"Tolvane", "О программе Tolvane", ""}, {"Tolvane", "Скрыть Tolvane", "Ctrl+H"},
-        {"Tolvane", "Завершить Tolvane", "Ctrl+Q"}, {"Правка", "Вырезать", "Ctrl+X"},
-        {"Правка", "Скопировать", "Ctrl+C"},     {"Правка", "Вставить", "Ctrl+V"},
-        {"Правка", "Выбрать все", "Ctrl+A"},     {"Окно", "Свернуть", "Ctrl+M"},
+        {"Tolvane", "О программе Tolvane", ""},
+        {"Tolvane", "Скрыть Tolvane", "Ctrl+H"},
+        {"Tolvane", "Завершить Tolvane", "Ctrl+Q"},
+        {"Правка", "Вырезать", "Ctrl+X"},
+        {"Правка", "Скопировать", "Ctrl+C"},
+        {"Правка", "Вставить", "Ctrl+V"},
+        {"Правка", "Выбрать все", "Ctrl+A"},
+        {"Окно", "Свернуть", "Ctrl+M"},
         {"Окно", "Закрыть", "Ctrl+W"},
     };
     SessionScope s;

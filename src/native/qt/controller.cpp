@@ -13,6 +13,7 @@
 #include "native/qt/drop_view.h"
 #include "native/qt/menu_icon.h"
 #include "native/qt/sections.h"
+#include "native/qt/window_place.h"
 
 namespace ztqt {
 
@@ -84,6 +85,10 @@ void ZTController::showWindow() {
 }
 
 void ZTController::bringWindowForward() {
+    if (!m_placed) {
+        centreOnPointerScreen(m_ui.window);
+        m_placed = true;
+    }
     m_ui.window->show();
     m_ui.window->raise();
     m_ui.window->activateWindow();

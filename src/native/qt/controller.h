@@ -182,6 +182,9 @@ private:
     bool m_wantDock = true;
     bool m_policyRegular = true;
     bool m_itemVisible = false;
+    // The window is centred once, when it first opens; later it stays where
+    // the seller put it.
+    bool m_placed = false;
     mutable bool m_trayMendLogged = false;
     QString m_badge;
     QString m_itemTitle;

@@ -26,7 +26,8 @@ std::vector<Child> placedChildren(QWidget* view) {
         QRect frame = placedFrame(widget);
         if (!frame.isNull()) out.push_back({widget, frame});
     }
-    std::sort(out.begin(), out.end(), [](const Child& a, const Child& b) { return a.frame.top() < b.frame.top(); });
+    std::sort(out.begin(), out.end(),
+              [](const Child& a, const Child& b) { return a.frame.top() < b.frame.top(); });
     return out;
 }
 

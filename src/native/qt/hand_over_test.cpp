@@ -129,7 +129,8 @@ TEST_F(HandOverTest, AnInstanceThatStartsListeningDuringThePauseTakesTheFiles) {
 bool sendWhileServing(const std::string& message) {
     std::atomic<int> result{-1};
     std::string path = instanceSocketPath();
-    std::thread sender([&] { result = sendInstanceMessage(path.c_str(), message.data(), message.size(), 2000); });
+    std::thread sender(
+        [&] { result = sendInstanceMessage(path.c_str(), message.data(), message.size(), 2000); });
     bool done = QTest::qWaitFor([&] { return result >= 0; }, 5000);
     sender.join();
     return done && result == 1;

@@ -39,6 +39,15 @@ int roomOnScreen(const QWidget* window) {
     return screen->availableGeometry().height() - (titleBar > 0 ? titleBar : kTitleBarAllowance);
 }
 
+// A window that grew while open would reach past the screen's bottom edge.
+void keepOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!window->isVisible() || !screen) return;
+    QRect area = screen->availableGeometry(), frame = window->frameGeometry();
+    int past = frame.bottom() - area.bottom();
+    if (past > 0) window->move(window->x(), std::max(area.top(), window->y() - past));
+}
+
 }  // namespace
 
 void ZTController::buildContent() {
@@ -61,6 +70,7 @@ void ZTController::fitWindow() {
     m_ui.scroll->setGeometry(0, bar, width, view);
     static_cast<ContentScroll*>(m_ui.scroll)->layOutNow();
     m_ui.window->setFixedSize(width, bar + view);
+    keepOnScreen(m_ui.window);
 }
 
 }  // namespace ztqt

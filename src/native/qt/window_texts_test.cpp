@@ -135,6 +135,21 @@ TEST(WindowTexts, ATextLongerThanTheScreenScrolls) {
     expectNothingOverlaps(ui.window);
 }
 
+TEST(WindowTexts, AWindowThatGrowsWhileOpenStaysOnTheScreen) {
+    auto options = offscreenOptions();
+    options.offscreen = false;  // shows the window on the off-screen platform
+    SessionScope s(options);
+    auto& ui = s.controller().ui();
+    s.controller().showWindow();
+    QRect area = ui.window->screen()->availableGeometry();
+    ui.window->move(ui.window->x(), area.bottom() - ui.window->frameGeometry().height());
+    int before = ui.window->height();
+    s.controller().apply(withText("dropLine", QString::fromUtf8(kLongSummary) + " " + kLongSummary));
+    EXPECT_GT(ui.window->height(), before);
+    EXPECT_LE(ui.window->frameGeometry().bottom(), area.bottom());
+    EXPECT_GE(ui.window->frameGeometry().top(), area.top());
+}
+
 TEST(WindowTexts, SizesNeverBreakInsideAndRunsWiderThanALineMayBreak) {
     const QString nb(QChar(0x00A0)), zw(QChar(0x200B));
     QFont font;

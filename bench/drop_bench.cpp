@@ -4,9 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include "drop/drop_job.h"
+#include "native/fake/fake_bridge.h"
+#include "native/pdf/pdf_area.h"
 #include "render/test_pdf.h"
 
 namespace {
+
+// Real PDF decoding; USB and the window are the recording fake.
+[[maybe_unused]] const bool kAreas =
+    (native::install(
+         {.pdf = native::realPdf(), .usb = fake::usb(), .window = fake::window(), .system = fake::system()}),
+     true);
 
 std::string labelsPDF(int pages) {
     render::testing::PdfPageSpec page;

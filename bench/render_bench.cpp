@@ -16,6 +16,8 @@
 #include <string>
 
 #include "native/bridge.h"
+#include "native/pdf/pdf_area.h"
+#include "native/seam.h"
 #include "render/image_to_gray.h"
 #include "render/pdf_document.h"
 #include "render/picture_decode.h"
@@ -282,6 +284,7 @@ void printRatio(const std::map<std::string, double>& t, const std::string& ours,
 }  // namespace
 
 int main(int argc, char** argv) {
+    native::install({.pdf = native::realPdf()});
     // Memory first, before the benchmarks raise the peak: one page, then 100.
     {
         auto doc = openCGPDF(pdfFile(0));

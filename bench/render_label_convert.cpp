@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "native/pdf/pdf_area.h"
+#include "native/seam.h"
 #include "render/label_file.h"
 #include "render/label_size.h"
 
@@ -78,6 +80,7 @@ int versus(const std::string& self, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    native::install({.pdf = native::realPdf()});
     render::labelRequest request;
     std::vector<std::string> paths;
     bool vs = false;

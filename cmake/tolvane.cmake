@@ -1,7 +1,7 @@
 # tolvane_library(name DEPS ... TEST_DEPS ...)
 # One static library per folder from its *.cpp files; the folder's *_test.cpp
-# files make one test binary, linked with the recording native stand-in
-# (see src/base/CMakeLists.txt for where it lands on the link line).
+# files make one test binary, with the folder's test support from
+# tests/<name>/*.cpp (which also names the native areas the binary runs with).
 function(tolvane_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -18,7 +18,8 @@ function(tolvane_library name)
 
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(tests)
-        add_executable(${name}_test ${tests})
+        file(GLOB support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+        add_executable(${name}_test ${tests} ${support})
         target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS} testkit
                               GTest::gmock GTest::gtest_main)
         set_target_properties(${name}_test PROPERTIES TOLVANE_TEST ON)
@@ -28,9 +29,4 @@ function(tolvane_library name)
         gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60
                              PROPERTIES ENVIRONMENT "${ARG_TEST_ENV}")
     endif()
-endfunction()
-
-# tolvane_agent_part(target): the target goes into the program.
-function(tolvane_agent_part target)
-    set_property(GLOBAL APPEND PROPERTY TOLVANE_AGENT_LIBS ${target})
 endfunction()

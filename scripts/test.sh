@@ -12,6 +12,15 @@ if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/)' src/core src/printers src/r
     exit 1
 fi
 
+# The folders under src/ include one another one way only.
+python3 scripts/include_cycles.py "$root"
+
+# Test helpers live under tests/; the program's sources never include gtest.
+if grep -rlE '#include <(gtest|gmock)/' src | grep -v '_test\.cpp$'; then
+    echo "test: a program source includes gtest or gmock" >&2
+    exit 1
+fi
+
 bash scripts/format.sh --check
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

@@ -4,9 +4,11 @@
 #include "app/test_command.h"
 #include "core/launch.h"
 #include "drop/drop_cli.h"
+#include "native_areas.h"
 #include "printers/list_command.h"
 
 int main(int argc, char** argv) {
+    installNative();
     core::Entrypoints entry;
     entry.runApp = app::runApp;
     entry.commands["list"] = printers::listCommand;

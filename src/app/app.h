@@ -14,8 +14,8 @@
 #include "base/clock.h"
 #include "base/json.h"
 #include "core/config.h"
-#include "drop/printer_settings.h"
 #include "printers/printer_info.h"
+#include "printers/printer_settings.h"
 #include "printers/titles.h"
 
 namespace app {
@@ -81,7 +81,7 @@ public:
     // The job loop and its companions.
     void startAgent();
     void poll();
-    void applySettings(const drop::PrinterSettingsTable& table);
+    void applySettings(const ::printers::PrinterSettingsTable& table);
     void unpair(const std::string& message);
 
     // Pairing from the window, and the unpaired mode.

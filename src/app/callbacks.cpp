@@ -1,17 +1,117 @@
-// The pairing callbacks of the native layer: each copies its text and
-// starts one task on the process's record.
+// The native layer's callbacks. Each copies its texts and starts one task on
+// the process's record, so the main thread never waits for the core.
 #include "app/app.h"
+#include "app/drop_side.h"
+#include "app/printer_setup.h"
+#include "app/show_mode.h"
+#include "base/log.h"
+#include "drop/drop_files.h"
+#include "drop/drop_panel.h"
 #include "native/bridge.h"
+
+namespace {
+
+std::string copied(const char* text) { return text ? text : ""; }
+
+void onTask(std::function<void()> task) { app::theApp().tasks.spawn(std::move(task)); }
+
+// A button whose work this version does not do says so instead of doing nothing.
+void notYet(const char* action) {
+    base::logf("кнопка «%s»: в этой версии помощника её нет", action);
+    // setDrop takes the app lock itself, so it must not run inside set.
+    onTask([] { app::theApp().setDrop("Эта кнопка заработает в следующей версии помощника."); });
+}
+
+// A drop panel edit on the process's record.
+void onDropTask(std::function<void(drop::AppSide&)> edit) {
+    onTask([edit = std::move(edit)] {
+        app::DropSide side(app::theApp());
+        edit(side);
+    });
+}
+
+}  // namespace
 
 extern "C" {
 
+void goStarted(void) {
+    onTask([] {
+        app::App& a = app::theApp();
+        a.push();
+        bool paired;
+        {
+            std::lock_guard lock(a.mu);
+            paired = a.paired;
+        }
+        if (paired)
+            a.startAgent();
+        else
+            a.startUnpaired();
+    });
+}
+
+void goWindowOpened(void) {
+    onTask([] {
+        app::theApp().refreshPrinters();
+        app::theApp().push();
+    });
+}
+
 void goPair(const char* code) {
-    std::string typed = code ? code : "";
-    app::theApp().tasks.spawn([typed] { app::theApp().pair(typed, std::chrono::seconds(5)); });
+    onTask([typed = copied(code)] { app::theApp().pair(typed, std::chrono::seconds(5)); });
 }
 
 void goPairOpen(int32_t open) {
-    app::theApp().tasks.spawn([open] { app::theApp().set([open](app::App& a) { a.pairOpen = open != 0; }); });
+    onTask([open] { app::theApp().set([open](app::App& a) { a.pairOpen = open != 0; }); });
 }
+
+void goPrintHere(const char* id, const char* size, int32_t flip) {
+    onTask([p = copied(id), t = copied(size), flip] { app::printHere(app::theApp(), p, t, flip != 0); });
+}
+
+void goTestPrint(const char* id, const char* size, int32_t flip) {
+    onTask([p = copied(id), t = copied(size), flip] { app::testPrint(app::theApp(), p, t, flip != 0); });
+}
+
+void goFlip(const char* id, int32_t flip) {
+    onTask([p = copied(id), flip] { app::saveFlip(app::theApp(), p, flip != 0); });
+}
+
+void goShowMode(int32_t mode) {
+    onTask([mode] { base::logf("значок: %d, %v", mode, app::saveShow(mode)); });
+}
+
+void goDropFiles(const char* paths, int32_t source) {
+    const bool fromDock = source != 0;
+    onDropTask([list = drop::droppedPaths(copied(paths)), fromDock](drop::AppSide& side) {
+        drop::dropFiles(side, list, fromDock);
+    });
+}
+
+void goDropPrinter(const char* printer_id) {
+    onDropTask([id = copied(printer_id)](drop::AppSide& side) { drop::choosePrinter(side, id); });
+}
+
+void goDropSize(const char* size) {
+    onDropTask([typed = copied(size)](drop::AppSide& side) { drop::chooseSize(side, typed); });
+}
+
+void goDropFlip(int32_t flip) {
+    const bool on = flip != 0;
+    onDropTask([on](drop::AppSide& side) {
+        drop::changeLocal(side, [on](printers::PrinterSettings& s) { s.Flip = on; });
+    });
+}
+
+void goDropProto(int32_t index) {
+    if (!drop::knownProtocolIndex(index)) return;
+    onDropTask([index](drop::AppSide& side) { drop::chooseProtocol(side, index); });
+}
+
+void goHelp(void) { notYet("Помочь с печатью"); }
+void goOpenChat(void) { notYet("Чат с Tolvane"); }
+void goOpenProfile(void) { notYet("Мои данные"); }
+void goSupport(void) { notYet("Чат с поддержкой"); }
+void goBackupDir(const char*) { notYet("Выбрать папку…"); }
 
 }  // extern "C"

@@ -35,7 +35,7 @@ base::OrderedJson claimRequest(const std::string& code) {
 
 // Without a token the agent would count as paired and be refused at once.
 base::Error store(core::Config& cfg, const claimAnswer& answer) {
-    if (answer.token.empty()) return base::Error("сервер не выдал ключ устройства");
+    if (answer.token.empty()) return kNoDeviceKey;
     cfg.setAuth(answer.token, answer.device);
     return cfg.save();
 }
@@ -43,6 +43,7 @@ base::Error store(core::Config& cfg, const claimAnswer& answer) {
 }  // namespace
 
 const base::Error kCodeRefused("код не подошёл");
+const base::Error kNoDeviceKey("сервер не выдал ключ устройства");
 
 base::Error claimCode(core::Config& cfg, const std::string& code) {
     claimAnswer answer;

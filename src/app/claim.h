@@ -10,6 +10,8 @@ namespace app {
 
 // The server refused the code (403); recognised by identity.
 extern const base::Error kCodeRefused;
+// The server accepted the claim but gave no token; recognised by identity.
+extern const base::Error kNoDeviceKey;
 
 // Claims the code; on success stores the token and device and saves the
 // configuration (a save failure is the result).

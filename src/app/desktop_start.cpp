@@ -50,18 +50,26 @@ std::string quotedList(const std::vector<std::string>& files) {
 }
 
 // TOLVANE_QUIET=1 (set by the update hand-off) starts without the window;
-// the variable must not reach the processes this one starts later.
+// that value must not reach the processes this one starts later. Any other
+// value is not ours to take away.
 bool takeQuietFlag() {
     const char* quiet = std::getenv("TOLVANE_QUIET");
     bool on = quiet && std::string(quiet) == "1";
-    if (quiet) ::unsetenv("TOLVANE_QUIET");
+    if (on) ::unsetenv("TOLVANE_QUIET");
     return on;
 }
 
 }  // namespace
 
 void runApp(const std::vector<std::string>& files) {
-    if (!core::acquireInstance()) handOverToRunningInstance(files);
+    const core::InstanceLock instance = core::takeInstance();
+    if (instance.state == core::InstanceLock::HeldElsewhere) handOverToRunningInstance(files);
+    // Without any lock a second agent could start beside this one and print every job twice.
+    if (instance.state == core::InstanceLock::Unavailable)
+        base::fatalf(
+            "Tolvane не запущен: не удалось взять блокировку от второго запуска (%s). Проверьте права на эти "
+            "файлы и папки и запустите Tolvane снова.",
+            instance.problem);
 
     // One record for the life of the process.
     static core::Config cfg = core::loadConfig();
@@ -81,26 +89,3 @@ void runApp(const std::vector<std::string>& files) {
 }
 
 }  // namespace app
-
-extern "C" void goStarted(void) {
-    app::theApp().tasks.spawn([] {
-        app::App& a = app::theApp();
-        a.push();
-        bool paired;
-        {
-            std::lock_guard lock(a.mu);
-            paired = a.paired;
-        }
-        if (paired)
-            a.startAgent();
-        else
-            a.startUnpaired();
-    });
-}
-
-extern "C" void goWindowOpened(void) {
-    app::theApp().tasks.spawn([] {
-        app::theApp().refreshPrinters();
-        app::theApp().push();
-    });
-}

@@ -59,6 +59,34 @@ TEST_F(DesktopStart, SecondStartAsksTheFirstToShowItsWindow) {
     EXPECT_TRUE(first->running());
 }
 
+TEST_F(DesktopStart, ALockFileThatCannotBeOpenedStillKeepsOneAgent) {
+    // app.lock made a folder: the runtime folder carries the lock instead.
+    ::mkdir(sandbox.configHome().c_str(), 0700);
+    ::mkdir(sandbox.dataDir().c_str(), 0700);
+    ASSERT_EQ(::mkdir((sandbox.dataDir() + "/app.lock").c_str(), 0700), 0);
+    auto first = startFirst();
+    auto second = testkit::runChild(testkit::agentPath(), {}, env);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_NE(second.err.find("помощник уже работает"), std::string::npos) << second.err;
+    EXPECT_TRUE(first->running());
+    EXPECT_EQ(testkit::modeOf(sandbox.path("run/tolvane")), 0700);
+}
+
+TEST_F(DesktopStart, NoLockAtAllStopsTheStartWithTheReasons) {
+    ::mkdir(sandbox.configHome().c_str(), 0700);
+    ::mkdir(sandbox.dataDir().c_str(), 0700);
+    ASSERT_EQ(::mkdir((sandbox.dataDir() + "/app.lock").c_str(), 0700), 0);
+    sandbox.write(sandbox.path("run/tolvane"), "");
+    auto run = testkit::runChild(testkit::agentPath(), {}, env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Tolvane не запущен: не удалось взять блокировку от второго запуска"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(sandbox.dataDir() + "/app.lock"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(sandbox.path("run/tolvane")), std::string::npos) << run.err;
+    EXPECT_FALSE(logHas("не привязан:")) << "the agent did not start";
+}
+
 TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
     vprinter::Options options;
     options.port = 0;
@@ -149,17 +177,29 @@ TEST_F(DesktopStart, OpenWithIntoAnInstanceThatNeverAnswersReportsTheFilesAndPri
 }
 
 TEST_F(DesktopStart, QuietFlagIsNotPassedOnToLaterProcesses) {
+    struct Case {
+        const char* value;
+        bool passedOn;
+    };
+    const Case cases[] = {{"1", false}, {"0", true}, {"yes", true}, {"1 ", true}};
     // Discovery runs lpstat; this one records the environment it got.
     std::string bin = sandbox.path("bin");
     sandbox.write(bin + "/lpstat", "#!/bin/sh\nenv > \"" + sandbox.path("lpstat.env") + "\"\nexit 1\n");
     ::chmod((bin + "/lpstat").c_str(), 0755);
     env.push_back("PATH=" + bin + ":/usr/bin:/bin");
-    env.push_back("TOLVANE_QUIET=1");
-    auto first = startFirst();
-    ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(sandbox.path("lpstat.env")).empty(); })) << log();
-    std::string seen = slurp(sandbox.path("lpstat.env"));
-    EXPECT_EQ(seen.find("TOLVANE_QUIET"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;
+    const std::vector<std::string> base = env;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ::unlink(sandbox.path("lpstat.env").c_str());
+        env = base;
+        env.push_back(std::string("TOLVANE_QUIET=") + c.value);
+        auto first = startFirst();
+        ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(sandbox.path("lpstat.env")).empty(); })) << log();
+        std::string seen = slurp(sandbox.path("lpstat.env"));
+        EXPECT_EQ(seen.find(std::string("TOLVANE_QUIET=") + c.value + "\n") != std::string::npos, c.passedOn)
+            << seen;
+        EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;
+    }
 }
 
 TEST_F(DesktopStart, OpenWithStartsTheAppWhenNoneRuns) {

@@ -2,17 +2,24 @@
 
 #include <mutex>
 
-#include "app/work.h"
 #include "base/encoding.h"
 #include "base/log.h"
 #include "core/journal.h"
 #include "core/server.h"
 #include "printers/print.h"
+#include "printers/print_lock.h"
 
 namespace app {
 namespace {
 
 constexpr int kReportAttempts = 5;
+// The journal keeps one "ID time" line per job, so an ID must be one short
+// word; a refused ID is still reported while its result path stays a
+// size every server takes.
+constexpr size_t kMaxJobIDBytes = 256;
+constexpr size_t kMaxResultPathBytes = 4096;
+// How much of a refused ID the log shows.
+constexpr int kLoggedIDRunes = 64;
 
 bool unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -64,11 +71,22 @@ bool sleepOnClock(base::Duration d) {
     return true;
 }
 
+std::string jobIDProblem(std::string_view id) {
+    if (id.empty()) return "пустой номер";
+    if (id.size() > kMaxJobIDBytes) return "номер длиннее 256 байт";
+    if (id == "." || id == "..") return "номер «.» или «..»";
+    for (unsigned char c : id)
+        if (c <= ' ' || c == 0x7F) return "в номере управляющий символ или пробел";
+    return "";
+}
+
 std::string resultPath(const std::string& jobID) {
     static const char kHex[] = "0123456789ABCDEF";
+    // A segment of dots alone would be resolved away as "." or "..".
+    const bool dotsOnly = jobID.find_first_not_of('.') == std::string::npos;
     std::string path = "/agent/jobs/";
     for (unsigned char c : jobID) {
-        if (unreserved(c)) {
+        if (unreserved(c) && !(dotsOnly && c == '.')) {
             path += static_cast<char>(c);
         } else {
             path += '%';
@@ -85,13 +103,25 @@ void report(const core::Config& cfg, const std::string& jobID, const base::Order
     for (int n = 1; n <= kReportAttempts; ++n) {
         core::CallResult r = core::call(cfg, path, result);
         if (r.error.ok()) return;
-        base::logf("не смог сообщить итог задания %s: %v", jobID, r.error);
+        base::logf("не смог сообщить итог задания %.256s: %v", jobID, r.error);
         if (!sleep(std::chrono::seconds(2 * n))) return;
     }
 }
 
+// Not printed: the ID would break the journal line or the result path.
+void refuse(const core::Config& cfg, const Job& job, const std::string& problem, const Sleep& sleep) {
+    const std::string text = "задание не напечатано: " + problem;
+    base::logf("задание %.*q не напечатано: %s", kLoggedIDRunes, job.ID, problem);
+    if (job.ID.empty() || resultPath(job.ID).size() > kMaxResultPathBytes) return;
+    base::OrderedJson result = base::OrderedJson::object();
+    result["status"] = "failed";
+    result["error"] = text;
+    report(cfg, job.ID, result, sleep);
+}
+
 void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
-    std::lock_guard lock(printLock());
+    std::lock_guard lock(::printers::printLock());
+    if (std::string problem = jobIDProblem(job.ID); !problem.empty()) return refuse(cfg, job, problem, sleep);
     base::OrderedJson result = base::OrderedJson::object();
     result["status"] = "printed";
     if (core::journalHas(job.ID)) {

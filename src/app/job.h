@@ -31,6 +31,8 @@ void handle(const core::Config& cfg, const Job& job, const Sleep& sleep = sleepO
 // Up to five attempts, waiting 2, 4, 6, 8 and 10 seconds after the failures.
 void report(const core::Config& cfg, const std::string& jobID, const base::OrderedJson& result,
             const Sleep& sleep = sleepOnClock);
+// Why the ID cannot be a journal key or a result path segment; "" when it can.
+std::string jobIDProblem(std::string_view id);
 // "/agent/jobs/" + ID + "/result", the ID escaped so that it stays one path segment.
 std::string resultPath(const std::string& jobID);
 

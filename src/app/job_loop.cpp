@@ -7,12 +7,12 @@
 #include "app/hooks.h"
 #include "app/job.h"
 #include "app/server_features.h"
-#include "app/work.h"
 #include "base/log.h"
 #include "base/time.h"
 #include "core/build_settings.h"
 #include "core/server.h"
 #include "native/bridge.h"
+#include "printers/print_lock.h"
 
 namespace app {
 namespace {
@@ -20,15 +20,16 @@ namespace {
 using std::chrono::seconds;
 
 constexpr auto kDiscoveryAge = seconds(60);
-constexpr auto kLongestRetry = seconds(60);
-// The loop's wait is read from the server; beyond this a wait cannot be
-// held in the clock's nanoseconds.
-constexpr double kLongestPollEverySeconds = 1e9;
+// The wait after a failed poll doubles from 1 s up to this: 1, 2, 4, … 64 s.
+constexpr auto kLongestRetry = seconds(64);
+// The loop's wait is read from the server; one wrong answer must not
+// silence the agent for longer than this.
+constexpr double kLongestPollEverySeconds = 3600;
 
 struct pollBody {
     std::optional<Job> job;
     double pollEvery = 0;
-    std::optional<drop::PrinterSettingsTable> settings;
+    std::optional<::printers::PrinterSettingsTable> settings;
     std::optional<std::vector<std::string>> features;
 };
 
@@ -68,6 +69,8 @@ base::OrderedJson pollRequest(const PrinterList& found) {
 }
 
 base::Duration pollWait(double secondsToWait) {
+    if (secondsToWait > kLongestPollEverySeconds)
+        base::logf("сервер просит опрашивать раз в %.6g с — опрашиваю раз в час", secondsToWait);
     double s = std::min(secondsToWait, kLongestPollEverySeconds);
     return std::chrono::duration_cast<base::Duration>(std::chrono::duration<double>(s));
 }
@@ -101,13 +104,10 @@ void App::startAgent() {
         if (agentOn) return;
         agentOn = true;
     }
-    // The login-item check and the update and backup loops join here with
-    // their subsystems.
     tasks.spawn([this] { refreshPrinters(); });
     tasks.spawn([this] { poll(); });
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
-    // The chat loop, the notice hook and the notice loop start here with theirs.
 }
 
 void App::poll() {
@@ -116,7 +116,7 @@ void App::poll() {
     std::optional<base::TimePoint> lastDiscovery;
     PrinterList found;
     while (!tasks.stopping()) {
-        while (workPaused())
+        while (::printers::workPaused())
             if (!tasks.sleep(seconds(1))) return;
         if (!lastDiscovery || base::now() - *lastDiscovery > kDiscoveryAge) {
             found = refreshPrinters();
@@ -136,7 +136,6 @@ void App::poll() {
             if (retry < kLongestRetry) retry *= 2;
             continue;
         }
-        // The confirmation of a freshly installed update joins here with the updater.
         takeAnswer(*this, body);
         if (body.job) {
             handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });

@@ -4,9 +4,9 @@
 #include "app/flips.h"
 #include "app/job.h"
 #include "app/server_features.h"
-#include "app/work.h"
 #include "core/data_dir.h"
 #include "core/journal.h"
+#include "printers/print_lock.h"
 #include "testkit/ports.h"
 
 namespace app {
@@ -46,7 +46,6 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
             demo.requeue(last);
         else
             last = demo.queueJob(c.printer(), "tspl", kLabel);
-        ASSERT_TRUE(clock.awaitSleepers(1));
         clock.advance(2s);  // the service's poll_every
         demo::JobRecord job = jobOnceReported(last);
         EXPECT_EQ(job.state, c.state);
@@ -114,13 +113,11 @@ TEST_F(JobLoop, RetriesAFailedReport) {
             return true;
         });
         std::string id = demo.queueJob(printerID(), "tspl", kLabel);
-        ASSERT_TRUE(clock.awaitSleepers(1));
         clock.advance(2s);
         for (int w : c.waits) expectWait(std::chrono::seconds(w));
         if (c.state == "printed") {
             EXPECT_EQ(jobOnceReported(id).state, "printed");
         }
-        ASSERT_TRUE(clock.awaitSleepers(1));
         setFault({});
         EXPECT_EQ(failed, static_cast<int>(c.waits.size()));
         for (const auto& j : demo.jobs()) {
@@ -172,7 +169,6 @@ TEST_F(JobLoop, ServerGoneAndBack) {
     expectWait(5s);
     expectWait(1s);
     expectWait(2s);
-    ASSERT_TRUE(clock.awaitSleepers(1));
     {
         std::lock_guard lock(a.mu);
         EXPECT_EQ(a.online, 2);
@@ -185,7 +181,6 @@ TEST_F(JobLoop, ServerGoneAndBack) {
     serving = std::thread([&] { server->listen_after_bind(); });
     clock.advance(4s);
     EXPECT_TRUE(demo.waitUntil([](const demo::Service& s) { return s.polls() == 2; }, 10s));
-    ASSERT_TRUE(clock.awaitSleepers(1));
     {
         std::lock_guard lock(a.mu);
         EXPECT_EQ(a.online, 1);
@@ -226,6 +221,36 @@ TEST_F(JobLoop, PollEveryIsHonoured) {
     ASSERT_TRUE(awaitPolls(3));
 }
 
+TEST_F(JobLoop, PollEveryIsCappedAtAnHour) {
+    struct Case {
+        const char* name;
+        double pollEvery;
+        base::Duration wait;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"an hour", 3600, 3600s, false},
+        {"a billion seconds", 1e9, 3600s, true},
+        {"past any clock", 1e300, 3600s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        demo.setPollEvery(c.pollEvery);
+        const size_t before = pollTimes().size();
+        if (before == 0) startPaired();
+        ::testing::internal::CaptureStderr();
+        if (before > 0) {
+            ASSERT_TRUE(clock.awaitSleepers(1));
+            clock.advance(3600s);  // the previous case's wait
+        }
+        ASSERT_TRUE(awaitPolls(before + 1));
+        expectWait(c.wait);
+        ASSERT_TRUE(awaitPolls(before + 2));
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(logged.find("опрашиваю раз в час") != std::string::npos, c.logged) << logged;
+    }
+}
+
 TEST_F(JobLoop, RediscoversWhenTheLastDiscoveryIsOlderThanAMinute) {
     demo.setPollEvery(25);
     startPaired();
@@ -238,7 +263,6 @@ TEST_F(JobLoop, RediscoversWhenTheLastDiscoveryIsOlderThanAMinute) {
         const size_t before = fake::stateDocuments().size();
         expectWait(25s);
         ASSERT_TRUE(awaitPolls(static_cast<size_t>(poll) + 1));
-        ASSERT_TRUE(clock.awaitSleepers(1));
         pushes.push_back(fake::stateDocuments().size() - before);
     }
     // Polls at 25, 50, 75, 100, 125 and 150 s: the ones at 75 and 150 s discover.
@@ -249,11 +273,11 @@ TEST_F(JobLoop, PauseHoldsThePolls) {
     startPaired();
     ASSERT_TRUE(awaitPolls(1));
     ASSERT_TRUE(clock.awaitSleepers(1));
-    pauseWork();
+    ::printers::pauseWork();
     clock.advance(2s);
     for (int i = 0; i < 3; ++i) expectWait(1s);
     EXPECT_EQ(pollTimes().size(), 1u);
-    resumeWork();
+    ::printers::resumeWork();
     expectWait(1s);
     EXPECT_TRUE(awaitPolls(2));
 }
@@ -329,18 +353,18 @@ TEST_F(JobLoop, SettingsIntakeWritesOnlyWhatChanged) {
         ASSERT_TRUE(awaitPolls(polls + 1));
         ASSERT_TRUE(clock.awaitSleepers(1));
         EXPECT_EQ(inodeOf(flipsPath()) != flips, c.flips);
-        EXPECT_EQ(inodeOf(drop::printerSettingsPath()) != printerSettings, c.printerSettings);
+        EXPECT_EQ(inodeOf(::printers::printerSettingsPath()) != printerSettings, c.printerSettings);
         EXPECT_EQ(inodeOf(core::configPath()) != config, c.config);
         flips = inodeOf(flipsPath());
-        printerSettings = inodeOf(drop::printerSettingsPath());
+        printerSettings = inodeOf(::printers::printerSettingsPath());
         config = inodeOf(core::configPath());
     }
     EXPECT_EQ(testkit::slurp(flipsPath()), "{}");
-    auto kept = drop::loadPrinterSettings();
+    auto kept = ::printers::loadPrinterSettings();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[id].W, 100);
     EXPECT_EQ(kept[id].DPI, 300);
-    EXPECT_EQ(testkit::modeOf(drop::printerSettingsPath()), 0600);
+    EXPECT_EQ(testkit::modeOf(::printers::printerSettingsPath()), 0600);
     auto saved = base::parseJson(testkit::slurp(core::configPath()));
     EXPECT_EQ((*saved)["settings"], (base::Json{{id, {{"w", 100}, {"h", 150}, {"gap", 3}}}}));
     std::lock_guard lock(a.mu);

@@ -4,16 +4,16 @@
 #include <sys/stat.h>
 
 #include "app/flips.h"
-#include "drop/printer_settings.h"
+#include "printers/printer_settings.h"
 #include "testkit/sandbox.h"
 
 namespace app {
 namespace {
 
-using drop::loadPrinterSettings;
-using drop::printerSettingsPath;
-using drop::PrinterSettingsTable;
-using drop::savePrinterSettings;
+using printers::loadPrinterSettings;
+using printers::printerSettingsPath;
+using printers::PrinterSettingsTable;
+using printers::savePrinterSettings;
 
 ino_t inodeOf(const std::string& path) {
     struct stat st {};

@@ -15,6 +15,8 @@ constexpr const char* kChecking = "Проверяю код…";
 constexpr const char* kNoConnection = "Нет связи с сервером, пробую ещё раз через 5 секунд.";
 constexpr const char* kRefused =
     "Код не подошёл: проверьте буквы или возьмите новый, старый живёт десять минут.";
+// Asking again would get the same answer, so the attempt ends here.
+constexpr const char* kNoKey = "Сервер не выдал ключ устройства — код не подошёл, попросите новый.";
 constexpr const char* kPaired = "Готово. Выберите принтер и размер этикетки и нажмите «Печатать сюда».";
 
 }  // namespace
@@ -49,6 +51,14 @@ void App::pair(const std::string& typed, base::Duration retryWait) {
                 return startAgent();
             }
             if (e.is(kCodeRefused)) break;
+            if (e.is(kNoDeviceKey)) {
+                base::logf("привязка: %v — код %s больше не пробую", e, displayCode(candidate));
+                return set([&](App& a) {
+                    a.busy = false;
+                    a.pairMsg = kNoKey;
+                    a.code = typed;
+                });
+            }
             base::logf("привязка: нет связи: %v", e);
             set([](App& a) {
                 a.busy = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <map>
 #include <mutex>
 #include <thread>
@@ -66,8 +68,10 @@ protected:
             std::lock_guard lock(mu);
             claims.push_back(code);
             int status = answers.count(code) ? answers[code] : 403;
-            res.status = status;
-            if (status == 200)
+            res.status = status == kWithoutToken ? 200 : status;
+            if (status == kWithoutToken)
+                res.set_content(R"({"Device":"dev-7"})", "application/json");
+            else if (status == 200)
                 res.set_content(R"({"Token":"tok-1","Device":"dev-7"})", "application/json");
             else
                 res.set_content(R"({"error":"нет"})", "application/json");
@@ -79,6 +83,8 @@ protected:
         cfg.Server = http.url();
         a.cfg = &cfg;
     }
+    // A claim answered 200 without a token.
+    static constexpr int kWithoutToken = 1;
     void answer(const std::string& code, int status) {
         std::lock_guard lock(mu);
         answers[code] = status;
@@ -173,6 +179,35 @@ TEST_F(PairFlow, RetriesWhileTheServerFails) {
     attempt.join();
     EXPECT_EQ(claimed(), (std::vector<std::string>{"ABCD-EF23", "ABCD-EF23"}));
     EXPECT_EQ(documents().back()["paired"], true);
+}
+
+TEST_F(PairFlow, NoTokenEndsTheAttemptWithoutRetries) {
+    answer("ABCD-EF23", kWithoutToken);
+    std::atomic<bool> done{false};
+    ::testing::internal::CaptureStderr();
+    std::thread attempt([&] {
+        a.pair("abcd ef23", 5s);
+        done = true;
+    });
+    while (!done && clock.sleepers() == 0) std::this_thread::yield();
+    EXPECT_TRUE(done) << "no wait for a retry";
+    if (!done) {
+        answer("ABCD-EF23", 403);
+        clock.advance(5s);
+    }
+    attempt.join();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(claimed(), std::vector<std::string>{"ABCD-EF23"});
+    auto docs = documents();
+    ASSERT_FALSE(docs.empty());
+    EXPECT_EQ(docs.back()["pairMsg"], "Сервер не выдал ключ устройства — код не подошёл, попросите новый.");
+    EXPECT_EQ(docs.back()["busy"], false);
+    EXPECT_EQ(docs.back()["code"], "abcd ef23");
+    EXPECT_FALSE(docs.back()["paired"]);
+    EXPECT_TRUE(cfg.token().empty());
+    EXPECT_NE(logged.find("сервер не выдал ключ устройства — код ABCD-EF23 больше не пробую"),
+              std::string::npos)
+        << logged;
 }
 
 TEST_F(PairFlow, ANewerAttemptStopsTheWaitingOne) {

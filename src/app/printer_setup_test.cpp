@@ -7,7 +7,7 @@
 #include "app/agent_fixture.h"
 #include "app/flips.h"
 #include "core/data_dir.h"
-#include "drop/printer_settings.h"
+#include "printers/printer_settings.h"
 #include "render/tspl_writer.h"
 #include "testkit/ports.h"
 
@@ -99,7 +99,7 @@ TEST_F(PrinterSetup, PrintHereSavesTheSizeAndTakesBackTheSettings) {
             EXPECT_EQ(cfg.Settings.at(printerID()), (core::LabelSize{.W = c.w, .H = c.h, .Gap = 2}));
         }
         EXPECT_EQ(loadFlips(), (c.flip ? FlipTable{{printerID(), true}} : FlipTable{}));
-        EXPECT_EQ(drop::loadPrinterSettings().at(printerID()).W, c.w);
+        EXPECT_EQ(::printers::loadPrinterSettings().at(printerID()).W, c.w);
         auto saved = base::parseJson(testkit::slurp(core::configPath()));
         ASSERT_TRUE(saved);
         EXPECT_EQ((*saved)["settings"][printerID()]["w"], c.w);

@@ -5,20 +5,20 @@
 #include <optional>
 
 #include "base/json.h"
-#include "drop/printer_settings.h"
+#include "printers/printer_settings.h"
 
 namespace app {
 
 struct settingsAnswer {
     // Absent when the answer has no table (or a null one): nothing to apply.
-    std::optional<drop::PrinterSettingsTable> settings;
+    std::optional<::printers::PrinterSettingsTable> settings;
 };
 
 inline bool decode(const base::Json& v, settingsAnswer& out) {
     if (!v.is_object()) return v.is_null();
     const base::Json* m = base::member(v, "settings");
     if (!m || m->is_null()) return true;
-    drop::PrinterSettingsTable table;
+    ::printers::PrinterSettingsTable table;
     bool ok = base::decode(*m, table);
     out.settings = std::move(table);
     return ok;

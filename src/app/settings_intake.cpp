@@ -22,7 +22,7 @@ bool sameSettings(const std::map<std::string, core::LabelSize>& stored,
 
 }  // namespace
 
-void App::applySettings(const drop::PrinterSettingsTable& table) {
+void App::applySettings(const ::printers::PrinterSettingsTable& table) {
     std::map<std::string, core::LabelSize> sizes;
     std::map<std::string, savedSize> saved;
     FlipTable flips;
@@ -32,7 +32,7 @@ void App::applySettings(const drop::PrinterSettingsTable& table) {
         if (s.Flip) flips[id] = true;
     }
     saveFlips(flips);
-    if (base::Error e = drop::savePrinterSettings(table))
+    if (base::Error e = ::printers::savePrinterSettings(table))
         base::logf("настройки принтеров для разбора не сохранены: %v", e);
 
     std::lock_guard lock(mu);

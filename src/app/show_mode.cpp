@@ -3,10 +3,8 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/json.h"
-#include "base/log.h"
-#include "base/spawn.h"
 #include "core/data_dir.h"
-#include "native/bridge.h"
+#include "core/own_files.h"
 
 namespace app {
 namespace {
@@ -22,7 +20,7 @@ bool decode(const base::Json& v, appearance& a) { return base::JsonFields(v).fie
 }  // namespace
 
 int loadShow() {
-    auto text = base::readFile(core::dataFile("appearance.json"));
+    auto text = core::readOwnFile(core::dataFile("appearance.json"));
     appearance stored;
     if (!text || base::decodeText(*text, stored)) return 0;
     for (int i = 0; i < 3; ++i)
@@ -39,7 +37,3 @@ base::Error saveShow(int index) {
 }
 
 }  // namespace app
-
-extern "C" void goShowMode(int32_t mode) {
-    base::spawn([mode] { base::logf("значок: %d, %v", mode, app::saveShow(mode)); });
-}

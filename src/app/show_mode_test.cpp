@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app.h"
+#include "native/bridge.h"
 #include "testkit/sandbox.h"
 
 namespace app {
@@ -31,6 +33,17 @@ TEST(ShowMode, SaveWritesCompactJsonOwnerOnly) {
     EXPECT_EQ(loadShow(), 1);
     EXPECT_EQ(saveShow(3).text(), "нет такого выбора: 3");
     EXPECT_EQ(saveShow(-1).text(), "нет такого выбора: -1");
+    EXPECT_EQ(loadShow(), 1);
+}
+
+// The callback saves on the record's tasks, so stopping them waits for the
+// save and refuses later ones.
+TEST(ShowMode, CallbackRunsOnTheRecordsTasks) {
+    testkit::Sandbox sandbox;
+    goShowMode(1);
+    theApp().tasks.stop();  // the record takes no more tasks in this process
+    EXPECT_EQ(loadShow(), 1);
+    goShowMode(2);
     EXPECT_EQ(loadShow(), 1);
 }
 

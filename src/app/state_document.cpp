@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/drop_side.h"
 #include "core/build_settings.h"
-#include "drop/drop_ui.h"
 
 namespace app {
 namespace {
@@ -90,7 +90,6 @@ std::string statusLine(App& a) {
 
 }  // namespace
 
-// The backup and chat members join the document with their subsystems.
 base::OrderedJson App::stateDocument() {
     base::OrderedJson doc = base::OrderedJson::object();
     doc["paired"] = paired;
@@ -113,7 +112,7 @@ base::OrderedJson App::stateDocument() {
     }
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
-    doc["drop"] = drop::dropUI(*this);
+    doc["drop"] = drop::dropUI(dropPanel(*this));
     return doc;
 }
 

@@ -9,6 +9,7 @@ void Tasks::spawn(std::function<void()> task) {
         std::lock_guard lock(m_mu);
         if (m_stopping) return;
         ++m_running;
+        ++m_started;
     }
     base::spawn([this, task = std::move(task)] {
         task();
@@ -28,6 +29,11 @@ bool Tasks::sleep(base::Duration d) {
     std::lock_guard lock(m_mu);
     m_wakers.erase(&waker);
     return !m_stopping;
+}
+
+long long Tasks::started() const {
+    std::lock_guard lock(m_mu);
+    return m_started;
 }
 
 bool Tasks::stopping() const {

@@ -24,6 +24,8 @@ public:
     // Waits d on the process clock. False when stop() began, before or during the wait.
     bool sleep(base::Duration d);
     bool stopping() const;
+    // How many tasks spawn has started over the record's life.
+    long long started() const;
     // Wakes every waiting task and waits until all tasks have returned.
     // Must not be called from one of the tasks.
     void stop();
@@ -33,6 +35,7 @@ private:
     std::condition_variable m_idle;
     std::set<base::Waker*> m_wakers;
     int m_running = 0;
+    long long m_started = 0;
     bool m_stopping = false;
 };
 

@@ -12,6 +12,7 @@
 #include "core/server.h"
 #include "printers/print.h"
 #include "render/label_size.h"
+#include "render/resolution.h"
 
 namespace app {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // when the server has no entry for it.
 struct serverLook {
     bool answered = false;
-    std::optional<drop::PrinterSettings> entry;
+    std::optional<::printers::PrinterSettings> entry;
 };
 
 serverLook askServer(const core::Config& cfg, const std::string& id) {
@@ -84,6 +85,8 @@ void cliTest(const std::vector<std::string>& args) {
     if (!choice) base::fatalLine(choice.error().text());
     const bool flip = printerFlip(cfg, id);
     const core::LabelSize& s = choice->size;
+    // The test label is written at 8 dots per millimetre.
+    if (base::Error e = render::labelTooLarge(s.W, s.H, 203)) base::fatalLine(e.text());
     std::cout << base::format("Этикетка %gx%g мм (%s)%s.\n", s.W, s.H, choice->source,
                               flip ? ", перевёрнутая" : "")
               << std::flush;

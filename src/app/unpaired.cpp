@@ -12,7 +12,6 @@ void App::startUnpaired() {
         waitOn = true;
     }
     base::logf("не привязан: печатаю перетащенные файлы, привязка — кнопкой «Подключить МойСклад»");
-    // The update loop joins here with the updater.
     tasks.spawn([this] {
         for (;;) {
             {

@@ -1,6 +1,7 @@
 #include "base/clock.h"
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -14,13 +15,38 @@ struct ClockState {
     std::condition_variable cv;
     bool fake = false;
     TimePoint fakeNow{};
-    // Deadlines of the tasks waiting on the fake clock.
-    std::multiset<TimePoint> deadlines;
+    // Deadlines of the tasks waiting on the fake clock, with their threads.
+    std::multimap<TimePoint, const void*> deadlines;
+    // Threads an advance woke that have not yet waited again or ended.
+    std::set<const void*> settling;
 };
 
 ClockState& clockState() {
     static ClockState s;
     return s;
+}
+
+// How long (for real) an advance waits for the threads it woke to settle;
+// a thread that blocks on something other than the clock holds it this long.
+constexpr auto kSettleLimit = std::chrono::seconds(10);
+
+void settled(ClockState& s, const void* thread) {
+    if (s.settling.erase(thread)) s.cv.notify_all();
+}
+
+// Created in each thread that waits on the clock; its end also ends the
+// thread's part in an advance.
+struct ClockThread {
+    ~ClockThread() {
+        auto& s = clockState();
+        std::lock_guard lock(s.mu);
+        settled(s, this);
+    }
+};
+
+const void* thisThread() {
+    thread_local ClockThread self;
+    return &self;
 }
 
 long timeScale() {
@@ -42,7 +68,9 @@ bool waitLocked(std::unique_lock<std::mutex>& lock, Duration d, Stop stop) {
         return s.cv.wait_until(lock, deadline, stop);
     }
     TimePoint deadline = s.fakeNow + d;
-    auto entry = s.deadlines.insert(deadline);
+    const void* thread = thisThread();
+    auto entry = s.deadlines.emplace(deadline, thread);
+    settled(s, thread);
     s.cv.notify_all();  // awaitSleepers watches the deadlines
     s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeNow >= deadline; });
     if (s.fake) s.deadlines.erase(entry);
@@ -97,14 +125,19 @@ FakeClock::~FakeClock() {
     std::lock_guard lock(s.mu);
     s.fake = false;
     s.deadlines.clear();
+    s.settling.clear();
     s.cv.notify_all();
 }
 
 void FakeClock::advance(Duration d) {
     auto& s = clockState();
-    std::lock_guard lock(s.mu);
+    std::unique_lock lock(s.mu);
+    const TimePoint before = s.fakeNow;
     s.fakeNow += d;
+    const auto due = s.deadlines.upper_bound(s.fakeNow);
+    for (auto it = s.deadlines.upper_bound(before); it != due; ++it) s.settling.insert(it->second);
     s.cv.notify_all();
+    s.cv.wait_for(lock, kSettleLimit, [&] { return s.settling.empty(); });
 }
 
 TimePoint FakeClock::now() const { return base::now(); }

@@ -31,7 +31,9 @@ private:
 };
 
 // While one exists, the process clock stands still until advance() moves it.
-// Sleepers whose time has come wake at each advance.
+// Sleepers whose time has come wake at each advance, and advance returns
+// once each of them has run on to its next wait on the clock or ended (or,
+// if one blocks on something else, after 10 s for real).
 class FakeClock {
 public:
     explicit FakeClock(TimePoint start = TimePoint(std::chrono::seconds(1'767'225'600)));

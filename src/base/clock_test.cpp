@@ -32,6 +32,29 @@ TEST(FakeClock, SleepersWakeOnlyWhenTheirTimeComes) {
     EXPECT_EQ(now() - start, 64s);
 }
 
+TEST(FakeClock, AdvanceReturnsOnceTheWokenHaveRunToTheirNextWait) {
+    FakeClock clock;
+    std::atomic<int> steps{0};
+    std::atomic<bool> done{false};
+    std::thread loop([&] {
+        for (int i = 0; i < 3; ++i) {
+            sleepFor(1s);
+            ++steps;
+        }
+        done = true;
+    });
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        clock.advance(1s);
+        EXPECT_EQ(steps, i);
+        EXPECT_EQ(clock.sleepers(), 1);
+    }
+    clock.advance(1s);
+    EXPECT_TRUE(done) << "the last advance waits for the task to end";
+    loop.join();
+}
+
 TEST(FakeClock, WakerEndsAWaitEarly) {
     FakeClock clock;
     Waker waker;

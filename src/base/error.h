@@ -1,6 +1,17 @@
 // Errors as values: empty means no error. An error has a text (the message
 // shown or logged unchanged), an optional wrapped cause, and an identity, so a
 // fixed error value can be recognised wherever it travels (`err.is(kNotNewer)`).
+//
+// An Error converts to true when something failed, as Go's `err != nil` does:
+// `if (err)` reads "if it failed". Success is spelled `err.ok()`, never `!err`.
+//
+// Which shape an operation returns:
+// - `Error` when it hands back nothing but how it went (a save, a write);
+// - `Result<T>` when it hands back a value only on success (a file's bytes, a
+//   parsed record);
+// - a struct with an `Error` member when the caller needs something whether
+//   or not it failed (the printer's status beside a print error, the HTTP
+//   status beside a call error, the pages of a job that failed part-way).
 #pragma once
 
 #include <expected>

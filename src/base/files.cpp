@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <random>
 
 namespace base {
 
@@ -22,25 +27,99 @@ Error sysError(std::string_view op, std::string_view path, int err) {
     return Error(std::move(text));
 }
 
-Result<std::string> readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+const Error kNotRegularFile("not a regular file");
+const Error kFileTooLarge("file too large");
+
+Result<int> openRegular(const std::string& path, int flags, mode_t mode) {
+    // Without O_NONBLOCK a FIFO would hold the open until a peer appears.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) return fail(sysError("open", path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(Error::wrap("open " + path + ": not a regular file", kNotRegularFile));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+// Reads from fd's position to the end, at most limit + 1 bytes, so that a
+// file growing under the reader is still seen to be too large.
+Result<std::string> readBounded(int fd, const std::string& path, size_t limit) {
     std::string data;
     char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+    while (data.size() <= limit) {
+        const size_t want = std::min(sizeof buf, limit - data.size() + 1);
+        ssize_t n = ::read(fd, buf, want);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Error e = sysError("read", path);
-            ::close(fd);
-            return fail(e);
+            return fail(sysError("read", path));
         }
-        if (n == 0) break;
+        if (n == 0) return data;
         data.append(buf, static_cast<size_t>(n));
     }
-    ::close(fd);
+    return fail(Error::wrap("read " + path + ": file larger than " + std::to_string(limit) + " bytes",
+                            kFileTooLarge));
+}
+
+}  // namespace
+
+Result<std::string> readFile(const std::string& path, size_t limit) {
+    auto fd = openRegular(path, O_RDONLY);
+    if (!fd) return fail(fd.error());
+    auto data = readBounded(*fd, path, limit);
+    ::close(*fd);
     return data;
 }
+
+Result<std::string> readFileTail(const std::string& path, size_t limit) {
+    auto fd = openRegular(path, O_RDONLY);
+    if (!fd) return fail(fd.error());
+    struct stat st {};
+    const bool cut = ::fstat(*fd, &st) == 0 && static_cast<size_t>(st.st_size) > limit;
+    if (cut) ::lseek(*fd, st.st_size - static_cast<off_t>(limit), SEEK_SET);
+    auto data = readBounded(*fd, path, limit);
+    ::close(*fd);
+    if (data && cut) {
+        const size_t newline = data->find('\n');
+        data->erase(0, newline == std::string::npos ? data->size() : newline + 1);
+    }
+    return data;
+}
+
+namespace {
+
+// A temporary sibling no other write uses: path + "." + random hex + ".tmp",
+// created exclusively. Returns the descriptor, or -1 with errno set.
+int openOwnTemp(const std::string& path, mode_t mode, std::string& tmp) {
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char kHex[] = "0123456789abcdef";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t n = random();
+        tmp = path + ".";
+        for (int i = 0; i < 12; ++i, n >>= 4) tmp += kHex[n & 15];
+        tmp += ".tmp";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+Error writeAll(int fd, const std::string& path, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return sysError("write", path);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
+}
+
+}  // namespace
 
 bool pathExists(const std::string& path) {
     struct stat st;
@@ -86,26 +165,33 @@ std::string baseName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
-    if (Error e = mkdirAll(dirName(path), 0700)) return e;
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return sysError("open", tmp);
-    ::fchmod(fd, mode);  // an earlier .tmp or the umask must not widen it
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Error e = sysError("write", tmp);
-            ::close(fd);
-            return e;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+std::unique_lock<std::recursive_mutex> lockFile(const std::string& path) {
+    static std::mutex mapMu;
+    static std::map<std::string, std::unique_ptr<std::recursive_mutex>> locks;
+    std::recursive_mutex* lock = nullptr;
+    {
+        std::lock_guard guard(mapMu);
+        auto& slot = locks[path];
+        if (!slot) slot = std::make_unique<std::recursive_mutex>();
+        lock = slot.get();
     }
-    ::fsync(fd);
-    if (::close(fd) != 0) return sysError("close", tmp);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return sysError("rename", tmp + " " + path);
-    return {};
+    return std::unique_lock(*lock);
+}
+
+Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+    auto lock = lockFile(path);
+    if (Error e = mkdirAll(dirName(path), 0700)) return e;
+    std::string tmp;
+    int fd = openOwnTemp(path, mode, tmp);
+    if (fd < 0) return sysError("open", tmp);
+    ::fchmod(fd, mode);  // the umask must not narrow or widen it
+    Error failed = writeAll(fd, tmp, bytes);
+    if (!failed) ::fsync(fd);
+    if (::close(fd) != 0 && !failed) failed = sysError("close", tmp);
+    if (!failed && ::rename(tmp.c_str(), path.c_str()) != 0) failed = sysError("rename", tmp + " " + path);
+    // Each write has a name of its own, so a leftover would never be reused.
+    if (failed) ::unlink(tmp.c_str());
+    return failed;
 }
 
 Error copyFile(const std::string& from, const std::string& to) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -13,7 +16,17 @@ namespace base {
 // "<op> <path>: <reason>" for the current errno (or the one given).
 Error sysError(std::string_view op, std::string_view path, int err = -1);
 
-Result<std::string> readFile(const std::string& path);
+// Recognised by identity in the errors of openRegular, readFile and readFileTail.
+extern const Error kNotRegularFile;
+extern const Error kFileTooLarge;
+
+// Opens a regular file without waiting on it (a FIFO or device is refused,
+// not waited for). The descriptor is the caller's to close.
+Result<int> openRegular(const std::string& path, int flags, mode_t mode = 0600);
+// The whole regular file, refused past limit bytes (read at most limit + 1).
+Result<std::string> readFile(const std::string& path, size_t limit = SIZE_MAX - 1);
+// The last limit bytes of a regular file, starting at a whole line when cut.
+Result<std::string> readFileTail(const std::string& path, size_t limit);
 bool pathExists(const std::string& path);
 bool isRegularFile(const std::string& path);
 // Creates the folder and its parents with the given permission bits.
@@ -22,9 +35,14 @@ std::string joinPath(std::string_view dir, std::string_view name);
 std::string dirName(std::string_view path);
 std::string baseName(std::string_view path);
 
-// Writes through a ".tmp" sibling (created with `mode`, or truncated and set
-// to it), flushes it to disk and renames it over path. The old file stays
-// intact until the rename; a failed write leaves only the ".tmp" file.
+// The one lock of a target path, held by writeFileAtomic around each write;
+// a caller that reads, changes and saves a file holds it across all three.
+std::unique_lock<std::recursive_mutex> lockFile(const std::string& path);
+// Writes through a temporary sibling of its own (path + "." + random hex +
+// ".tmp", created exclusively with `mode`), flushes it to disk and renames it
+// over path, under the path's lock: concurrent saves of one file land whole,
+// one after another. The old file stays intact until the rename; a failed
+// write removes its temporary file.
 Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0600);
 // Reads the whole source and writes it with writeFileAtomic and 0600.
 Error copyFile(const std::string& from, const std::string& to);

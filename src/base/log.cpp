@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "base/files.h"
 
 namespace base {
 namespace {
@@ -33,10 +34,30 @@ void writeAll(int fd, std::string_view s) {
     }
 }
 
+// Texts from outside (server answers, file names) land in log lines; a line
+// break or terminal control inside one would forge or hide lines.
+void appendEscaped(std::string& line, std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if ((c < ' ' && c != '\t') || c == 0x7F) {
+            line += "\\x";
+            line += kHex[c >> 4];
+            line += kHex[c & 15];
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+}
+
 }  // namespace
 
 bool openLogFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    auto opened = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    const int fd = opened ? *opened : -1;
     std::lock_guard lock(g_logMu);
     if (g_logFd >= 0) ::close(g_logFd);
     g_logFd = fd;
@@ -44,9 +65,10 @@ bool openLogFile(const std::string& path) {
 }
 
 void logLine(std::string_view text) {
+    if (text.ends_with('\n')) text.remove_suffix(1);
     std::string line = stamp();
-    line += text;
-    if (line.empty() || line.back() != '\n') line += '\n';
+    appendEscaped(line, text);
+    line += '\n';
     std::lock_guard lock(g_logMu);
     writeAll(STDERR_FILENO, line);
     if (g_logFd >= 0) writeAll(g_logFd, line);

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "core/build_settings.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 
 namespace core {
 namespace {
@@ -93,7 +94,10 @@ std::string Config::encode() const {
 
 base::Error Config::save() const {
     if (base::Error e = base::mkdirAll(appDir(), 0700)) return e;
-    return base::writeFileAtomic(configPath(), encode(), 0600);
+    // Encoded under the file's lock: the save that writes last holds the newest record.
+    const std::string path = configPath();
+    auto lock = base::lockFile(path);
+    return base::writeFileAtomic(path, encode(), 0600);
 }
 
 bool decode(const base::Json& v, Config& out) {
@@ -114,7 +118,7 @@ bool decode(const base::Json& v, Config& out) {
 
 Config loadConfig() {
     Config cfg;
-    if (auto text = base::readFile(configPath())) {
+    if (auto text = readOwnFile(configPath())) {
         if (auto parsed = base::parseJson(*text)) (void)decode(*parsed, cfg);
     }
     if (const char* server = std::getenv("ZENTREL_SERVER"); server && *server) cfg.Server = server;

@@ -39,7 +39,7 @@ public:
     bool paired() const { return !token().empty(); }
     void setAuth(const std::string& token, const std::string& device);
 
-    // Writes the record to "config.json" through a ".tmp" sibling.
+    // Writes the record to "config.json" with writeFileAtomic.
     base::Error save() const;
     // The file's bytes: two-blank indentation, no final newline.
     std::string encode() const;

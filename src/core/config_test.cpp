@@ -1,10 +1,15 @@
 #include "core/config.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "base/files.h"
+#include "base/json.h"
 #include "core/data_dir.h"
 #include "testkit/sandbox.h"
 
@@ -130,6 +135,36 @@ TEST_F(ConfigTest, AtomicWriteReplacesOnlyByRename) {
         EXPECT_EQ(slurp(path), "two");
     }
     ::chmod(sandbox.path("nested/dir").c_str(), 0700);
+}
+
+TEST_F(ConfigTest, ConcurrentSavesNeverMix) {
+    constexpr int kSavers = 8, kSaves = 25;
+    std::vector<std::thread> savers;
+    std::atomic<int> failures{0};
+    for (int s = 0; s < kSavers; ++s)
+        savers.emplace_back([&, s] {
+            for (int n = 0; n < kSaves; ++n) {
+                Config cfg;
+                cfg.setAuth(
+                    "token-" + std::to_string(s) + "-" + std::string(static_cast<size_t>(n * 37), 'x'),
+                    "device-" + std::to_string(s));
+                if (cfg.save()) ++failures;
+            }
+        });
+    for (auto& t : savers) t.join();
+    EXPECT_EQ(failures, 0);
+    auto parsed = base::parseJson(slurp(configPath()));
+    ASSERT_TRUE(parsed) << "whole JSON";
+    const Config loaded = loadConfig();
+    EXPECT_TRUE(loaded.token().starts_with("token-"));
+    EXPECT_EQ(loaded.device(), "device-" + loaded.token().substr(6, 1));
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(appDir().c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"config.json"}) << "no temporary file left";
 }
 
 TEST_F(ConfigTest, SetAuthIsSeenByCopies) {

@@ -13,11 +13,16 @@
 #include "base/strings.h"
 #include "base/time.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 
 namespace core {
 namespace {
 
 constexpr size_t kMaxJournalLine = 64 * 1024;
+// Far above what the trimming leaves (2,000 lines of IDs of at most 256
+// bytes; 500 history records), so only a file put in place is ever cut.
+constexpr size_t kJournalReadBytes = 8 << 20;
+constexpr size_t kHistoryReadBytes = 16 << 20;
 
 struct TrimRule {
     size_t threshold, keep;  // counted in newline-separated pieces
@@ -28,8 +33,8 @@ constexpr TrimRule kHistoryTrim{551, 500};
 // Cuts the file to its last pieces once it has grown past the threshold.
 // Returns "\n" when the file ends in a line cut off by a crash, so the next
 // record starts a line of its own instead of being glued to the torn one.
-std::string trimBeforeAppend(const std::string& path, TrimRule rule) {
-    auto content = base::readFile(path);
+std::string trimBeforeAppend(const std::string& path, TrimRule rule, size_t readBytes) {
+    auto content = readOwnFileTail(path, readBytes);
     if (!content) return "";
     auto pieces = base::split(*content, "\n");
     if (pieces.size() >= rule.threshold) {
@@ -47,8 +52,9 @@ std::string trimBeforeAppend(const std::string& path, TrimRule rule) {
 // One write to a file opened for appending, so concurrent appenders never
 // interleave within a record.
 base::Error appendOnce(const std::string& path, const std::string& text, bool flush) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return base::sysError("open", path);
+    auto opened = base::openRegular(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (!opened) return opened.error();
+    const int fd = *opened;
     base::Error err;
     if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         err = base::sysError("write", path);
@@ -60,7 +66,7 @@ base::Error appendOnce(const std::string& path, const std::string& text, bool fl
 }  // namespace
 
 bool journalHas(std::string_view jobID) {
-    auto content = base::readFile(dataFile("printed.log"));
+    auto content = readOwnFileTail(dataFile("printed.log"), kJournalReadBytes);
     if (!content) return false;
     const std::string wanted = std::string(jobID) + " ";
     std::string_view rest = *content;
@@ -76,9 +82,12 @@ bool journalHas(std::string_view jobID) {
 }
 
 base::Error journalAdd(std::string_view jobID) {
+    // The reader matches "ID " at a line's start; such an ID would mark others.
+    if (jobID.empty() || jobID.find_first_of(" \n\r") != std::string_view::npos)
+        return base::errorf("номер задания %.64q не годится для журнала", jobID);
     if (base::Error e = base::mkdirAll(appDir(), 0700)) return e;
     const std::string path = dataFile("printed.log");
-    std::string line = trimBeforeAppend(path, kJournalTrim);
+    std::string line = trimBeforeAppend(path, kJournalTrim, kJournalReadBytes);
     line += std::string(jobID) + " " + base::rfc3339Local(base::now()) + "\n";
     return appendOnce(path, line, true);
 }
@@ -119,13 +128,13 @@ void historyAdd(printEntry record) {
     const std::string line = base::writeJson(toJson(record));
     if (base::mkdirAll(appDir(), 0700)) return;
     const std::string path = dataFile("prints.jsonl");
-    std::string text = trimBeforeAppend(path, kHistoryTrim) + line + "\n";
+    std::string text = trimBeforeAppend(path, kHistoryTrim, kHistoryReadBytes) + line + "\n";
     if (base::Error e = appendOnce(path, text, false); e && e.text().starts_with("open "))
         base::logf("журнал попыток печати не записан: %v", e);
 }
 
 std::vector<std::string> historyTail(size_t n) {
-    auto content = base::readFile(dataFile("prints.jsonl"));
+    auto content = readOwnFileTail(dataFile("prints.jsonl"), kHistoryReadBytes);
     if (!content) return {};
     std::vector<std::string> records;
     for (auto& line : base::split(base::trimSpace(*content), "\n"))

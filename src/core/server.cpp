@@ -12,16 +12,55 @@ namespace {
 
 std::atomic<int64_t> g_timeoutNs{std::chrono::nanoseconds(std::chrono::seconds(30)).count()};
 
+// The server's own text becomes the error shown and logged, so it is cut as
+// an undecodable body is.
+constexpr size_t kErrorMemberRunes = 200;
+
 std::string errorMessage(const std::string& body, int status) {
     if (auto parsed = base::parseJson(body)) {
         std::string message;
         if (const base::Json* m = base::member(*parsed, "error")) (void)base::decode(*m, message);
-        if (!message.empty()) return message;
+        if (!message.empty()) return std::string(base::firstRunes(message, kErrorMemberRunes));
     }
     return base::format("HTTP %d", status);
 }
 
+// Where the quoted text starting at s[i] ends (past its closing quote).
+size_t endOfString(std::string_view s, size_t i) {
+    for (++i; i < s.size(); ++i) {
+        if (s[i] == '\\')
+            ++i;
+        else if (s[i] == '"')
+            return i + 1;
+    }
+    return s.size();
+}
+
 }  // namespace
+
+std::string maskTokens(std::string_view body) {
+    std::string out;
+    size_t i = 0;
+    while (i < body.size()) {
+        if (body[i] != '"') {
+            out += body[i++];
+            continue;
+        }
+        const size_t end = endOfString(body, i);
+        const std::string_view text = body.substr(i, end - i);
+        out += text;
+        i = end;
+        if (base::asciiLower(text).find("token") == std::string::npos) continue;
+        size_t j = body.find_first_not_of(" \t\r\n", i);
+        if (j == std::string_view::npos || body[j] != ':') continue;
+        j = body.find_first_not_of(" \t\r\n", j + 1);
+        if (j == std::string_view::npos || body[j] != '"') continue;
+        out += body.substr(i, j - i);
+        out += "\"***\"";
+        i = endOfString(body, j);
+    }
+    return out;
+}
 
 std::string userAgent() { return base::format("Tolvane/%s (%s)", kVersion, kSystemName); }
 
@@ -46,7 +85,7 @@ CallResult call(const Config& cfg, std::string_view path, const base::OrderedJso
         auto parsed = base::parseJson(answer->body);
         bool decoded = parsed && decodeAnswer(*parsed);
         if (!decoded && status < 300)
-            return {status, base::errorf("сервер ответил не JSON: %.200s", answer->body)};
+            return {status, base::errorf("сервер ответил не JSON: %.200s", maskTokens(answer->body))};
     }
     if (status < 300) return {status, {}};
     return {status, base::Error(errorMessage(answer->body, status))};

@@ -37,6 +37,11 @@ CallResult call(const Config& cfg, std::string_view path, const base::OrderedJso
     });
 }
 
+// The body with the value of every member whose name holds "token" (in
+// any letter case) written as "***": answers are logged, and the log goes
+// out with the diagnostics report.
+std::string maskTokens(std::string_view body);
+
 // Tests shorten the 30-second limit of every call.
 void setCallTimeout(base::Duration timeout);
 

@@ -70,6 +70,9 @@ TEST(Call, ErrorRules) {
         {"wrong member type", 200, R"({"job":5})", true, 200, R"(сервер ответил не JSON: {"job":5})"},
         {"no target reads nothing", 200, "garbage", false, 200, ""},
         {"500 with error", 500, R"({"Error":"устройство не найдено"})", true, 500, "устройство не найдено"},
+        {"500 long error cut", 500, R"({"error":")" + long300 + R"("})", true, 500, long300.substr(0, 200)},
+        {"token kept out of the error", 200, R"({"token":"s3cret","job":5})", true, 200,
+         R"(сервер ответил не JSON: {"token":"***","job":5})"},
         {"500 empty error", 500, R"({"error":""})", true, 500, "HTTP 500"},
         {"500 plain text", 500, "Internal Server Error", true, 500, "HTTP 500"},
         {"403 no body", 403, "", false, 403, "HTTP 403"},
@@ -89,6 +92,27 @@ TEST(Call, ErrorRules) {
                                     : call(configFor(http.url()), "/agent/x", base::Json::object());
         EXPECT_EQ(r.status, c.wantStatus);
         EXPECT_EQ(r.error.text(), c.wantError);
+    }
+}
+
+TEST(MaskTokens, HidesEveryTokenValue) {
+    struct Case {
+        const char* body;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {R"({"token":"abc","device":1})", R"({"token":"***","device":1})"},
+        {R"({ "Token" : "a\"b\\", "x": "token"})", R"({ "Token" : "***", "x": "token"})"},
+        {R"({"access_token":"q","nested":{"TOKEN":"w"}})",
+         R"({"access_token":"***","nested":{"TOKEN":"***"}})"},
+        {R"({"token":"cut off)", R"({"token":"***")"},
+        {R"(not json "token": "t" at all)", R"(not json "token": "***" at all)"},
+        {R"({"token":5})", R"({"token":5})"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(maskTokens(c.body), c.masked);
     }
 }
 

@@ -167,5 +167,23 @@ TEST_F(DropBatch, ABrokenFileFailsAloneAndTheExitSaysSo) {
     EXPECT_EQ(testkit::slurp(sandbox.dataDir() + "/drop-last/failed.data"), "hello");
 }
 
+TEST_F(DropBatch, AnAbsurdLabelSizeFailsTheFileWithItsSize) {
+    sandbox.write(sandbox.dataDir() + "/drop.json",
+                  "{\"printer\": \"" + printer.id() + "\", \"local\": {\"" + printer.id() +
+                      "\": {\"w\": 1000000, \"h\": 1000000, \"gap\": 2, \"dpi\": 203}}}");
+    auto run =
+        testkit::runChild(testkit::agentPath(), {file("a.png", halfBlackPNG()), file("b.zpl", "^XA^XZ")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(
+        lastLine(run.err).find("Этикетка 1000000×1000000 мм слишком большая для печати — проверьте размер "
+                               "этикетки."),
+        std::string::npos)
+        << run.err;
+    EXPECT_TRUE(printer.finish().empty());
+    const auto records = history(sandbox);
+    ASSERT_EQ(records.size(), 2u) << "the batch went on past the picture";
+    EXPECT_EQ(records[0]["ok"], false);
+}
+
 }  // namespace
 }  // namespace drop

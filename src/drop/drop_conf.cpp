@@ -1,15 +1,12 @@
 #include "drop/drop_conf.h"
 
-#include <mutex>
-
 #include "base/files.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 #include "render/resolution.h"
 
 namespace drop {
 namespace {
-
-std::mutex g_dropConfMu;
 
 bool decode(const base::Json& v, dropConf& out) {
     return base::JsonFields(v).field("printer", out.Printer).field("local", out.Local).ok();
@@ -29,8 +26,8 @@ base::Json toJson(const dropConf& conf) {
 
 std::string dropChoicePath() { return core::dataFile("drop.json"); }
 
-PrinterSettings defaultSettings() {
-    PrinterSettings s;
+printers::PrinterSettings defaultSettings() {
+    printers::PrinterSettings s;
     s.W = 58;
     s.H = 40;
     s.Gap = 2;
@@ -41,10 +38,11 @@ PrinterSettings defaultSettings() {
     return s;
 }
 
-PrinterSettings localSettings(const PrinterSettingsTable& local, const std::string& printerID) {
+printers::PrinterSettings localSettings(const printers::PrinterSettingsTable& local,
+                                        const std::string& printerID) {
     const auto it = local.find(printerID);
     if (it == local.end() || !(it->second.W > 0 && it->second.H > 0)) return defaultSettings();
-    PrinterSettings s = it->second;
+    printers::PrinterSettings s = it->second;
     s.DPI = render::normDPI(static_cast<int>(s.DPI));
     return s;
 }
@@ -52,7 +50,7 @@ PrinterSettings localSettings(const PrinterSettingsTable& local, const std::stri
 // Broken JSON counts as empty; members of a wrong type are skipped one by one.
 dropConf loadDropConf() {
     dropConf conf;
-    auto text = base::readFile(dropChoicePath());
+    auto text = core::readOwnFile(dropChoicePath());
     if (!text) return conf;
     auto parsed = base::parseJson(*text);
     if (parsed) (void)decode(*parsed, conf);
@@ -65,26 +63,27 @@ base::Error saveDropConf(const dropConf& conf) {
 }
 
 base::Error saveDropChoice(const std::string& printerID) {
-    std::lock_guard lock(g_dropConfMu);
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     conf.Printer = printerID;
     return saveDropConf(conf);
 }
 
-base::Error saveLocal(const std::string& printerID, const PrinterSettings& settings) {
-    std::lock_guard lock(g_dropConfMu);
+base::Error saveLocal(const std::string& printerID, const printers::PrinterSettings& settings) {
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
-    PrinterSettings own = settings;
+    printers::PrinterSettings own = settings;
     own.Updated = 0;
     conf.Local[printerID] = own;
     return saveDropConf(conf);
 }
 
-localChange updateLocal(const std::string& printerID, const std::function<void(PrinterSettings&)>& edit) {
-    std::lock_guard lock(g_dropConfMu);
+localChange updateLocal(const std::string& printerID,
+                        const std::function<void(printers::PrinterSettings&)>& edit) {
+    auto lock = base::lockFile(dropChoicePath());
     dropConf conf = loadDropConf();
     localChange out;
-    const PrinterSettings current = localSettings(conf.Local, printerID);
+    const printers::PrinterSettings current = localSettings(conf.Local, printerID);
     out.settings = current;
     edit(out.settings);
     out.settings.Updated = 0;

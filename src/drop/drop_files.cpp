@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "app/app.h"
 #include "base/log.h"
 #include "base/strings.h"
 #include "drop/drop_run.h"
@@ -13,10 +12,10 @@ namespace drop {
 namespace {
 
 // The summary, or the internal-failure text when the batch broke off.
-std::string runBatch(app::App& a, const core::Config& cfg, const std::vector<std::string>& paths,
+std::string runBatch(AppSide& app, const core::Config& cfg, const std::vector<std::string>& paths,
                      bool fromDock) {
-    const auto progress = [&a](size_t index, size_t count, const std::string& name) {
-        a.setDrop(dropProgress(index, count, name));
+    const auto progress = [&app](size_t index, size_t count, const std::string& name) {
+        app.setDrop(dropProgress(index, count, name));
     };
     try {
         return dropSummary(printDropped(cfg, paths, fromDock ? "dock" : "window", progress)).text;
@@ -37,35 +36,18 @@ std::vector<std::string> droppedPaths(const std::string& joined) {
     return paths;
 }
 
-void dropFiles(const std::vector<std::string>& paths, bool fromDock) {
+void dropFiles(AppSide& app, const std::vector<std::string>& paths, bool fromDock) {
     if (paths.empty()) return;
     if (fromDock) zt_ui_show();
-    app::App& a = app::theApp();
-    const core::Config* cfg = nullptr;
-    bool busy = false;
-    {
-        std::lock_guard lock(a.mu);
-        busy = a.dropBusy;
-        a.dropBusy = true;
-        cfg = a.cfg;
-    }
-    if (busy) {
-        a.setDrop(kStillPrinting);
+    if (!app.beginBatch()) {
+        app.setDrop(kStillPrinting);
         return;
     }
+    const core::Config* cfg = app.config();
     const core::Config fallback;
-    const std::string text = runBatch(a, cfg ? *cfg : fallback, paths, fromDock);
-    {
-        std::lock_guard lock(a.mu);
-        a.dropBusy = false;
-    }
-    a.setDrop(text);
+    const std::string text = runBatch(app, cfg ? *cfg : fallback, paths, fromDock);
+    app.endBatch();
+    app.setDrop(text);
 }
 
 }  // namespace drop
-
-extern "C" void goDropFiles(const char* paths, int32_t source) {
-    std::vector<std::string> list = drop::droppedPaths(paths ? paths : "");
-    const bool fromDock = source != 0;
-    app::theApp().tasks.spawn([list = std::move(list), fromDock] { drop::dropFiles(list, fromDock); });
-}

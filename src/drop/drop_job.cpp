@@ -61,6 +61,7 @@ base::Error pictureJob(std::string_view kind, std::string_view bytes, const drop
     const render::pageSize label = pictureLabel(pictures[0], t, job.Warn);
     job.Pages = 1;
     job.Sizes = {label};
+    if (base::Error e = render::labelTooLarge(label.width, label.height, t.dpi())) return e;
     const bool flip = t.Settings.Flip;
     job.Data = t.Protocol == "zpl"
                    ? render::toZPL(pictures, t.dpi(), 1, flip, label.width, label.height)
@@ -78,8 +79,7 @@ base::Error printerFileJob(const std::string& kind, std::string_view bytes, cons
 
 }  // namespace
 
-std::pair<dropJob, base::Error> buildDrop(std::string_view name, std::string_view bytes,
-                                          const dropTarget& target) {
+builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target) {
     dropJob job;
     job.Kind = detectKind(name, bytes);
     job.Format = target.Protocol;

@@ -23,7 +23,11 @@ struct dropJob {
 
 // The job comes back with the error too: Kind and Format are always set, and
 // a PDF whose pages were read keeps Pages and Sizes, for the history.
-std::pair<dropJob, base::Error> buildDrop(std::string_view name, std::string_view bytes,
-                                          const dropTarget& target);
+struct builtDrop {
+    dropJob job;
+    base::Error err;
+};
+
+builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target);
 
 }  // namespace drop

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <exception>
 #include <mutex>
 
-#include "app/work.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/format.h"
@@ -17,10 +17,15 @@
 #include "drop/last_drop.h"
 #include "drop/texts.h"
 #include "printers/print.h"
+#include "printers/print_lock.h"
 
 namespace drop {
 namespace {
 
+constexpr const char* kTooLarge = "Файл больше 64 МБ, это не похоже на этикетки.";
+constexpr const char* kInternalFault =
+    "Этот файл не напечатался из-за внутренней ошибки. Попробуйте ещё раз, а если повторится — напишите в "
+    "поддержку.";
 constexpr const char* kUpdating = "Tolvane сейчас обновляется. Перетащите файл ещё раз через минуту.";
 
 base::Result<std::string> readDropped(const std::string& path) {
@@ -28,9 +33,11 @@ base::Result<std::string> readDropped(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return base::fail(base::errorf("Файл не открывается: %v", base::sysError("stat", path)));
     if (S_ISDIR(st.st_mode)) return base::fail("Это папка. Перетащите сами файлы этикеток.");
-    if (st.st_size > kMaxDropBytes) return base::fail("Файл больше 64 МБ, это не похоже на этикетки.");
+    if (st.st_size > kMaxDropBytes) return base::fail(kTooLarge);
     if (st.st_size == 0) return base::fail("Файл пустой.");
-    auto bytes = base::readFile(path);
+    // The file may have grown since the look at its size: the read is bounded too.
+    auto bytes = base::readFile(path, kMaxDropBytes);
+    if (!bytes && bytes.error().is(base::kFileTooLarge)) return base::fail(kTooLarge);
     if (!bytes) return base::fail(base::errorf("Файл не открывается: %v", bytes.error()));
     return bytes;
 }
@@ -56,7 +63,7 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
                        core::printEntry& entry, dropResult& result) {
     entry.Type = detectKind(name, bytes);
     const dropConf conf = loadDropConf();
-    auto target = chooseTarget(loadPrinterSettings(), conf.Printer, conf.Local);
+    auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     if (!target) return target.error();
     recordTarget(*target, entry);
     auto [job, err] = buildDrop(name, bytes, *target);
@@ -65,8 +72,8 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
     result.Labels = job.Pages;
     result.Warn = job.Warn;
     entry.Bytes = static_cast<int64_t>(job.Data.size());
-    if (app::workPaused()) return base::Error(kUpdating);
-    std::lock_guard lock(app::printLock());
+    if (printers::workPaused()) return base::Error(kUpdating);
+    std::lock_guard lock(printers::printLock());
     const printers::PrintResult printed = printers::Print(cfg, target->Printer, job.Format, job.Data);
     entry.Status = printed.status;
     if (printed.error) return base::Error(sentence(printed.error.text()));
@@ -100,13 +107,34 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     return result;
 }
 
+namespace {
+
+// A fault inside one file's way (out of memory, a library throwing) fails
+// that file alone, for the command line's batch as for the window's.
+dropResult printOneCaught(const core::Config& cfg, const std::string& path, const std::string& mode) {
+    std::string what = "неизвестная ошибка";
+    try {
+        return printDroppedFile(cfg, path, mode);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    base::logf("печать перетаскиванием %q остановилась: %v", base::baseName(path), what);
+    dropResult failed;
+    failed.Name = base::baseName(path);
+    failed.Err = base::Error(kInternalFault);
+    return failed;
+}
+
+}  // namespace
+
 std::vector<dropResult> printDropped(const core::Config& cfg, const std::vector<std::string>& paths,
                                      const std::string& mode, const dropProgressFn& progress) {
     std::vector<dropResult> results;
     results.reserve(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         if (progress) progress(i, paths.size(), base::baseName(paths[i]));
-        results.push_back(printDroppedFile(cfg, paths[i], mode));
+        results.push_back(printOneCaught(cfg, paths[i], mode));
     }
     return results;
 }

@@ -11,7 +11,7 @@ namespace drop {
 namespace {
 
 // The newest server setting; ties go to the ID that sorts first.
-std::string newestServerPrinter(const PrinterSettingsTable& server) {
+std::string newestServerPrinter(const printers::PrinterSettingsTable& server) {
     std::string best;
     double bestUpdated = -1;
     for (const auto& [id, s] : server) {
@@ -32,8 +32,8 @@ std::string langOf(std::string_view text) {
     return lang == "tspl" || lang == "zpl" ? lang : "";
 }
 
-base::Result<dropTarget> chooseTarget(const PrinterSettingsTable& server, const std::string& chosen,
-                                      const PrinterSettingsTable& local) {
+base::Result<dropTarget> chooseTarget(const printers::PrinterSettingsTable& server, const std::string& chosen,
+                                      const printers::PrinterSettingsTable& local) {
     dropTarget t;
     t.Printer = chosen;
     t.PrinterFrom = "window";
@@ -43,7 +43,7 @@ base::Result<dropTarget> chooseTarget(const PrinterSettingsTable& server, const 
     }
     if (t.Printer.empty()) return base::fail(kChoosePrinter);
 
-    const PrinterSettings own = localSettings(local, t.Printer);
+    const printers::PrinterSettings own = localSettings(local, t.Printer);
     const auto fromServer = server.find(t.Printer);
     t.Settings = fromServer != server.end() ? fromServer->second : own;
     t.SettingsFrom = fromServer != server.end() ? "server" : "local";

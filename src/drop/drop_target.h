@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "drop/printer_settings.h"
+#include "printers/printer_settings.h"
 
 namespace drop {
 
@@ -14,7 +14,7 @@ inline constexpr const char* kChoosePrinter = "Выберите принтер �
 
 struct dropTarget {
     std::string Printer;
-    PrinterSettings Settings;
+    printers::PrinterSettings Settings;
     std::string SettingsFrom;  // "server" or "local"
     std::string PrinterFrom;   // "window" or "app"
     std::string Protocol;      // "tspl" or "zpl", never empty
@@ -30,8 +30,8 @@ std::string langOf(std::string_view text);
 
 // The window's choice wins over the server's newest setting; a server entry
 // for the printer wins over the user's own settings.
-base::Result<dropTarget> chooseTarget(const PrinterSettingsTable& server, const std::string& chosen,
-                                      const PrinterSettingsTable& local);
+base::Result<dropTarget> chooseTarget(const printers::PrinterSettingsTable& server, const std::string& chosen,
+                                      const printers::PrinterSettingsTable& local);
 
 // "рулон 58×40 мм, TSPL, 300 dpi, перевёрнуто".
 std::string targetParts(const dropTarget& t);

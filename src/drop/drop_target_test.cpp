@@ -10,9 +10,9 @@
 namespace drop {
 namespace {
 
-PrinterSettings settings(double w, double h, int64_t dpi = 203, std::string protocol = "", double updated = 0,
-                         bool flip = false) {
-    PrinterSettings s;
+printers::PrinterSettings settings(double w, double h, int64_t dpi = 203, std::string protocol = "",
+                                   double updated = 0, bool flip = false) {
+    printers::PrinterSettings s;
     s.W = w, s.H = h, s.Gap = 3, s.DPI = dpi, s.Protocol = std::move(protocol), s.Updated = updated,
     s.Flip = flip;
     return s;
@@ -27,9 +27,9 @@ TEST(ChooseTarget, WithoutAnyPrinterAsksForOne) {
 TEST(ChooseTarget, MergesTheWindowChoiceServerAndOwnSettings) {
     const struct {
         const char* what;
-        PrinterSettingsTable server;
+        printers::PrinterSettingsTable server;
         std::string chosen;
-        PrinterSettingsTable local;
+        printers::PrinterSettingsTable local;
         std::string printer, printerFrom, settingsFrom, protocol, protocolFrom;
         double w, h;
         int dpi;

@@ -22,9 +22,9 @@ int languageIndex(const std::string& lang) { return lang == "tspl" ? 1 : lang ==
 
 }  // namespace
 
-base::Json dropUI(const app::App& a) {
+base::Json dropUI(const panelState& a) {
     const dropConf conf = loadDropConf();
-    const auto target = chooseTarget(loadPrinterSettings(), conf.Printer, conf.Local);
+    const auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     const std::string printer = target ? target->Printer : "";
 
     base::Json printers = base::Json::array();
@@ -40,7 +40,7 @@ base::Json dropUI(const app::App& a) {
     }
 
     // The automatic guess is never shown: without a stored language the panel says "Авто".
-    PrinterSettings shown = localSettings(conf.Local, printer);
+    ::printers::PrinterSettings shown = localSettings(conf.Local, printer);
     std::string lang = langOf(shown.Protocol);
     const bool fromServer = target && target->SettingsFrom == "server";
     if (fromServer) {
@@ -60,10 +60,8 @@ base::Json dropUI(const app::App& a) {
     ui["proto"] = languageIndex(lang);
     ui["sizeOn"] = target.has_value() && !fromServer;
     ui["protoOn"] = target.has_value() && (!fromServer || langOf(target->Settings.Protocol).empty());
-    ui["line"] = !a.dropText.empty() ? a.dropText
-                 : !target           ? std::string(kPanelChoosePrinter)
-                                     : targetLine(*target);
-    ui["busy"] = a.dropBusy;
+    ui["line"] = !a.text.empty() ? a.text : !target ? std::string(kPanelChoosePrinter) : targetLine(*target);
+    ui["busy"] = a.busy;
     ui["pairOpen"] = a.pairOpen;
     return ui;
 }

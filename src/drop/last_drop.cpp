@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/time.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 
 namespace drop {
 namespace {
@@ -21,8 +22,8 @@ std::string description(std::string_view name, size_t size, const base::Error& e
 
 std::optional<lastDropCopy> readCopy(const std::string& base) {
     const std::string stem = base::joinPath(dropLastDir(), base);
-    auto json = base::readFile(stem + ".json");
-    auto bytes = base::readFile(stem + ".data");
+    auto json = core::readOwnFile(stem + ".json");
+    auto bytes = core::readOwnFile(stem + ".data");
     if (!json || !bytes) return std::nullopt;
     lastDropCopy copy;
     auto parsed = base::parseJson(*json);

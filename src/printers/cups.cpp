@@ -27,7 +27,7 @@ std::optional<bool> hasQueue(std::string_view queue) {
 // True when lpstat ran and no longer lists the job as unfinished.
 bool jobFinished(std::string_view queue, std::string_view requestID) {
     ToolOutput jobs = runTool(std::nullopt, "lpstat", {"-W", "not-completed", "-o", std::string(queue)});
-    return !jobs.error && !jobPending(jobs.out, requestID);
+    return jobs.error.ok() && !jobPending(jobs.out, requestID);
 }
 
 }  // namespace

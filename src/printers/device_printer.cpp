@@ -45,9 +45,10 @@ PrintResult printDevice(std::string_view pathView, std::string_view bytes) {
     // The path may have been swapped since the check; the open file decides.
     base::Error err;
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) err = notADevice(path);
-    if (!err) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!err) err = writeAll(fd, path, bytes);
-    if (::close(fd) != 0 && !err) err = base::errorf("ошибка записи в %s: %s", path, std::strerror(errno));
+    if (err.ok()) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (err.ok()) err = writeAll(fd, path, bytes);
+    if (::close(fd) != 0 && err.ok())
+        err = base::errorf("ошибка записи в %s: %s", path, std::strerror(errno));
     return {"", err};
 }
 

@@ -14,13 +14,15 @@ constexpr auto kSlice = std::chrono::milliseconds(50);
 
 bool waitFds(pollfd* fds, size_t count, base::TimePoint deadline) {
     while (true) {
-        auto left = deadline - base::now();
-        if (left <= base::Duration::zero()) return false;
+        // A descriptor that is ready when the deadline passes has not timed
+        // out, so the last look at it comes after the deadline.
+        auto left = std::max(deadline - base::now(), base::Duration::zero());
         auto slice = std::min<base::Duration>(left, kSlice);
         int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());
         int n = ::poll(fds, count, ms);
         if (n > 0) return true;
         if (n < 0 && errno != EINTR) return true;
+        if (left == base::Duration::zero()) return false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <future>
+#include <thread>
 
 #include "base/strings.h"
 #include "testkit/sandbox.h"
@@ -82,10 +83,13 @@ TEST(RunTool, MissingProgram) {
 TEST(RunTool, HungToolIsKilledWithItsHelpersAfterTheLimit) {
     testkit::Sandbox box;
     const std::string pidFile = box.path("helper.pid");
-    ScriptTool tool(box, "probe", "sleep 1000 & echo $! > '" + pidFile + "'; echo started; wait\n");
+    ScriptTool tool(box, "probe", "echo started; sleep 1000 & echo $! > '" + pidFile + "'; wait\n");
     base::FakeClock clock;
     const auto start = clock.now();
     auto run = std::async(std::launch::async, [] { return runTool(std::nullopt, "probe", {}); });
+    // The limit runs out only once the tool has started its helper; on a busy
+    // machine that can take a while.
+    for (int i = 0; i < 1000 && testkit::slurp(pidFile).empty(); ++i) std::this_thread::sleep_for(10ms);
     while (run.wait_for(50ms) != std::future_status::ready) clock.advance(kToolLimit + 1s);
     ToolOutput r = run.get();
     EXPECT_EQ(r.error.text(), "программа probe не ответила за 60 секунд и остановлена");

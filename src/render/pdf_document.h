@@ -9,6 +9,7 @@
 
 #include "base/error.h"
 #include "render/pdf_pages.h"
+#include "render/resolution.h"
 
 struct zt_pdf_doc;
 
@@ -17,7 +18,7 @@ namespace render {
 inline constexpr const char* kPdfUnreadable =
     "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца.";
 inline constexpr const char* kPdfLocked = "PDF закрыт паролем. Откройте его и сохраните копию без пароля.";
-inline constexpr long long kMaxPageDots = 60'000'000;
+inline constexpr long long kMaxPageDots = kMaxLabelDots;
 
 // Used by one task at a time; the destructor closes it too.
 class cgPDF final : public pdfDoc {

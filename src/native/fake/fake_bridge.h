@@ -1,14 +1,16 @@
-// A recording stand-in for the whole native bridge, for tests of the core.
-// Every zt_ call is recorded in order; USB, PDF and system answers come from
-// what the test sets up. Safe to use from any thread.
+// A recording stand-in for each native area, for tests of the core. A test
+// installs the areas it wants, e.g. native::install(fake::all()). Every call
+// into them is recorded in order under its zt_ name; USB, PDF and system
+// answers come from what the test sets up. Safe to use from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "native/bridge.h"
+#include "native/seam.h"
 
 namespace fake {
 
@@ -17,12 +19,21 @@ struct Call {
     std::vector<std::string> args;
 };
 
+const zt_window_area* window();
+const zt_usb_area* usb();
+const zt_pdf_area* pdf();
+const zt_system_area* system();
+// Every area from the fake.
+native::Areas all();
+
 // Forgets recorded calls and restores every default answer.
 void reset();
 std::vector<Call> calls();
 std::vector<Call> callsNamed(const std::string& name);
 // The documents handed to zt_ui_state, oldest first.
 std::vector<std::string> stateDocuments();
+// Waits (for real, at most timeout) until at least n documents were handed over.
+bool waitForStateDocuments(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 void record(std::string name, std::vector<std::string> args);
 
 // zt_open_url answers this (default 1).

@@ -9,10 +9,7 @@ struct zt_pdf_doc {
 namespace fake {
 using detail::state;
 
-namespace detail {
-void resetPdf(State& s) { s.pdf = PdfDocument{}; }
-const bool registered = addResetter(&resetPdf);
-}  // namespace detail
+void detail::resetPdf(State& s) { s.pdf = PdfDocument{}; }
 
 void setPdfDocument(PdfDocument doc) {
     std::lock_guard lock(state().mu);
@@ -26,9 +23,9 @@ int openPdfCount() {
 
 }  // namespace fake
 
-extern "C" {
+namespace {
 
-int32_t zt_pdf_open(const uint8_t*, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
+int32_t open(const uint8_t*, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
     fake::record("zt_pdf_open", {std::to_string(len)});
     std::lock_guard lock(fake::state().mu);
     auto& d = fake::state().pdf;
@@ -39,7 +36,7 @@ int32_t zt_pdf_open(const uint8_t*, int32_t len, zt_pdf_doc** doc, int32_t* page
     return 0;
 }
 
-int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* w, double* h, int32_t* rotation) {
+int32_t size(zt_pdf_doc* doc, int32_t page, double* w, double* h, int32_t* rotation) {
     if (!doc || page < 0 || page >= static_cast<int32_t>(doc->doc.pages.size())) return 0;
     const auto& p = doc->doc.pages[page];
     int32_t r = ((p.rotation % 360) + 360) % 360;
@@ -50,8 +47,7 @@ int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* w, double* h, int32_t
     return 1;
 }
 
-int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale,
-                      uint8_t* rgba) {
+int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale, uint8_t* rgba) {
     fake::record("zt_pdf_render", {std::to_string(page), std::to_string(width), std::to_string(height)});
     if (!doc || page < 0 || page >= static_cast<int32_t>(doc->doc.pages.size())) return 0;
     std::fill_n(rgba, static_cast<size_t>(width) * height * 4, uint8_t{255});
@@ -59,7 +55,7 @@ int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t heig
     return 1;
 }
 
-void zt_pdf_close(zt_pdf_doc* doc) {
+void close(zt_pdf_doc* doc) {
     fake::record("zt_pdf_close", {});
     if (!doc) return;
     delete doc;
@@ -67,4 +63,8 @@ void zt_pdf_close(zt_pdf_doc* doc) {
     --fake::state().openPdfs;
 }
 
-}  // extern "C"
+const zt_pdf_area kPdf = {.open = open, .size = size, .render = render, .close = close};
+
+}  // namespace
+
+const zt_pdf_area* fake::pdf() { return &kPdf; }

@@ -1,17 +1,17 @@
 // Shared between the fake's files; not for tests.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 
 #include "native/fake/fake_bridge.h"
 
 namespace fake::detail {
 
-using Resetter = void (*)(struct State&);
-
 struct State {
     std::mutex mu;
-    std::vector<Resetter> resetters;
+    // Signalled at every recorded call.
+    std::condition_variable recorded;
     std::vector<Call> calls;
     int32_t openURLResult = 1;
     std::vector<zt_usb_iface> usb;
@@ -25,9 +25,9 @@ struct State {
 
 State& state();
 
-// Each area's file registers how to reset its part. reset() must not name
-// them: a test that takes one area from a real native layer would otherwise
-// pull the fake's functions of that area in beside the real ones.
-bool addResetter(Resetter r);
+// Each area's part of reset(), called with the state's lock held.
+void resetUsb(State& s);
+void resetPdf(State& s);
+void resetSystem(State& s);
 
 }  // namespace fake::detail

@@ -5,13 +5,10 @@
 namespace fake {
 using detail::state;
 
-namespace detail {
-void resetSystem(State& s) {
+void detail::resetSystem(State& s) {
     s.autostart = nullptr;
     s.trash = nullptr;
 }
-const bool registered = addResetter(&resetSystem);
-}  // namespace detail
 
 void setAutostart(std::function<int32_t(int32_t, std::string&)> answer) {
     std::lock_guard lock(state().mu);
@@ -31,11 +28,8 @@ void putError(const std::string& text, char* err, int32_t size) {
     std::strncpy(err, text.c_str(), size - 1);
     err[size - 1] = 0;
 }
-}  // namespace
 
-extern "C" {
-
-int32_t zt_autostart(int32_t action, char* err, int32_t err_size) {
+int32_t autostart(int32_t action, char* err, int32_t err_size) {
     fake::record("zt_autostart", {std::to_string(action)});
     std::function<int32_t(int32_t, std::string&)> answer;
     {
@@ -49,7 +43,7 @@ int32_t zt_autostart(int32_t action, char* err, int32_t err_size) {
     return status;
 }
 
-int32_t zt_trash(const char* path, char* err, int32_t err_size) {
+int32_t trash(const char* path, char* err, int32_t err_size) {
     fake::record("zt_trash", {path ? path : ""});
     std::function<bool(const std::string&, std::string&)> answer;
     {
@@ -62,4 +56,8 @@ int32_t zt_trash(const char* path, char* err, int32_t err_size) {
     return 0;
 }
 
-}  // extern "C"
+const zt_system_area kSystem = {.autostart = autostart, .trash = trash};
+
+}  // namespace
+
+const zt_system_area* fake::system() { return &kSystem; }

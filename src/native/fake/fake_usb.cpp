@@ -6,14 +6,11 @@
 namespace fake {
 using detail::state;
 
-namespace detail {
-void resetUsb(State& s) {
+void detail::resetUsb(State& s) {
     s.usb.clear();
     s.usbAnswer = nullptr;
     s.usbWrites.clear();
 }
-const bool registered = addResetter(&resetUsb);
-}  // namespace detail
 
 void setUsbInterfaces(std::vector<zt_usb_iface> list) {
     std::lock_guard lock(state().mu);
@@ -50,9 +47,9 @@ zt_usb_iface usbIface(int32_t vid, int32_t pid, int32_t cls, int32_t num, uint32
 
 }  // namespace fake
 
-extern "C" {
+namespace {
 
-int32_t zt_list(zt_usb_iface* out, int32_t capacity) {
+int32_t list(zt_usb_iface* out, int32_t capacity) {
     fake::record("zt_list", {std::to_string(capacity)});
     std::lock_guard lock(fake::state().mu);
     auto& list = fake::state().usb;
@@ -61,8 +58,8 @@ int32_t zt_list(zt_usb_iface* out, int32_t capacity) {
     return n;
 }
 
-int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
-                 int32_t timeout_ms, int32_t* written, char step[64]) {
+int32_t write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
+              int32_t timeout_ms, int32_t* written, char step[64]) {
     fake::record("zt_write", {std::to_string(vid), std::to_string(pid), std::to_string(num),
                               std::to_string(location), std::to_string(len), std::to_string(timeout_ms)});
     fake::UsbWrite w{vid, pid, num, location, std::vector<uint8_t>(data, data + len)};
@@ -80,4 +77,8 @@ int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const
     return answer.status;
 }
 
-}  // extern "C"
+const zt_usb_area kUsb = {.list = list, .write = write};
+
+}  // namespace
+
+const zt_usb_area* fake::usb() { return &kUsb; }

@@ -1,26 +1,25 @@
 // The program's side of the window layer. Qt and the ninety libraries it
 // brings are loaded only when the desktop app starts (libtolvane-window.so
 // beside the program), so commands and drop batches start in a few
-// milliseconds. Until the window layer is loaded, calls that need a window
-// do nothing, as they do before the window exists.
+// milliseconds.
+#include "native/loader/window_loader.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "base/log.h"
-#include "native/bridge.h"
 
 namespace {
 
 constexpr const char* kModuleName = "libtolvane-window.so";
 
-std::atomic<void*> g_module{nullptr};
+zt_host g_host{nullptr, nullptr};
+std::atomic<const zt_window_area*> g_module{nullptr};
 
 std::string moduleBeside() {
     char buf[PATH_MAX];
@@ -29,84 +28,77 @@ std::string moduleBeside() {
     return self.substr(0, self.rfind('/') + 1) + kModuleName;
 }
 
+void logToAgent(const char* line) { base::logLine(line); }
+
+const zt_window_area* openModule() {
+    std::string path = moduleBeside();
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) base::fatalf("окно помощника не загрузилось (%s): переустановите Tolvane", ::dlerror());
+    auto* entry = reinterpret_cast<zt_window_entry_fn>(::dlsym(module, ZT_WINDOW_ENTRY));
+    if (!entry) base::fatalf("окно помощника без функции %s: переустановите Tolvane", ZT_WINDOW_ENTRY);
+    return entry(&g_host);
+}
+
 // Loads the window layer once; the desktop app cannot run without it.
-void* loadModule() {
+const zt_window_area& loaded() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::string path = moduleBeside();
-        void* m = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!m) base::fatalf("окно помощника не загрузилось (%s): переустановите Tolvane", ::dlerror());
-        g_module = m;
-    });
-    return g_module.load();
+    std::call_once(once, [] { g_module = openModule(); });
+    return *g_module.load();
 }
 
-template <class F>
-F* inModule(void* module, const char* name) {
-    return module ? reinterpret_cast<F*>(::dlsym(module, name)) : nullptr;
+// The window layer's table, or nullptr while it is not loaded.
+const zt_window_area* ifLoaded() { return g_module.load(); }
+
+#define IF_LOADED(fn, params, args)           \
+    void fn params {                          \
+        if (auto* m = ifLoaded()) m->fn args; \
+    }
+
+IF_LOADED(ui_state, (const char* doc), (doc))
+IF_LOADED(ui_show, (), ())
+IF_LOADED(ui_hide, (), ())
+IF_LOADED(ui_unhide, (), ())
+IF_LOADED(ui_quit, (), ())
+IF_LOADED(web_open, (int32_t kind, const char* url, const char* title), (kind, url, title))
+IF_LOADED(notice, (const char* title, const char* body, const char* link), (title, body, link))
+IF_LOADED(chat_new, (int32_t unread), (unread))
+IF_LOADED(ui_test_pair, (const char* code), (code))
+IF_LOADED(ui_test_flip, (), ())
+IF_LOADED(ui_test_help, (), ())
+IF_LOADED(ui_test_connect, (), ())
+IF_LOADED(ui_test_show, (int32_t index), (index))
+IF_LOADED(ui_snapshot, (const char* picture, const char* menu), (picture, menu))
+
+int32_t open_url(const char* url) {
+    auto* m = ifLoaded();
+    return m ? m->open_url(url) : 0;
 }
 
-// The window layer's function, or nullptr while it is not loaded.
-template <class F>
-F* ifLoaded(const char* name) {
-    return inModule<F>(g_module.load(), name);
-}
-
-template <class F>
-F* loaded(const char* name) {
-    F* fn = inModule<F>(loadModule(), name);
-    if (!fn) base::fatalf("окно помощника без функции %s: переустановите Tolvane", name);
-    return fn;
-}
+const zt_window_area kOnDemand = {
+    .app_run = [](int32_t quiet, int32_t show_mode) { loaded().app_run(quiet, show_mode); },
+    .ui_state = ui_state,
+    .ui_show = ui_show,
+    .ui_hide = ui_hide,
+    .ui_unhide = ui_unhide,
+    .ui_quit = ui_quit,
+    .post_show = [] { loaded().post_show(); },
+    .post_files = [](const char* paths) { return loaded().post_files(paths); },
+    .open_files = [](const char* paths) { loaded().open_files(paths); },
+    .open_url = open_url,
+    .web_open = web_open,
+    .notice = notice,
+    .chat_new = chat_new,
+    .ui_test_pair = ui_test_pair,
+    .ui_test_flip = ui_test_flip,
+    .ui_test_help = ui_test_help,
+    .ui_test_connect = ui_test_connect,
+    .ui_test_show = ui_test_show,
+    .ui_snapshot = ui_snapshot,
+};
 
 }  // namespace
 
-// The window layer calls these back; naming them here keeps them in the
-// program for it to find.
-[[gnu::used]] void (*const kCallbacks[])() = {
-    reinterpret_cast<void (*)()>(&goStarted),     reinterpret_cast<void (*)()>(&goWindowOpened),
-    reinterpret_cast<void (*)()>(&goPair),        reinterpret_cast<void (*)()>(&goHelp),
-    reinterpret_cast<void (*)()>(&goOpenChat),    reinterpret_cast<void (*)()>(&goOpenProfile),
-    reinterpret_cast<void (*)()>(&goPrintHere),   reinterpret_cast<void (*)()>(&goTestPrint),
-    reinterpret_cast<void (*)()>(&goFlip),        reinterpret_cast<void (*)()>(&goShowMode),
-    reinterpret_cast<void (*)()>(&goBackupDir),   reinterpret_cast<void (*)()>(&goDropFiles),
-    reinterpret_cast<void (*)()>(&goDropPrinter), reinterpret_cast<void (*)()>(&goDropSize),
-    reinterpret_cast<void (*)()>(&goDropFlip),    reinterpret_cast<void (*)()>(&goDropProto),
-    reinterpret_cast<void (*)()>(&goPairOpen),    reinterpret_cast<void (*)()>(&goSupport),
-};
-
-#define FORWARD_VOID(name, params, args)                      \
-    void name params {                                        \
-        if (auto* fn = ifLoaded<void params>(#name)) fn args; \
-    }
-
-extern "C" {
-
-void zt_app_run(int32_t quiet, int32_t show_mode) {
-    loaded<void(int32_t, int32_t)>("zt_app_run")(quiet, show_mode);
+const zt_window_area* native::windowModule(const zt_callbacks* go) {
+    g_host = {go, logToAgent};
+    return &kOnDemand;
 }
-void zt_post_show(void) { loaded<void()>("zt_post_show")(); }
-int32_t zt_post_files(const char* paths) { return loaded<int32_t(const char*)>("zt_post_files")(paths); }
-void zt_open_files(const char* paths) { loaded<void(const char*)>("zt_open_files")(paths); }
-
-int32_t zt_open_url(const char* url) {
-    auto* fn = ifLoaded<int32_t(const char*)>("zt_open_url");
-    return fn ? fn(url) : 0;
-}
-
-FORWARD_VOID(zt_ui_state, (const char* doc), (doc))
-FORWARD_VOID(zt_ui_show, (void), ())
-FORWARD_VOID(zt_ui_hide, (void), ())
-FORWARD_VOID(zt_ui_unhide, (void), ())
-FORWARD_VOID(zt_ui_quit, (void), ())
-FORWARD_VOID(zt_web_open, (int32_t kind, const char* url, const char* title), (kind, url, title))
-FORWARD_VOID(zt_notice, (const char* title, const char* body, const char* link), (title, body, link))
-FORWARD_VOID(zt_chat_new, (int32_t unread), (unread))
-FORWARD_VOID(zt_ui_test_pair, (const char* code), (code))
-FORWARD_VOID(zt_ui_test_flip, (void), ())
-FORWARD_VOID(zt_ui_test_help, (void), ())
-FORWARD_VOID(zt_ui_test_connect, (void), ())
-FORWARD_VOID(zt_ui_test_show, (int32_t index), (index))
-FORWARD_VOID(zt_ui_snapshot, (const char* picture, const char* menu), (picture, menu))
-
-}  // extern "C"

@@ -1,4 +1,4 @@
-// zt_pdf_* on MuPDF. One MuPDF context serves the whole process: the core's
+// The PDF area on MuPDF. One MuPDF context serves the whole process: the core's
 // PDF lock lets only one task at a time in here, so the context is never used
 // by two threads at once. MuPDF's errors (fz_try/fz_catch) end in this file.
 #include <mupdf/fitz.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <new>
 
-#include "native/bridge.h"
+#include "native/pdf/pdf_area.h"
 
 namespace {
 
@@ -108,11 +108,7 @@ void drawPage(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix toBitma
     pdf_run_page(ctx, page, dev, fz_concat(fz_invert_matrix(pageCtm), toBitmap), nullptr);
 }
 
-}  // namespace
-
-extern "C" {
-
-int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
+int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
     fz_context* ctx = sharedContext();
     if (!ctx || !data || len <= 0) return 1;
     pdf_document* opened = nullptr;
@@ -148,7 +144,7 @@ int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t*
     return status;
 }
 
-int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation) {
+int32_t size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation) {
     fz_context* ctx = sharedContext();
     if (!ctx || !doc || page < 0) return 0;
     int32_t found = 0;
@@ -170,8 +166,7 @@ int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* hei
     return found;
 }
 
-int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale,
-                      uint8_t* rgba) {
+int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale, uint8_t* rgba) {
     fz_context* ctx = sharedContext();
     if (!ctx || !doc || page < 0 || width <= 0 || height <= 0 || !rgba) return 0;
     pdf_page* loaded = nullptr;
@@ -206,11 +201,15 @@ int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t heig
     return drawn;
 }
 
-void zt_pdf_close(zt_pdf_doc* doc) {
+void close(zt_pdf_doc* doc) {
     if (!doc) return;
     fz_context* ctx = sharedContext();
     if (ctx) pdf_drop_document(ctx, doc->doc);
     delete doc;
 }
 
-}  // extern "C"
+const zt_pdf_area kPdf = {.open = open, .size = size, .render = render, .close = close};
+
+}  // namespace
+
+const zt_pdf_area* native::realPdf() { return &kPdf; }

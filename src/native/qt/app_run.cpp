@@ -1,4 +1,4 @@
-// zt_app_run and the session it holds for the life of the event loop.
+// appRun (zt_app_run) and the session it holds for the life of the event loop.
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "native/bridge.h"
 #include "native/qt/headless.h"
 #include "native/qt/hop.h"
 #include "native/qt/second_instance.h"
 #include "native/qt/session.h"
+#include "native/qt/window_functions.h"
 
 namespace ztqt {
 
@@ -76,12 +76,8 @@ QStringList takePendingFiles() {
     return files;
 }
 
-}  // namespace ztqt
-
-extern "C" {
-
-void zt_app_run(int32_t quiet, int32_t show_mode) {
-    ztqt::useOffscreenPlatformWhenHeadless();
+void appRun(int32_t quiet, int32_t show_mode) {
+    useOffscreenPlatformWhenHeadless();
     static int argc = 1;
     static char name[] = "Tolvane";
     static char* argv[] = {name, nullptr};
@@ -89,19 +85,19 @@ void zt_app_run(int32_t quiet, int32_t show_mode) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("Tolvane");
     QGuiApplication::setDesktopFileName("tolvane");
-    ztqt::ControllerOptions options;
+    ControllerOptions options;
     options.quiet = quiet != 0;
     options.show = show_mode >= 0 && show_mode < 3 ? show_mode : 0;
-    options.offscreen = ztqt::offscreenRequested();
-    ztqt::openSession(std::move(options));
-    QTimer::singleShot(0, &app, ztqt::launchSession);
+    options.offscreen = offscreenRequested();
+    openSession(std::move(options));
+    QTimer::singleShot(0, &app, launchSession);
     app.exec();
-    ztqt::closeSession();
+    closeSession();
 }
 
-void zt_open_files(const char* paths) {
+void openFiles(const char* paths) {
     QStringList list = QString::fromUtf8(paths ? paths : "").split('\n', Qt::SkipEmptyParts);
-    ztqt::setPendingFiles(list);
+    setPendingFiles(list);
 }
 
-}  // extern "C"
+}  // namespace ztqt

@@ -9,8 +9,8 @@
 #include <QSystemTrayIcon>
 
 #include "core/build_settings.h"
-#include "native/bridge.h"
 #include "native/qt/drop_view.h"
+#include "native/qt/host.h"
 #include "native/qt/menu_icon.h"
 #include "native/qt/sections.h"
 #include "native/qt/window_place.h"
@@ -54,7 +54,7 @@ void ZTController::buildWindow() {
     m_ui.window->setWindowIcon(appIcon());
     m_ui.window->setOnDrop([](const QString& paths) {
         QByteArray text = paths.toUtf8();
-        goDropFiles(text.constData(), 0);
+        go().drop_files(text.constData(), 0);
     });
     buildMainMenu();
     buildContent();
@@ -72,16 +72,16 @@ void ZTController::launch() {
     setItemVisible(!m_options.offscreen && m_wantItem);
     // A start from the autostart entry runs the agent without a window.
     if (launchedAtLogin()) {
-        goStarted();
+        go().started();
         return;
     }
-    goStarted();
+    go().started();
     if (!m_options.quiet) showWindow();
 }
 
 void ZTController::showWindow() {
     if (!m_options.offscreen) bringWindowForward();
-    goWindowOpened();
+    go().window_opened();
 }
 
 void ZTController::bringWindowForward() {
@@ -104,7 +104,7 @@ void ZTController::openFiles(const QStringList& paths) {
         if (!path.isEmpty()) kept << path;
     if (kept.isEmpty()) return;
     QByteArray text = kept.join('\n').toUtf8();
-    goDropFiles(text.constData(), 1);
+    go().drop_files(text.constData(), 1);
 }
 
 void ZTController::hideForHandoff() {
@@ -126,35 +126,35 @@ void ZTController::chatNew(int unread) {
 
 void ZTController::pair() {
     QByteArray code = m_ui.codeField->text().toUtf8();
-    goPair(code.constData());
+    go().pair(code.constData());
 }
 
 void ZTController::connectAccount() {
-    goPairOpen(1);
+    go().pair_open(1);
     m_ui.codeField->setFocus();
 }
 
-void ZTController::back() { goPairOpen(0); }
+void ZTController::back() { go().pair_open(0); }
 
 void ZTController::printHere() {
     QByteArray id = selectedPrinter().toUtf8(), size = selectedSize().toUtf8();
-    goPrintHere(id.constData(), size.constData(), flipOn() ? 1 : 0);
+    go().print_here(id.constData(), size.constData(), flipOn() ? 1 : 0);
 }
 
 void ZTController::testPrint() {
     QByteArray id = selectedPrinter().toUtf8(), size = selectedSize().toUtf8();
-    goTestPrint(id.constData(), size.constData(), flipOn() ? 1 : 0);
+    go().test_print(id.constData(), size.constData(), flipOn() ? 1 : 0);
 }
 
 void ZTController::flipChanged() {
     QByteArray id = selectedPrinter().toUtf8();
-    goFlip(id.constData(), flipOn() ? 1 : 0);
+    go().flip(id.constData(), flipOn() ? 1 : 0);
 }
 
-void ZTController::help() { goHelp(); }
-void ZTController::support() { goSupport(); }
-void ZTController::openChat() { goOpenChat(); }
-void ZTController::openProfile() { goOpenProfile(); }
+void ZTController::help() { go().help(); }
+void ZTController::support() { go().support(); }
+void ZTController::openChat() { go().open_chat(); }
+void ZTController::openProfile() { go().open_profile(); }
 
 void ZTController::chooseBackupDir() {
     if (m_options.offscreen) return;
@@ -165,7 +165,7 @@ void ZTController::chooseBackupDir() {
     m_ui.window->activateWindow();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     QByteArray path = dialog.selectedFiles().first().toUtf8();
-    if (!path.isEmpty()) goBackupDir(path.constData());
+    if (!path.isEmpty()) go().backup_dir(path.constData());
 }
 
 QString ZTController::selectedPrinter() const {

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 
-#include "native/bridge.h"
 #include "native/qt/controller.h"
 #include "native/qt/doc_read.h"
+#include "native/qt/host.h"
 #include "native/qt/layout.h"
 
 namespace ztqt {
@@ -67,7 +67,7 @@ void ZTController::applyDropSettings(const base::Json& drop) {
 void ZTController::dropPrinterChanged(int index) {
     if (index < 0 || index >= m_dropIDs.size()) return;
     QByteArray id = m_dropIDs[index].toUtf8();
-    goDropPrinter(id.constData());
+    go().drop_printer(id.constData());
 }
 
 // Only an edit of the user ends in a callback: focus leaving an untouched box
@@ -77,17 +77,17 @@ void ZTController::dropSizeEdited() {
     if (!edit->isModified()) return;
     edit->setModified(false);
     QByteArray size = edit->text().toUtf8();
-    goDropSize(size.constData());
+    go().drop_size(size.constData());
 }
 
 void ZTController::dropSizePicked(int index) {
     if (index < 0) return;
     QByteArray size = m_ui.dropSize->itemText(index).toUtf8();
-    goDropSize(size.constData());
+    go().drop_size(size.constData());
 }
 
-void ZTController::dropFlipChanged() { goDropFlip(m_ui.dropFlip->isChecked() ? 1 : 0); }
+void ZTController::dropFlipChanged() { go().drop_flip(m_ui.dropFlip->isChecked() ? 1 : 0); }
 
-void ZTController::dropProtoChanged(int index) { goDropProto(index); }
+void ZTController::dropProtoChanged(int index) { go().drop_proto(index); }
 
 }  // namespace ztqt

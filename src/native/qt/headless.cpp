@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "base/log.h"
+#include "native/qt/host.h"
 
 namespace ztqt {
 
@@ -20,7 +20,7 @@ bool isHeadless() { return !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !is
 void useOffscreenPlatformWhenHeadless() {
     if (!isHeadless()) return;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    base::logf(
+    logLine(
         "экрана нет (ни DISPLAY, ни WAYLAND_DISPLAY): окно работает без экрана, печать "
         "идёт как обычно");
 }

@@ -1,5 +1,5 @@
-// The sending side of the second-instance signal: zt_post_show and
-// zt_post_files, on the caller's thread, without any interface object.
+// The sending side of the second-instance signal: postShow and postFiles
+// (zt_post_show, zt_post_files), on the caller's thread, without any interface object.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,9 +13,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "native/bridge.h"
 #include "native/qt/desktop_notify.h"
 #include "native/qt/second_instance.h"
+#include "native/qt/window_functions.h"
 
 namespace ztqt {
 
@@ -126,17 +126,13 @@ bool handOverFiles(const std::string& path, const QStringList& absolutePaths, co
     }
 }
 
-}  // namespace ztqt
+void postShow() { post(showMessage()); }
 
-extern "C" {
-
-void zt_post_show(void) { ztqt::post(ztqt::showMessage()); }
-
-int32_t zt_post_files(const char* paths) {
-    QStringList list = ztqt::absolutePaths(QString::fromUtf8(paths ? paths : ""));
-    if (ztqt::handOverFiles(ztqt::instanceSocketPath(), list, ztqt::realHandOver())) return 1;
-    ztqt::tellNotPrinted(list);
+int32_t postFiles(const char* paths) {
+    QStringList list = absolutePaths(QString::fromUtf8(paths ? paths : ""));
+    if (handOverFiles(instanceSocketPath(), list, realHandOver())) return 1;
+    tellNotPrinted(list);
     return 0;
 }
 
-}  // extern "C"
+}  // namespace ztqt

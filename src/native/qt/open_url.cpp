@@ -1,4 +1,4 @@
-// zt_open_url: the one bridge function that waits for the main thread.
+// openUrl (zt_open_url): the one bridge function that waits for the main thread.
 #include <chrono>
 #include <future>
 #include <memory>
@@ -6,9 +6,9 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "native/bridge.h"
 #include "native/qt/hop.h"
 #include "native/qt/session.h"
+#include "native/qt/window_functions.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool isValidUrl(const QUrl& url) { return url.isValid() && !url.scheme().isEmpty
 
 }  // namespace
 
-extern "C" int32_t zt_open_url(const char* url) {
+int32_t ztqt::openUrl(const char* url) {
     QUrl parsed(QString::fromUtf8(url ? url : ""), QUrl::StrictMode);
     if (!isValidUrl(parsed)) return 0;
     if (ztqt::offscreenMode()) return 1;

@@ -2,13 +2,15 @@
 // it a state document for each section and writes a snapshot of each into
 // the folder (build/screenshots by default), then quits. For screenshots
 // under Xvfb while the program itself cannot yet start the desktop app.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "native/bridge.h"
+#include "native/qt/window_area.h"
+#include "native/seam.h"
 
 namespace {
 
@@ -73,29 +75,39 @@ void feedSections() {
 
 }  // namespace
 
-extern "C" {
-void goStarted(void) { std::thread(feedSections).detach(); }
-void goWindowOpened(void) {}
-void goPair(const char*) {}
-void goHelp(void) {}
-void goOpenChat(void) {}
-void goOpenProfile(void) {}
-void goPrintHere(const char*, const char*, int32_t) {}
-void goTestPrint(const char*, const char*, int32_t) {}
-void goFlip(const char*, int32_t) {}
-void goShowMode(int32_t) {}
-void goBackupDir(const char*) {}
-void goDropFiles(const char*, int32_t) {}
-void goDropPrinter(const char*) {}
-void goDropSize(const char*) {}
-void goDropFlip(int32_t) {}
-void goDropProto(int32_t) {}
-void goPairOpen(int32_t) {}
-void goSupport(void) {}
-}
+namespace {
+
+// Only the start matters here: it feeds the sections from another thread.
+const zt_callbacks kCallbacks = {
+    .started = [] { std::thread(feedSections).detach(); },
+    .window_opened = [] {},
+    .pair = [](const char*) {},
+    .help = [] {},
+    .open_chat = [] {},
+    .open_profile = [] {},
+    .print_here = [](const char*, const char*, int32_t) {},
+    .test_print = [](const char*, const char*, int32_t) {},
+    .flip = [](const char*, int32_t) {},
+    .show_mode = [](int32_t) {},
+    .backup_dir = [](const char*) {},
+    .drop_files = [](const char*, int32_t) {},
+    .drop_printer = [](const char*) {},
+    .drop_size = [](const char*) {},
+    .drop_flip = [](int32_t) {},
+    .drop_proto = [](int32_t) {},
+    .pair_open = [](int32_t) {},
+    .support = [] {},
+};
+
+void logToStderr(const char* line) { std::fprintf(stderr, "%s\n", line); }
+
+const zt_host kHost = {&kCallbacks, logToStderr};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1) outFolder = argv[1];
+    native::install({.window = zt_window_entry(&kHost)});
     zt_app_run(0, 0);
     return 0;
 }

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVariant>
 
-#include "base/log.h"
+#include "native/qt/host.h"
 
 namespace ztqt {
 
@@ -109,7 +109,7 @@ bool InstanceServer::listen() {
     std::string problem = prepareInstanceDir(instanceSocketDir());
     if (problem.empty() && path.size() >= sizeof address.sun_path) problem = path + ": длинный путь";
     if (!problem.empty()) {
-        base::logf("второй запуск не сможет открыть окно: %s", problem);
+        logLine(std::string("второй запуск не сможет открыть окно: ") + problem);
         return false;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -120,7 +120,7 @@ bool InstanceServer::listen() {
     bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
               chmod(path.c_str(), 0600) == 0 && ::listen(fd, 8) == 0;
     if (!ok) {
-        base::logf("второй запуск не сможет открыть окно: %s: %s", path, std::strerror(errno));
+        logLine("второй запуск не сможет открыть окно: " + path + ": " + std::strerror(errno));
         if (fd >= 0) close(fd);
         return false;
     }
@@ -135,7 +135,7 @@ void InstanceServer::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsSameUser(socket)) {
-            base::logf("второй запуск: сигнал от другого пользователя отклонён");
+            logLine("второй запуск: сигнал от другого пользователя отклонён");
             socket->abort();
             socket->deleteLater();
             continue;
@@ -171,8 +171,8 @@ bool InstanceServer::late(const QByteArray& message) {
     bool number = false;
     qint64 answerBy = lines[1].mid(6).toLongLong(&number);
     if (!number || monotonicMs() <= answerBy) return false;
-    base::logf("второй запуск: файлы пришли, когда он уже сообщил, что они не напечатаны, — не печатаю: %d",
-               static_cast<int>(lines.size() - 2));
+    logLine("второй запуск: файлы пришли, когда он уже сообщил, что они не напечатаны, — не печатаю: " +
+            std::to_string(lines.size() - 2));
     return true;
 }
 
@@ -182,11 +182,11 @@ void InstanceServer::dispatch(const QByteArray& message) {
     QString word = lines.takeFirst();
     if (!lines.isEmpty() && lines.first().startsWith("until ")) lines.removeFirst();
     if (word == "show") {
-        base::logf("второй запуск просит показать окно");
+        logLine("второй запуск просит показать окно");
         emit showRequested();
     }
     if (word == "open" && !lines.isEmpty()) {
-        base::logf("второй запуск передал файлы: %d", static_cast<int>(lines.size()));
+        logLine("второй запуск передал файлы: " + std::to_string(lines.size()));
         emit filesOpened(lines);
     }
 }

@@ -5,10 +5,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "base/log.h"
-#include "native/bridge.h"
 #include "native/qt/controller.h"
 #include "native/qt/drop_view.h"
+#include "native/qt/host.h"
 
 namespace ztqt {
 
@@ -22,7 +21,7 @@ bool ZTController::regularFor(int show) const {
     if (show != 1) return true;
     if (trayAvailable()) return false;
     if (!m_trayMendLogged) {
-        base::logf(
+        logLine(
             "значок: в этом сеансе нет области значков (трея), окно остаётся на панели "
             "задач, иначе до него не добраться");
         m_trayMendLogged = true;
@@ -52,7 +51,7 @@ void ZTController::chooseShow(int index) {
     m_ui.showPopup->setCurrentIndex(index);
     fillMenu(m_lines);
     applyShow();
-    goShowMode(index);
+    go().show_mode(index);
 }
 
 void ZTController::applyShow() {

@@ -1,4 +1,4 @@
-// zt_list and zt_write on libusb. Each call has its own libusb context, so
+// The USB area (zt_list, zt_write) on libusb. Each call has its own libusb context, so
 // nothing is kept between calls and discovery may enumerate during a write.
 #include <libusb.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "native/bridge.h"
+#include "native/usb/usb_area.h"
 #include "native/usb/usb_native.h"
 
 namespace native_usb {
@@ -203,28 +203,23 @@ Outcome writeToTarget(const Target& t, const uint8_t* data, int32_t length, int3
     return out;
 }
 
-}  // namespace
-}  // namespace native_usb
-
-extern "C" {
-
-int32_t zt_list(zt_usb_iface* out, int32_t capacity) {
+int32_t list(zt_usb_iface* out, int32_t capacity) {
     if (out == nullptr || capacity <= 0) return 0;
-    native_usb::Context ctx = native_usb::openContext();
+    Context ctx = openContext();
     if (!ctx) return 0;
     int32_t filled = 0;
-    native_usb::enumerate(ctx.get(), [&](libusb_device*, const zt_usb_iface& rec) {
+    enumerate(ctx.get(), [&](libusb_device*, const zt_usb_iface& rec) {
         if (filled < capacity) out[filled++] = rec;
         return true;
     });
     return filled;
 }
 
-int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
-                 int32_t timeout_ms, int32_t* written, char step[64]) {
-    native_usb::Outcome out{native_usb::kStatusBadArgument, 0, "write"};
+int32_t write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
+              int32_t timeout_ms, int32_t* written, char step[64]) {
+    Outcome out{kStatusBadArgument, 0, "write"};
     if (len >= 0 && (data != nullptr || len == 0))
-        out = native_usb::writeToTarget({vid, pid, num, location}, data, len, timeout_ms);
+        out = writeToTarget({vid, pid, num, location}, data, len, timeout_ms);
     if (written != nullptr) *written = out.written;
     if (step != nullptr) {
         std::strncpy(step, out.step, 63);
@@ -233,4 +228,9 @@ int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const
     return out.status;
 }
 
-}  // extern "C"
+const zt_usb_area kUsb = {.list = list, .write = write};
+
+}  // namespace
+}  // namespace native_usb
+
+const zt_usb_area* native::realUsb() { return &native_usb::kUsb; }

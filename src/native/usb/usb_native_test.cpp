@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "native/bridge.h"
+#include "native/seam.h"
+#include "native/usb/usb_area.h"
 
 namespace native_usb {
 namespace {
@@ -182,6 +183,7 @@ TEST(Bridge, UnknownPrinterIsNotFound) {
     const uint8_t data[] = {'x'};
     int32_t written = -1;
     char step[64] = "untouched";
+    native::install({.usb = native::realUsb()});
     int32_t status = zt_write(0xFFFF, 0xFFFF, 0, 0xFFFFFFFF, data, 1, 1000, &written, step);
     EXPECT_EQ(static_cast<uint32_t>(status), 0xE00002C0);
     EXPECT_EQ(written, 0);
@@ -189,6 +191,7 @@ TEST(Bridge, UnknownPrinterIsNotFound) {
 }
 
 TEST(Bridge, ListingNeverOverfillsAndRefusesNoRoom) {
+    native::install({.usb = native::realUsb()});
     std::vector<zt_usb_iface> records(4);
     int32_t n = zt_list(records.data(), 4);
     EXPECT_GE(n, 0);

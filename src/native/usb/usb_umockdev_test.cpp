@@ -1,4 +1,4 @@
-// zt_list and zt_write on libusb against devices emulated by umockdev (sysfs,
+// The USB area (zt_list, zt_write) on libusb against devices emulated by umockdev (sysfs,
 // udev and the usbfs nodes). Runs under umockdev-wrapper.
 #include <gtest/gtest.h>
 #include <umockdev.h>
@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "native/bridge.h"
+#include "native/seam.h"
+#include "native/usb/usb_area.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ protected:
         ASSERT_TRUE(preload != nullptr && std::strstr(preload, "umockdev-preload"))
             << "run under umockdev-wrapper";
         m_bed = umockdev_testbed_new();
+        native::install({.usb = native::realUsb()});
     }
     void TearDown() override { g_object_unref(m_bed); }
 

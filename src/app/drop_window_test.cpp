@@ -2,13 +2,16 @@
 // panel's edits of the own settings, and the panel's part of the document.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 
 #include "app/app.h"
+#include "app/drop_side.h"
 #include "drop/drop_conf.h"
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
 #include "drop/drop_ui.h"
+#include "native/bridge.h"
 #include "native/fake/fake_bridge.h"
 #include "testkit/sandbox.h"
 
@@ -37,15 +40,16 @@ protected:
     }
     static base::Json ui() {
         std::lock_guard lock(app::theApp().mu);
-        return dropUI(app::theApp());
+        return dropUI(app::dropPanel(app::theApp()));
     }
     testkit::Sandbox sandbox;
+    app::DropSide side{app::theApp()};
 };
 
 TEST_F(DropWindow, ASecondBatchWhileOneRunsIsRefusedWhole) {
     sandbox.write(sandbox.path("a.zpl"), "^XA^XZ");
     setApp([](app::App& a) { a.dropBusy = true; });
-    dropFiles({sandbox.path("a.zpl")}, true);
+    dropFiles(side, {sandbox.path("a.zpl")}, true);
     EXPECT_EQ(dropText(), "Ещё печатаю прошлые файлы. Перетащите эти, когда закончу.");
     EXPECT_EQ(testkit::slurp(sandbox.dataDir() + "/prints.jsonl"), "");
     EXPECT_EQ(fake::callsNamed("zt_ui_show").size(), 1u);
@@ -54,7 +58,7 @@ TEST_F(DropWindow, ASecondBatchWhileOneRunsIsRefusedWhole) {
 TEST_F(DropWindow, ABatchEndsWithItsSummaryAndFreesThePanel) {
     sandbox.write(sandbox.path("notes.txt"), "hello");
     ASSERT_FALSE(saveDropChoice("tcp:127.0.0.1:1"));
-    dropFiles({sandbox.path("notes.txt")}, false);
+    dropFiles(side, {sandbox.path("notes.txt")}, false);
     EXPECT_EQ(dropText(),
               "«notes.txt» не напечатался. Tolvane печатает PDF, PNG, JPG и файлы для принтера ZPL или TSPL, "
               "а этот "
@@ -71,19 +75,19 @@ TEST(DroppedPaths, SkipEmptyLines) {
 
 TEST_F(DropWindow, SizeEditsKeepTheGapAndUnchangedOnesWriteNothing) {
     ASSERT_FALSE(saveDropChoice("tcp:a"));
-    chooseSize("58x40");
+    chooseSize(side, "58x40");
     EXPECT_EQ(testkit::slurp(dropChoicePath()),
               "{\n \"printer\": \"tcp:a\"\n}");  // the defaults: nothing written
-    PrinterSettings own = defaultSettings();
+    printers::PrinterSettings own = defaultSettings();
     own.Gap = 3;
     ASSERT_FALSE(saveLocal("tcp:a", own));
-    chooseSize("100х150");
-    const PrinterSettings after = loadDropConf().Local.at("tcp:a");
+    chooseSize(side, "100х150");
+    const printers::PrinterSettings after = loadDropConf().Local.at("tcp:a");
     EXPECT_EQ(after.W, 100);
     EXPECT_EQ(after.H, 150);
     EXPECT_EQ(after.Gap, 3);
     EXPECT_EQ(dropText(), "");
-    chooseSize("58 на 40");
+    chooseSize(side, "58 на 40");
     EXPECT_EQ(dropText(), "Размер не понял: нужно ширина×высота в мм, например 58×40.");
 }
 
@@ -98,10 +102,10 @@ TEST_F(DropWindow, ARefusedSizeSaysWhyAndChangesNothing) {
         {"58 на 40", "Размер не понял: нужно ширина×высота в мм, например 58×40."},
     };
     ASSERT_FALSE(saveDropChoice("tcp:a"));
-    chooseSize("100x150");
+    chooseSize(side, "100x150");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        chooseSize(c.typed);
+        chooseSize(side, c.typed);
         EXPECT_EQ(dropText(), c.line);
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").W, 100);
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").H, 150);
@@ -109,9 +113,22 @@ TEST_F(DropWindow, ARefusedSizeSaysWhyAndChangesNothing) {
 }
 
 TEST_F(DropWindow, EditsWithoutAPrinterAskForOne) {
-    chooseProtocol(2);
+    chooseProtocol(side, 2);
     EXPECT_EQ(dropText(), "Выберите принтер.");
     EXPECT_FALSE(testkit::modeOf(dropChoicePath()) >= 0);
+}
+
+TEST_F(DropWindow, LanguageIndexOutOfRangeStartsNothing) {
+    ASSERT_FALSE(saveDropChoice("tcp:a"));
+    const std::string before = testkit::slurp(dropChoicePath());
+    for (int index : {-1, 3, 1000, INT32_MIN}) {
+        SCOPED_TRACE(index);
+        const long long started = app::theApp().tasks.started();
+        goDropProto(index);
+        EXPECT_EQ(app::theApp().tasks.started(), started) << "no task";
+        EXPECT_EQ(testkit::slurp(dropChoicePath()), before);
+        EXPECT_EQ(dropText(), "");
+    }
 }
 
 // Quick edits of one printer each read and write its whole entry; none may undo another.
@@ -120,13 +137,13 @@ TEST_F(DropWindow, QuickEditsOfOnePrinterAllLand) {
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         const bool flip = round % 2 == 0;
-        std::thread size([&] { chooseSize(round % 2 ? "75x120" : "100x150"); });
-        std::thread turn([&] { changeLocal([flip](PrinterSettings& s) { s.Flip = flip; }); });
-        std::thread lang([&] { chooseProtocol(1 + round % 2); });
+        std::thread size([&] { chooseSize(side, round % 2 ? "75x120" : "100x150"); });
+        std::thread turn([&] { changeLocal(side, [flip](printers::PrinterSettings& s) { s.Flip = flip; }); });
+        std::thread lang([&] { chooseProtocol(side, 1 + round % 2); });
         size.join();
         turn.join();
         lang.join();
-        const PrinterSettings s = loadDropConf().Local.at("tcp:a");
+        const printers::PrinterSettings s = loadDropConf().Local.at("tcp:a");
         EXPECT_EQ(s.W, round % 2 ? 75 : 100);
         EXPECT_EQ(s.Flip, flip);
         EXPECT_EQ(s.Protocol, round % 2 ? "zpl" : "tspl");
@@ -157,7 +174,7 @@ TEST_F(DropWindow, PanelListsAChosenPrinterThatIsNotConnectedLast) {
 
 TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     ASSERT_FALSE(saveDropChoice("cups:Label_One"));
-    PrinterSettings own = defaultSettings();
+    printers::PrinterSettings own = defaultSettings();
     own.Protocol = "zpl";
     ASSERT_FALSE(saveLocal("cups:Label_One", own));
     sandbox.write(

@@ -5,9 +5,10 @@
 #include <ctime>
 
 #include "app/printer_setup.h"
-#include "app/work.h"
 #include "base/log.h"
+#include "printers/print_lock.h"
 #include "render/label_size.h"
+#include "render/resolution.h"
 #include "render/tspl_writer.h"
 
 namespace app {
@@ -35,6 +36,8 @@ std::string setupTestLabel(double widthMm, double heightMm, double gapMm, bool f
 void testPrint(App& a, const std::string& id, const std::string& sizeText, bool flip) {
     const render::parsedSize size = render::parseSize(sizeText);
     if (id.empty() || !size.found) return a.set([](App& x) { x.msg = kChooseSize; });
+    if (base::Error e = render::labelTooLarge(size.width, size.height, 203))
+        return a.set([&](App& x) { x.msg = e.text(); });
     a.set([](App& x) {
         x.busy = true;
         x.msg = "Печатаю пробную этикетку…";
@@ -43,7 +46,7 @@ void testPrint(App& a, const std::string& id, const std::string& sizeText, bool 
     ::printers::PrintResult printed;
     {
         // Printer ways expect one writer at a time, as with jobs and drops.
-        std::lock_guard lock(printLock());
+        std::lock_guard lock(::printers::printLock());
         printed = ::printers::Print(*a.cfg, id, "tspl", label);
     }
     const std::string outcome =

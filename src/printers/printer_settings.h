@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "base/json.h"
 
-namespace drop {
+namespace printers {
 
 struct PrinterSettings {
     double W = 0, H = 0, Gap = 0;  // millimetres
@@ -36,4 +36,4 @@ base::Error savePrinterSettings(const PrinterSettingsTable& table);
 // wrong shape keep their defaults.
 PrinterSettingsTable loadPrinterSettings();
 
-}  // namespace drop
+}  // namespace printers

@@ -1,8 +1,8 @@
-#include "app/work.h"
+#include "printers/print_lock.h"
 
 #include <atomic>
 
-namespace app {
+namespace printers {
 namespace {
 
 std::atomic<bool> g_paused{false};
@@ -26,4 +26,4 @@ void resumeWork() {
     g_paused = false;
 }
 
-}  // namespace app
+}  // namespace printers

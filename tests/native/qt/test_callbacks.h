@@ -1,9 +1,11 @@
-// A recording definition of the go callbacks for the native layer's tests.
+// Recording go callbacks for the window layer's tests.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "native/areas.h"
 
 namespace ztqt::test {
 
@@ -18,5 +20,7 @@ std::vector<Call> calls();
 std::vector<Call> callsNamed(const std::string& name);
 // Runs inside every callback, after it was recorded (on the caller's thread).
 void setOnCall(std::function<void(const Call&)> onCall);
+// Hands the recording callbacks to the window layer (zt_window_entry).
+const zt_host* recordingHost();
 
 }  // namespace ztqt::test

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace app {
+namespace printers {
 
 std::mutex& printLock();
 // While set, the job loop starts no new poll cycle.
@@ -16,4 +16,4 @@ void pauseWork();
 // Releases the print lock, then clears the pause flag.
 void resumeWork();
 
-}  // namespace app
+}  // namespace printers

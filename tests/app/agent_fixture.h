@@ -98,15 +98,7 @@ protected:
         return {};
     }
 
-    // The fake bridge has no signal for a new document, so this one looks again and again.
-    bool awaitDocuments(size_t n) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (fake::stateDocuments().size() < n) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool awaitDocuments(size_t n) { return fake::waitForStateDocuments(n); }
 
     std::vector<std::string> printedJobs() {
         std::lock_guard lock(m_mu);
@@ -116,10 +108,9 @@ protected:
     // The printer notes a job once its connection has closed, which may be
     // after the agent has reported it; so wait (at most 10 s) for n jobs.
     std::vector<std::string> awaitPrinted(size_t n) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (printedJobs().size() < n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        return printedJobs();
+        std::unique_lock lock(m_mu);
+        m_cv.wait_for(lock, 10s, [&] { return m_printed.size() >= n; });
+        return m_printed;
     }
 
     testkit::Sandbox sandbox;

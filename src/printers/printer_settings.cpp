@@ -1,11 +1,12 @@
-#include "drop/printer_settings.h"
+#include "printers/printer_settings.h"
 
 #include <mutex>
 
 #include "base/files.h"
 #include "core/data_dir.h"
+#include "core/own_files.h"
 
-namespace drop {
+namespace printers {
 namespace {
 
 struct LastSave {
@@ -55,7 +56,7 @@ base::Error savePrinterSettings(const PrinterSettingsTable& table) {
     auto& last = lastSave();
     std::lock_guard lock(last.mu);
     if (last.path == path && last.json == json) return {};
-    auto old = base::readFile(path);
+    auto old = core::readOwnFile(path);
     if (!old || *old != json) {
         if (base::Error e = base::mkdirAll(core::appDir(), 0700)) return e;
         if (base::Error e = base::writeFileAtomic(path, json, 0600)) return e;
@@ -67,10 +68,10 @@ base::Error savePrinterSettings(const PrinterSettingsTable& table) {
 
 PrinterSettingsTable loadPrinterSettings() {
     PrinterSettingsTable table;
-    auto text = base::readFile(printerSettingsPath());
+    auto text = core::readOwnFile(printerSettingsPath());
     if (!text) return table;
     (void)base::decodeText(*text, table);
     return table;
 }
 
-}  // namespace drop
+}  // namespace printers

@@ -1,0 +1,83 @@
+#include "base/files.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "base/json.h"
+#include "testkit/sandbox.h"
+
+namespace base {
+namespace {
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string n = e->d_name; n != "." && n != "..") names.push_back(n);
+        ::closedir(d);
+    }
+    return names;
+}
+
+TEST(WriteFileAtomic, ConcurrentSavesOfOneFileLandWhole) {
+    testkit::Sandbox sandbox;
+    const std::string dir = sandbox.path("data");
+    const std::string path = dir + "/config.json";
+    constexpr int kWriters = 12, kSaves = 40;
+    std::set<std::string> written;
+    std::vector<std::vector<std::string>> contents(kWriters);
+    for (int w = 0; w < kWriters; ++w) {
+        for (int n = 0; n < kSaves; ++n) {
+            // Different lengths, so that mixed writes show as broken JSON.
+            std::string text = "{\"writer\": " + std::to_string(w) + ", \"pad\": \"" +
+                               std::string(static_cast<size_t>(100 + w * 997 + n * 31), 'a' + w) + "\"}";
+            contents[w].push_back(text);
+            written.insert(text);
+        }
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> brokenReads{0};
+    std::thread reader([&] {
+        while (!done) {
+            auto text = readFile(path);
+            if (text && !written.contains(*text)) ++brokenReads;
+        }
+    });
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (const auto& text : contents[w])
+                if (writeFileAtomic(path, text, 0600)) ++failures;
+        });
+    for (auto& t : writers) t.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(brokenReads, 0) << "every read saw one whole save";
+    auto last = readFile(path);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(written.contains(*last));
+    EXPECT_TRUE(parseJson(*last));
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"config.json"}) << "no temporary file left";
+    EXPECT_EQ(testkit::modeOf(path), 0600);
+}
+
+TEST(WriteFileAtomic, FailedWriteLeavesNoTemporaryFile) {
+    testkit::Sandbox sandbox;
+    const std::string dir = sandbox.path("data");
+    ASSERT_FALSE(writeFileAtomic(dir + "/f", "one", 0600));
+    // A folder in the way of the rename.
+    ASSERT_FALSE(mkdirAll(dir + "/g/inner"));
+    EXPECT_TRUE(writeFileAtomic(dir + "/g", "two", 0600));
+    const auto names = namesIn(dir);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"f", "g"}));
+}
+
+}  // namespace
+}  // namespace base

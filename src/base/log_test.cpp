@@ -1,0 +1,44 @@
+#include "base/log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "testkit/sandbox.h"
+
+namespace base {
+namespace {
+
+TEST(Log, TextFromOutsideStaysOnItsLine) {
+    struct Case {
+        const char* name;
+        std::string text, written;
+    };
+    const Case cases[] = {
+        {"plain", "задание 5 на tcp:1", "задание 5 на tcp:1"},
+        {"forged line", "x\n2026/01/01 00:00:00 привязан", "x\\n2026/01/01 00:00:00 привязан"},
+        {"carriage return", "a\rb", "a\\rb"},
+        {"terminal control", "a\x1b[2Jb\x7f", "a\\x1b[2Jb\\x7f"},
+        {"tab kept", "a\tb", "a\tb"},
+        {"one final newline", "ends\n", "ends"},
+    };
+    testkit::Sandbox sandbox;
+    const std::string path = sandbox.path("agent.log");
+    ASSERT_TRUE(openLogFile(path));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.write(path, "");
+        ASSERT_TRUE(openLogFile(path));
+        ::testing::internal::CaptureStderr();
+        logLine(c.text);
+        ::testing::internal::GetCapturedStderr();
+        const std::string line = testkit::slurp(path);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        ASSERT_GT(line.size(), 20u);
+        EXPECT_EQ(line.substr(20), c.written + "\n");
+    }
+    openLogFile("");
+}
+
+}  // namespace
+}  // namespace base

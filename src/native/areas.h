@@ -1,0 +1,98 @@
+/* The native layer as installable areas: one table of functions per area,
+ * each entry standing for the zt_ function of the same name in
+ * native/bridge.h, with the same arguments, threads and ownership.
+ * native/seam.cpp defines every zt_ function as a call through the installed
+ * table; an area not installed answers as the window does before it exists.
+ *
+ * The window module (libtolvane-window.so) exports one function,
+ * zt_window_entry: it takes the program's callbacks and log function
+ * (zt_host) and returns the module's window table. It needs nothing else
+ * from the program. */
+#ifndef TOLVANE_NATIVE_AREAS_H
+#define TOLVANE_NATIVE_AREAS_H
+
+#include "native/bridge.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct zt_window_area {
+    void (*app_run)(int32_t quiet, int32_t show_mode);
+    void (*ui_state)(const char* state_json);
+    void (*ui_show)(void);
+    void (*ui_hide)(void);
+    void (*ui_unhide)(void);
+    void (*ui_quit)(void);
+    void (*post_show)(void);
+    int32_t (*post_files)(const char* paths);
+    void (*open_files)(const char* paths);
+    int32_t (*open_url)(const char* url);
+    void (*web_open)(int32_t kind, const char* url, const char* title);
+    void (*notice)(const char* title, const char* body, const char* link);
+    void (*chat_new)(int32_t unread);
+    void (*ui_test_pair)(const char* code);
+    void (*ui_test_flip)(void);
+    void (*ui_test_help)(void);
+    void (*ui_test_connect)(void);
+    void (*ui_test_show)(int32_t index);
+    void (*ui_snapshot)(const char* picture_path, const char* menu_path);
+} zt_window_area;
+
+typedef struct zt_system_area {
+    int32_t (*autostart)(int32_t action, char* err, int32_t err_size);
+    int32_t (*trash)(const char* path, char* err, int32_t err_size);
+} zt_system_area;
+
+typedef struct zt_usb_area {
+    int32_t (*list)(zt_usb_iface* out, int32_t capacity);
+    int32_t (*write)(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data,
+                     int32_t len, int32_t timeout_ms, int32_t* written, char step[64]);
+} zt_usb_area;
+
+typedef struct zt_pdf_area {
+    int32_t (*open)(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages);
+    int32_t (*size)(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation);
+    int32_t (*render)(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale,
+                      uint8_t* rgba);
+    void (*close)(zt_pdf_doc* doc);
+} zt_pdf_area;
+
+/* The go callbacks of native/bridge.h, for a window layer that is handed
+ * them rather than linked against them. */
+typedef struct zt_callbacks {
+    void (*started)(void);
+    void (*window_opened)(void);
+    void (*pair)(const char* code);
+    void (*help)(void);
+    void (*open_chat)(void);
+    void (*open_profile)(void);
+    void (*print_here)(const char* printer_id, const char* size_key, int32_t flip);
+    void (*test_print)(const char* printer_id, const char* size_key, int32_t flip);
+    void (*flip)(const char* printer_id, int32_t flip);
+    void (*show_mode)(int32_t mode);
+    void (*backup_dir)(const char* path);
+    void (*drop_files)(const char* paths, int32_t source);
+    void (*drop_printer)(const char* printer_id);
+    void (*drop_size)(const char* size);
+    void (*drop_flip)(int32_t flip);
+    void (*drop_proto)(int32_t index);
+    void (*pair_open)(int32_t open);
+    void (*support)(void);
+} zt_callbacks;
+
+/* What the window layer gets from whoever installs it. Both pointers stay
+ * valid for the life of the process; log takes one line without its end. */
+typedef struct zt_host {
+    const zt_callbacks* go;
+    void (*log)(const char* line);
+} zt_host;
+
+#define ZT_WINDOW_ENTRY "zt_window_entry"
+typedef const zt_window_area* (*zt_window_entry_fn)(const zt_host* host);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,15 @@
+// The window area as the program installs it: loaded from the window module
+// on first need, so commands and drop batches never load Qt.
+#pragma once
+
+#include "native/areas.h"
+
+namespace native {
+
+// The module gets go (which must outlive it) and the program's log. Until it
+// is loaded, calls that need a window find none; starting the desktop app or
+// signalling a running one loads it, and a module that does not load ends
+// the process with a message.
+const zt_window_area* windowModule(const zt_callbacks* go);
+
+}  // namespace native

@@ -1,0 +1,41 @@
+#include "native_areas.h"
+
+#include "native/bridge.h"
+#include "native/loader/window_loader.h"
+#include "native/pdf/pdf_area.h"
+#include "native/seam.h"
+#include "native/usb/usb_area.h"
+
+namespace {
+
+// The core's go callbacks, handed to the window module.
+const zt_callbacks kCallbacks = {
+    .started = goStarted,
+    .window_opened = goWindowOpened,
+    .pair = goPair,
+    .help = goHelp,
+    .open_chat = goOpenChat,
+    .open_profile = goOpenProfile,
+    .print_here = goPrintHere,
+    .test_print = goTestPrint,
+    .flip = goFlip,
+    .show_mode = goShowMode,
+    .backup_dir = goBackupDir,
+    .drop_files = goDropFiles,
+    .drop_printer = goDropPrinter,
+    .drop_size = goDropSize,
+    .drop_flip = goDropFlip,
+    .drop_proto = goDropProto,
+    .pair_open = goPairOpen,
+    .support = goSupport,
+};
+
+}  // namespace
+
+void installNative() {
+    native::install({
+        .pdf = native::realPdf(),
+        .usb = native::realUsb(),
+        .window = native::windowModule(&kCallbacks),
+    });
+}

@@ -1,0 +1,7 @@
+// The printers tests answer USB from the recording fake.
+#include "testkit/native_areas.h"
+#include "native/fake/fake_bridge.h"
+
+namespace {
+[[maybe_unused]] const bool kAreas = testkit::installForEveryTest(fake::all());
+}  // namespace

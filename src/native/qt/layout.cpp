@@ -17,9 +17,11 @@ QFont fontOfSize(const QWidget* widget, int pixelSize, bool bold) {
     return font;
 }
 
+constexpr const char* kFrameProperty = "ztFrame";
 constexpr QChar kNoBreakSpace(0x00A0);
 constexpr QChar kZeroWidthSpace(0x200B);
 
+// The spaces of "58 × 40 мм" (and of "58×40 мм") become no-break spaces.
 QString keepSizesWhole(QString text) {
     static const QRegularExpression spaceInSize(R"((?<=\d) (?=× ?\d)|(?<=\d ×|\d×) (?=\d)|(?<=\d) (?=мм))");
     return text.replace(spaceInSize, QString(kNoBreakSpace));
@@ -43,8 +45,6 @@ QColor secondaryColor(const QWidget* widget) {
 }
 
 }  // namespace
-
-constexpr const char* kFrameProperty = "ztFrame";
 
 void place(QWidget* widget, int parentHeight, Frame frame) {
     QRect rect(frame.x, parentHeight - frame.y - frame.height, frame.width, frame.height);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -7,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "native/qt/drop_view.h"
 #include "native/qt/test_session.h"
@@ -81,6 +84,32 @@ TEST(MainMenu, TheContentKeepsItsFramesBelowTheBar) {
     EXPECT_EQ(ui.pairView->mapTo(ui.window, QPoint(0, 0)), QPoint(0, bar));
     EXPECT_EQ(ui.showPopup->mapTo(ui.window, QPoint(0, 0)), QPoint(94, bar + 504 - 38 - 28));
     EXPECT_EQ(ui.window->height(), bar + 504);
+}
+
+// The highlight of a drag is drawn over the bar and the content, which cover
+// the window itself, and lets the mouse through to them.
+TEST(MainMenu, TheDropHighlightIsDrawnAboveTheBarAndTheContent) {
+    SessionScope s;
+    ZTDropView* window = s.controller().ui().window;
+    auto overlays = [&] {
+        QList<QWidget*> out;
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->testAttribute(Qt::WA_TransparentForMouseEvents) && !child->isHidden()) out << child;
+        return out;
+    };
+    EXPECT_TRUE(overlays().isEmpty());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a.pdf")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    ASSERT_EQ(overlays().size(), 1);
+    QWidget* highlight = overlays().first();
+    EXPECT_EQ(highlight->geometry(), window->rect());
+    EXPECT_EQ(window->children().last(), highlight);
+    EXPECT_EQ(window->childAt(QPoint(5, 5)), s.controller().ui().menuBar);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(window, &leave);
+    EXPECT_TRUE(overlays().isEmpty());
 }
 
 TEST(MainMenu, QuitEndsTheApplicationLikeTheTraysItem) {

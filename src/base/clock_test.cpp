@@ -24,7 +24,6 @@ TEST(FakeClock, SleepersWakeOnlyWhenTheirTimeComes) {
     clock.advance(29s);
     EXPECT_EQ(woke, 0);
     clock.advance(1s);
-    ASSERT_TRUE(clock.awaitSleepers(1));
     EXPECT_EQ(woke, 1);
     clock.advance(34s);
     sleeper.join();

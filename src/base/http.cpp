@@ -51,11 +51,52 @@ struct Transfer {
     HttpAnswer answer;
     size_t received = 0;
     bool stoppedBySink = false;
+    CURL* handle = nullptr;
+    TimePoint started{};
+    bool headersSeen = false;
+    bool statusGiven = false;
+    bool headersLate = false;
 };
+
+long statusOf(CURL* h) {
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// False when the request's onStatus stops the transfer.
+bool giveStatus(Transfer* t, long status) {
+    if (!t->request->onStatus || t->statusGiven) return true;
+    t->statusGiven = true;
+    return t->request->onStatus(static_cast<int>(status));
+}
+
+size_t onHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->headersSeen = true;
+    return size * count;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    const HttpRequest& r = *t->request;
+    if (r.cancel && r.cancel->load()) {
+        t->answer.cancelled = true;
+        return 1;
+    }
+    if (r.headerTimeout.count() > 0 && !t->headersSeen && now() - t->started > r.headerTimeout) {
+        t->headersLate = true;
+        return 1;
+    }
+    return 0;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
+    if (!giveStatus(t, statusOf(t->handle))) {
+        t->stoppedBySink = true;
+        return 0;
+    }
     size_t room = t->request->maxBytes - t->received;
     size_t take = n < room ? n : room;
     if (t->request->sink) {
@@ -81,6 +122,32 @@ std::string methodWord(const std::string& method) {
     return word;
 }
 
+long millis(Duration d) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+void setDownloadOptions(CURL* h, const HttpRequest& request, Transfer* t) {
+    if (request.connectTimeout.count() > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, millis(request.connectTimeout));
+    if (request.idleConnectionAge.count() > 0)
+        curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, std::max(1L, millis(request.idleConnectionAge) / 1000));
+    if (request.httpOnly) {
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
+    if (request.maxRedirects > 0) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
+    }
+    if (request.cancel || request.headerTimeout.count() > 0) {
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, t);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, t);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
+}
+
 }  // namespace
 
 Result<HttpAnswer> httpSend(const HttpRequest& request) {
@@ -91,7 +158,7 @@ Result<HttpAnswer> httpSend(const HttpRequest& request) {
 
     CURL* h = pool().take();
     if (!h) return fail("curl: no handle");
-    Transfer t{&request, {}, 0, false};
+    Transfer t{&request, {}, 0, false, h, now()};
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     for (const auto& line : request.headers) headers = curl_slist_append(headers, line.c_str());
@@ -99,10 +166,9 @@ Result<HttpAnswer> httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(
-        h, CURLOPT_TIMEOUT_MS,
-        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout).count()));
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, millis(request.timeout));
+    if (request.decodeContent) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    setDownloadOptions(h, request, &t);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
@@ -116,14 +182,16 @@ Result<HttpAnswer> httpSend(const HttpRequest& request) {
     }
 
     CURLcode rc = curl_easy_perform(h);
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    long status = statusOf(h);
     curl_slist_free_all(headers);
     pool().give(h);
+    if (status > 0) (void)giveStatus(&t, status);
 
     bool stoppedByUs = rc == CURLE_WRITE_ERROR && (t.answer.cut || t.stoppedBySink);
     if (rc != CURLE_OK && !stoppedByUs) {
         std::string why = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+        if (t.headersLate) why = "timeout awaiting response headers";
+        if (t.answer.cancelled) why = "cancelled";
         return fail(format("%s %q: %s", methodWord(request.method), request.url, why));
     }
     t.answer.status = static_cast<int>(status);

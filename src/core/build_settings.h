@@ -10,11 +10,14 @@
 
 namespace core {
 
-inline constexpr std::string_view kVersion = "0.8.0";
+// Version and update platform come from the generated build-info source
+// (src/release/build_info.cpp.in), so test agents of other versions can be
+// linked from the same libraries.
+extern const std::string_view kVersion;
 // The system name in the User-Agent; the server expects this one.
 inline constexpr std::string_view kSystemName = "darwin";
 // Self-update takes only releases built for this system.
-inline constexpr std::string_view kUpdatePlatform = "linux";
+extern const std::string_view kUpdatePlatform;
 inline constexpr std::string_view kDefaultServer = TOLVANE_DEFAULT_SERVER;
 inline constexpr std::string_view kAppFolderName = "Tolvane";
 inline constexpr std::string_view kOldAppFolderName = "TolvaneZentrel";

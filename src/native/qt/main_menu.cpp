@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
-#include "core/build_settings.h"
 #include "native/qt/controller.h"
 #include "native/qt/drop_view.h"
 #include "native/qt/menu_icon.h"
@@ -63,7 +62,7 @@ void ZTController::about() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle("О программе Tolvane");
     box->setIconPixmap(appIcon().pixmap(64, 64));
-    box->setText(QString("Tolvane, версия %1").arg(QString::fromUtf8(core::kVersion)));
+    box->setText(QString("Tolvane, версия %1").arg(TOLVANE_VERSION));
     box->setInformativeText(
         "Программа распространяется по лицензии GNU Affero General Public License версии 3 или "
         "более поздней (AGPL-3.0-or-later).");

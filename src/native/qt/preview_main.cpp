@@ -1,7 +1,7 @@
 // native_qt_preview [folder]: runs the window with stand-in callbacks, feeds
 // it a state document for each section and writes a snapshot of each into
 // the folder (build/screenshots by default), then quits. For screenshots
-// under Xvfb while the program itself cannot yet start the desktop app.
+// under Xvfb: every section shows without a server, a pairing or a printer.
 #include <cstdio>
 #include <filesystem>
 #include <string>

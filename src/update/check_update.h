@@ -1,0 +1,29 @@
+// The update check: ask the server, accept the offer, download and verify it,
+// hand it to the installer.
+#pragma once
+
+#include <string>
+
+#include "base/error.h"
+#include "core/config.h"
+#include "release/manifest.h"
+#include "update/download_lock.h"
+
+namespace update {
+
+// A verified archive, locked against other writers until it goes away.
+struct Download {
+    std::string path;
+    DownloadLock lock;
+};
+
+// manual: the `update` command (downloads and verifies only, ignores the
+// failed table, prints its outcome on standard output).
+base::Error checkUpdate(const core::Config& cfg, bool manual);
+base::Result<Download> downloadUpdate(const core::Config& cfg, const release::Manifest& m);
+
+// Starts updateLoop in a task the first time; later calls do nothing.
+void startUpdateLoop(const core::Config& cfg);
+[[noreturn]] void updateLoop(const core::Config& cfg);
+
+}  // namespace update

@@ -1,0 +1,29 @@
+// The old version starts the new one and watches it come online; if it does
+// not, the old bundle goes back (rollback) and the old version carries on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "core/config.h"
+#include "update/pending.h"
+
+namespace update {
+
+inline constexpr int kOnlineMinutes = 5;
+
+// Ends the process when the new version came online; else the rollback's cause.
+base::Error handoff(const core::Config& cfg, const Pending& p);
+base::Error rollback(const core::Config& cfg, const Pending& p, base::Error cause);
+// Puts Prev back at Cur; may point Exe at an earlier version's executable.
+base::Error restore(Pending& p);
+// env with TOLVANE_WATCHDOG=1 and TOLVANE_QUIET=1, replacing entries of those names.
+std::vector<std::string> watchedEnvironment(std::vector<std::string> env);
+std::vector<std::string> currentEnvironment();
+// "exit status 3", "signal: killed".
+std::string endStatus(int waitStatus);
+// Closes the instance lock so another process can take it.
+void releaseInstanceForSuccessor();
+
+}  // namespace update

@@ -1,0 +1,121 @@
+#include "update/install.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "core/build_settings.h"
+#include "install/location.h"
+#include "update/handoff.h"
+#include "update/hooks.h"
+#include "update/report.h"
+#include "update/untar.h"
+
+namespace update {
+namespace {
+
+// The new bundle must be a real folder (not a link) with an executable main program.
+bool holdsProgram(const std::string& bundle) {
+    struct stat st {};
+    if (::lstat(bundle.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    std::string exe = base::joinPath(bundle, "Contents/MacOS/Tolvane");
+    return ::stat(exe.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void removeAll(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string updateRoot(const std::string& bundle) {
+    return base::joinPath(base::dirName(bundle), ".Tolvane-update");
+}
+
+base::Error replaceFile(const std::string& from, const std::string& to, const std::string& backup) {
+    removeAll(backup);
+    if (std::rename(to.c_str(), backup.c_str()) != 0) return base::sysError("rename", to);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        auto err = base::sysError("rename", from);
+        std::rename(backup.c_str(), to.c_str());
+        return err;
+    }
+    return {};
+}
+
+base::Result<Pending> swapIn(const std::string& archivePath, const release::Manifest& m) {
+    return swapInto(install::selfBundle(), archivePath, m);
+}
+
+base::Result<Pending> swapInto(const install::Bundle& self, const std::string& archivePath,
+                               const release::Manifest& m) {
+    if (!self.inBundle)
+        return base::fail("программа запущена не из Tolvane.app — обновляется только программа");
+    if (install::notInstalled(self.path))
+        return base::fail("программа открыта не из «~/Applications» — обновится, когда её туда перетащат");
+    const std::string& bundle = self.path;
+    std::string root = updateRoot(bundle);
+    std::string fresh = base::joinPath(root, "new");
+    removeAll(fresh);
+    if (auto err = base::mkdirAll(fresh, 0755))
+        return base::fail(base::errorf("рядом с программой не записать (%w)", err));
+    if (auto err = untar(archivePath, fresh)) {
+        removeAll(fresh);
+        return base::fail(base::errorf("архив обновления не распаковался: %w", err));
+    }
+    std::string unpacked = base::joinPath(fresh, "Tolvane.app");
+    if (!holdsProgram(unpacked)) {
+        removeAll(fresh);
+        return base::fail("в архиве обновления нет Tolvane.app");
+    }
+    std::string previous = base::joinPath(root, "previous");
+    removeAll(previous);
+    if (auto err = base::mkdirAll(previous, 0755)) return base::fail(err);
+    std::string prev = base::joinPath(previous, base::baseName(bundle));
+    if (auto err = replaceFile(unpacked, bundle, prev)) {
+        removeAll(fresh);
+        return base::fail(err);
+    }
+    removeAll(fresh);
+    return Pending{std::string(core::kVersion),
+                   m.Version,
+                   bundle,
+                   prev,
+                   base::joinPath(bundle, "Contents/MacOS/Tolvane"),
+                   "app",
+                   unixNow(),
+                   0};
+}
+
+base::Error installUpdate(const core::Config& cfg, Download download, const release::Manifest& m) {
+    return installInto(cfg, install::selfBundle(), std::move(download), m);
+}
+
+base::Error installInto(const core::Config& cfg, const install::Bundle& self, Download download,
+                        const release::Manifest& m) {
+    hooks().pauseWork();
+    auto swapped = swapInto(self, download.path, m);
+    if (!swapped) {
+        hooks().resumeWork();
+        reportUpdateLater(cfg, std::string(core::kVersion), m.Version, "failed", swapped.error().text());
+        return base::errorf("версия %s не встала: %w", m.Version, swapped.error());
+    }
+    ::unlink(download.path.c_str());
+    { DownloadLock unpacked = std::move(download.lock); }
+    base::logf("обновление: %s → %s поставлено, запускаю новую версию и жду её на связи", core::kVersion,
+               m.Version);
+    return handoff(cfg, *swapped);
+}
+
+}  // namespace update

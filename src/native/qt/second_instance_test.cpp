@@ -113,7 +113,14 @@ TEST_F(SecondInstance, OpenedFilesAreForwardedWithAbsolutePaths) {
 }
 
 TEST_F(SecondInstance, WithNoInstanceRunningTheFilesAreNotTaken) {
+    // Quick retries, and a PATH without gdbus: no notification reaches the
+    // desktop the tests run on.
+    setenv("ZENTREL_TEST_TIMESCALE", "100", 1);
+    std::string oldPath = std::getenv("PATH");
+    setenv("PATH", m_dir.path().toUtf8().constData(), 1);
     EXPECT_EQ(zt_post_files("/tmp/a.pdf"), 0);
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("ZENTREL_TEST_TIMESCALE");
 }
 
 TEST_F(SecondInstance, AnotherUserCannotReachTheSocket) {

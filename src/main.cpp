@@ -5,12 +5,14 @@
 #include "core/launch.h"
 #include "drop/drop_cli.h"
 #include "printers/list_command.h"
+#include "update/update_command.h"
 
 int main(int argc, char** argv) {
     core::Entrypoints entry;
     entry.runApp = app::runApp;
     entry.commands["list"] = printers::listCommand;
     entry.commands["pair"] = app::pairCommand;
+    entry.commands["update"] = update::updateCommand;
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;
     entry.commands["test"] = app::testUsage;  // reached only without a printer ID

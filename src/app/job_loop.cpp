@@ -13,6 +13,7 @@
 #include "core/build_settings.h"
 #include "core/server.h"
 #include "native/bridge.h"
+#include "update/confirm.h"
 
 namespace app {
 namespace {
@@ -101,10 +102,10 @@ void App::startAgent() {
         if (agentOn) return;
         agentOn = true;
     }
-    // The login-item check and the update and backup loops join here with
-    // their subsystems.
+    // The login-item check and the backup loop join here with their subsystems.
     tasks.spawn([this] { refreshPrinters(); });
     tasks.spawn([this] { poll(); });
+    startUpdater(*cfg);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
     // The chat loop, the notice hook and the notice loop start here with theirs.
@@ -136,8 +137,8 @@ void App::poll() {
             if (retry < kLongestRetry) retry *= 2;
             continue;
         }
-        // The confirmation of a freshly installed update joins here with the updater.
         takeAnswer(*this, body);
+        update::confirmUpdate(*cfg);
         if (body.job) {
             handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
             lastDiscovery.reset();

@@ -28,8 +28,10 @@ std::string manualCheck(Agent& a, base::Error* err = nullptr) {
     ::testing::internal::CaptureStdout();
     base::Error e = checkUpdate(a.cfg, true);
     std::string out = ::testing::internal::GetCapturedStdout();
-    if (err) *err = e;
-    else EXPECT_FALSE(e) << e.text();
+    if (err)
+        *err = e;
+    else
+        EXPECT_FALSE(e) << e.text();
     return out;
 }
 
@@ -44,8 +46,9 @@ TEST(CheckUpdate, ManualRunDownloadsAndVerifies) {
     Agent a;
     std::string archive = testing::archiveOf(a.box, testing::goodBundle);
     a.server.offerRelease(archive, testing::signedFor(archive));
-    EXPECT_EQ(manualCheck(a),
-              "Есть версия 0.9.0, файл скачан и проверен: подпись и sha256 сходятся. Поставится сама в фоне.\n");
+    EXPECT_EQ(
+        manualCheck(a),
+        "Есть версия 0.9.0, файл скачан и проверен: подпись и sha256 сходятся. Поставится сама в фоне.\n");
     EXPECT_EQ(testkit::slurp(downloadPath("0.9.0")), archive);
     EXPECT_EQ(testkit::modeOf(downloadPath("0.9.0")), 0600);
     EXPECT_EQ(testkit::modeOf(updateDir()), 0700);
@@ -62,7 +65,8 @@ TEST(CheckUpdate, TruncatedDownloadIsKeptAndResumed) {
     a.server.offerRelease(archive.substr(0, 100), m);
     base::Error err;
     manualCheck(a, &err);
-    EXPECT_EQ(err.text(), base::format("обновление 0.9.0 не скачалось: пришло 100 из %d байт", archive.size()));
+    EXPECT_EQ(err.text(),
+              base::format("обновление 0.9.0 не скачалось: пришло 100 из %d байт", archive.size()));
     EXPECT_EQ(testkit::slurp(downloadPath("0.9.0")), archive.substr(0, 100));
 
     a.server.offerRelease(archive, m);  // cpp-httplib serves the rest of the range
@@ -99,13 +103,15 @@ TEST(CheckUpdate, APendingRecordStopsChecksAndAnUnpairedAgentConfirmsIt) {
     std::string archive = testing::archiveOf(a.box, testing::goodBundle);
     a.server.offerRelease(archive, testing::signedFor(archive));
 
-    Pending other{"0.7.0", "0.9.9", "/x/Tolvane.app", "/x/.Tolvane-update/previous/Tolvane.app", "", "app", 0, 0};
+    Pending other{"0.7.0", "0.9.9", "/x/Tolvane.app", "/x/.Tolvane-update/previous/Tolvane.app", "", "app",
+                  0,       0};
     ASSERT_FALSE(writePending(other));
     EXPECT_FALSE(checkUpdate(a.cfg, false));
     EXPECT_EQ(a.server.checkCount(), 0u);
 
     std::string app = a.box.path("Applications/Tolvane.app");
-    Pending mine{"0.7.0", "0.8.0", app, a.box.path("Applications/.Tolvane-update/previous/Tolvane.app"), "", "app", 0, 1};
+    Pending mine{"0.7.0", "0.8.0", app, a.box.path("Applications/.Tolvane-update/previous/Tolvane.app"),
+                 "",      "app",   0,   1};
     ASSERT_FALSE(writePending(mine));
     a.cfg.setAuth("token", "device");  // a paired agent confirms from its job loop
     EXPECT_FALSE(checkUpdate(a.cfg, false));

@@ -74,15 +74,18 @@ TEST(Install, RefusesHostileReleasesAndLeavesTheBundleAlone) {
     };
     const std::string noApp = "в архиве обновления нет Tolvane.app";
     const Attack attacks[] = {
-        {"wrong key", testing::goodBundle,
+        {"wrong key",
+         testing::goodBundle,
          [](release::Manifest& m, const std::string& a) {
              auto other = make_release::SigningKey::generate();
-             m.Sig = base::base64Encode(other->sign(release::Canonical(m.Platform, m.Version, m.SHA256, m.Size)));
+             m.Sig =
+                 base::base64Encode(other->sign(release::Canonical(m.Platform, m.Version, m.SHA256, m.Size)));
              return a;
          },
          "подпись обновления не сходится с нашим ключом",
          {{"0.8.0", "0.9.0", "failed", "подпись обновления не сходится с нашим ключом"}}},
-        {"right digest, signature over other text", testing::goodBundle,
+        {"right digest, signature over other text",
+         testing::goodBundle,
          [](release::Manifest& m, const std::string& a) {
              release::Manifest other = testing::signedFor(a, "0.9.1");
              m.Sig = other.Sig;
@@ -90,66 +93,112 @@ TEST(Install, RefusesHostileReleasesAndLeavesTheBundleAlone) {
          },
          "подпись обновления не сходится с нашим ключом",
          {{"0.8.0", "0.9.0", "failed", "подпись обновления не сходится с нашим ключом"}}},
-        {"altered archive", testing::goodBundle,
+        {"altered archive",
+         testing::goodBundle,
          [](release::Manifest&, const std::string& a) {
              std::string altered = a;
              altered[altered.size() / 2] ^= 1;
              return altered;
          },
-         "файл обновления 0.9.0 не сходится с подписью (sha256 …", {}},
-        {"equal version", testing::goodBundle, signedElse("0.8.0", "linux"),
-         "обновление не новее установленной версии: 0.8.0, а стоит 0.8.0", {}},
-        {"older version", testing::goodBundle, signedElse("0.7.5", "linux"),
-         "обновление не новее установленной версии: 0.7.5, а стоит 0.8.0", {}},
-        {"built for darwin", testing::goodBundle, signedElse("0.9.0", "darwin"),
+         "файл обновления 0.9.0 не сходится с подписью (sha256 …",
+         {}},
+        {"equal version",
+         testing::goodBundle,
+         signedElse("0.8.0", "linux"),
+         "обновление не новее установленной версии: 0.8.0, а стоит 0.8.0",
+         {}},
+        {"older version",
+         testing::goodBundle,
+         signedElse("0.7.5", "linux"),
+         "обновление не новее установленной версии: 0.7.5, а стоит 0.8.0",
+         {}},
+        {"built for darwin",
+         testing::goodBundle,
+         signedElse("0.9.0", "darwin"),
          "обновление собрано для другой системы",
          {{"0.8.0", "0.9.0", "failed", "обновление собрано для другой системы"}}},
-        {"truncated body", testing::goodBundle,
+        {"truncated body",
+         testing::goodBundle,
          [](release::Manifest&, const std::string& a) { return a.substr(0, a.size() / 2); },
-         "обновление 0.9.0 не скачалось: пришло …", {}, true},
-        {"body over size", testing::goodBundle,
+         "обновление 0.9.0 не скачалось: пришло …",
+         {},
+         true},
+        {"body over size",
+         testing::goodBundle,
          [](release::Manifest&, const std::string& a) { return a + std::string(1 << 20, 'x'); },
-         "обновление 0.9.0 не скачалось: файл больше ожидаемого (…", {}},
-        {"dot-dot name", [](TarWriter& t) { withExecutable(t, [](TarWriter& t) { (void)t.addFile("Tolvane.app/../evil", "x"); }); },
-         served, "версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: \"Tolvane.app/../evil\"",
+         "обновление 0.9.0 не скачалось: файл больше ожидаемого (…",
+         {}},
+        {"dot-dot name",
+         [](TarWriter& t) {
+             withExecutable(t, [](TarWriter& t) { (void)t.addFile("Tolvane.app/../evil", "x"); });
+         },
+         served,
+         "версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: "
+         "\"Tolvane.app/../evil\"",
          unpackFail("лишний путь в архиве: \"Tolvane.app/../evil\"")},
-        {"absolute name", [&](TarWriter& t) { withExecutable(t, [&](TarWriter& t) { (void)t.addFile(outside, "x"); }); },
-         served, base::format("версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: %q", outside),
+        {"absolute name",
+         [&](TarWriter& t) { withExecutable(t, [&](TarWriter& t) { (void)t.addFile(outside, "x"); }); },
+         served,
+         base::format("версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: %q",
+                      outside),
          unpackFail(base::format("лишний путь в архиве: %q", outside))},
-        {"beside Tolvane.app", [](TarWriter& t) { withExecutable(t, [](TarWriter& t) { (void)t.addFile("Other.app/x", "x"); }); },
-         served, "версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: \"Other.app/x\"",
+        {"beside Tolvane.app",
+         [](TarWriter& t) { withExecutable(t, [](TarWriter& t) { (void)t.addFile("Other.app/x", "x"); }); },
+         served,
+         "версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: \"Other.app/x\"",
          unpackFail("лишний путь в архиве: \"Other.app/x\"")},
-        {"link to /etc", [](TarWriter& t) { withExecutable(t, [](TarWriter& t) { (void)t.addSymlink("Tolvane.app/etc", "/etc"); }); },
-         served, "версия 0.9.0 не встала: архив обновления не распаковался: ссылка наружу в архиве: \"Tolvane.app/etc\"",
+        {"link to /etc",
+         [](TarWriter& t) {
+             withExecutable(t, [](TarWriter& t) { (void)t.addSymlink("Tolvane.app/etc", "/etc"); });
+         },
+         served,
+         "версия 0.9.0 не встала: архив обновления не распаковался: ссылка наружу в архиве: "
+         "\"Tolvane.app/etc\"",
          unpackFail("ссылка наружу в архиве: \"Tolvane.app/etc\"")},
-        {"link with dot-dot", [](TarWriter& t) { withExecutable(t, [](TarWriter& t) { (void)t.addSymlink("Tolvane.app/up", "Contents/../../.."); }); },
-         served, "версия 0.9.0 не встала: архив обновления не распаковался: ссылка наружу в архиве: \"Tolvane.app/up\"",
+        {"link with dot-dot",
+         [](TarWriter& t) {
+             withExecutable(t,
+                            [](TarWriter& t) { (void)t.addSymlink("Tolvane.app/up", "Contents/../../.."); });
+         },
+         served,
+         "версия 0.9.0 не встала: архив обновления не распаковался: ссылка наружу в архиве: "
+         "\"Tolvane.app/up\"",
          unpackFail("ссылка наружу в архиве: \"Tolvane.app/up\"")},
         {"hard link as the program",
          [](TarWriter& t) {
              (void)t.addFolder("Tolvane.app/Contents/MacOS");
              (void)t.addHardlink("Tolvane.app/Contents/MacOS/Tolvane", "/bin/sh");
          },
-         served, "версия 0.9.0 не встала: " + noApp, {{"0.8.0", "0.9.0", "failed", noApp}}},
+         served,
+         "версия 0.9.0 не встала: " + noApp,
+         {{"0.8.0", "0.9.0", "failed", noApp}}},
         {"Tolvane.app itself a link",
          [](TarWriter& t) {
              (void)t.addFolder("Tolvane.app.real/Contents/MacOS");
              (void)t.addSymlink("Tolvane.app", "Tolvane.app.real");
          },
-         served, "версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: \"Tolvane.app.real/Contents/MacOS/\"",
+         served,
+         "версия 0.9.0 не встала: архив обновления не распаковался: лишний путь в архиве: "
+         "\"Tolvane.app.real/Contents/MacOS/\"",
          unpackFail("лишний путь в архиве: \"Tolvane.app.real/Contents/MacOS/\"")},
         {"Tolvane.app a link, then written through",
          [](TarWriter& t) {
              (void)t.addSymlink("Tolvane.app", "x");
              (void)t.addFile("Tolvane.app/Contents/MacOS/Tolvane", "#!/bin/sh\n", 0755);
          },
-         served, "версия 0.9.0 не встала: архив обновления не распаковался: Cannot extract through symlink …", {}},
+         served,
+         "версия 0.9.0 не встала: архив обновления не распаковался: Cannot extract through symlink …",
+         {}},
         {"no executable",
          [](TarWriter& t) { (void)t.addFile("Tolvane.app/Contents/Info.txt", "i"); },
-         served, "версия 0.9.0 не встала: " + noApp, {{"0.8.0", "0.9.0", "failed", noApp}}},
+         served,
+         "версия 0.9.0 не встала: " + noApp,
+         {{"0.8.0", "0.9.0", "failed", noApp}}},
         {"no x bit",
          [](TarWriter& t) { (void)t.addFile("Tolvane.app/Contents/MacOS/Tolvane", "#!/bin/sh\n", 0644); },
-         served, "версия 0.9.0 не встала: " + noApp, {{"0.8.0", "0.9.0", "failed", noApp}}},
+         served,
+         "версия 0.9.0 не встала: " + noApp,
+         {{"0.8.0", "0.9.0", "failed", noApp}}},
     };
 
     const std::string root = base::dirName(bundle) + "/.Tolvane-update";
@@ -257,7 +306,8 @@ TEST(Restore, StartsAnEarlierVersionsExecutable) {
     std::string cur = box.path("Tolvane.app");
     ASSERT_FALSE(base::mkdirAll(root + "/previous/Tolvane.app/Contents/MacOS"));
     box.write(root + "/previous/Tolvane.app/Contents/MacOS/zentrel", "older");
-    Pending p{"0.7.0", "0.8.0", cur, root + "/previous/Tolvane.app", cur + "/Contents/MacOS/Tolvane", "app", 0, 0};
+    Pending p{"0.7.0", "0.8.0", cur, root + "/previous/Tolvane.app", cur + "/Contents/MacOS/Tolvane",
+              "app",   0,       0};
     // Cur is missing: the restore goes on.
     ASSERT_FALSE(restore(p));
     EXPECT_EQ(p.Exe, cur + "/Contents/MacOS/zentrel");

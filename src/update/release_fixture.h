@@ -32,8 +32,12 @@ inline make_release::SigningKey testKey() {
 
 inline release::Manifest signedFor(const std::string& archive, std::string version = "0.9.0",
                                    std::string platform = "linux") {
-    release::Manifest m{std::move(platform), std::move(version), "/releases/r.tar.gz",
-                        base::hexEncode(base::sha256(archive)), static_cast<int64_t>(archive.size()), ""};
+    release::Manifest m{std::move(platform),
+                        std::move(version),
+                        "/releases/r.tar.gz",
+                        base::hexEncode(base::sha256(archive)),
+                        static_cast<int64_t>(archive.size()),
+                        ""};
     m.Sig = base::base64Encode(testKey().sign(release::Canonical(m.Platform, m.Version, m.SHA256, m.Size)));
     return m;
 }

@@ -47,12 +47,13 @@ protected:
             answer["update"] = offer ? release::toJson(*offer) : base::OrderedJson();
             res.set_content(base::writeJson(answer), "application/json");
         });
-        http.server().Post("/agent/update/report", [this](const httplib::Request& req, httplib::Response& res) {
-            auto j = base::parseJson(req.body);
-            std::lock_guard lock(mu);
-            reports.push_back({(*j)["from"], (*j)["to"], (*j)["status"], (*j)["error"]});
-            res.set_content("{}", "application/json");
-        });
+        http.server().Post("/agent/update/report",
+                           [this](const httplib::Request& req, httplib::Response& res) {
+                               auto j = base::parseJson(req.body);
+                               std::lock_guard lock(mu);
+                               reports.push_back({(*j)["from"], (*j)["to"], (*j)["status"], (*j)["error"]});
+                               res.set_content("{}", "application/json");
+                           });
         http.server().Get("/releases/r.tar.gz", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mu);
             res.set_content(testkit::slurp(archive), "application/octet-stream");
@@ -60,7 +61,8 @@ protected:
         // An agent that never comes online.
         http.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mu);
-            if (!offline.contains(req.get_header_value("User-Agent"))) return httplib::Server::HandlerResponse::Unhandled;
+            if (!offline.contains(req.get_header_value("User-Agent")))
+                return httplib::Server::HandlerResponse::Unhandled;
             res.status = 500;
             return httplib::Server::HandlerResponse::Handled;
         });
@@ -153,7 +155,8 @@ protected:
         for (const auto& entry : fs::directory_iterator("/proc")) {
             std::error_code ec;
             std::string exe = fs::read_symlink(entry.path() / "exe", ec).string();
-            if (!ec && exe.starts_with(apps + "/")) pids.push_back(std::stoi(entry.path().filename().string()));
+            if (!ec && exe.starts_with(apps + "/"))
+                pids.push_back(std::stoi(entry.path().filename().string()));
         }
         return pids;
     }
@@ -168,7 +171,8 @@ protected:
         return held;
     }
     bool failedNames(const std::string& version) const {
-        return testkit::slurp(box.dataDir() + "/update-failed.json").find("\"" + version + "\"") != std::string::npos;
+        return testkit::slurp(box.dataDir() + "/update-failed.json").find("\"" + version + "\"") !=
+               std::string::npos;
     }
 
     testkit::Sandbox box;
@@ -200,7 +204,8 @@ TEST_F(SelfUpdate, ConfirmedHandOff) {
     EXPECT_TRUE(lockIsHeld());
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update-pending.json"));
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update"));
-    EXPECT_NE(log().find("обновление: версия 0.9.0 на связи, прежняя закрывается"), std::string::npos) << log();
+    EXPECT_NE(log().find("обновление: версия 0.9.0 на связи, прежняя закрывается"), std::string::npos)
+        << log();
 }
 
 TEST_F(SelfUpdate, ANewVersionThatDiesIsRolledBack) {
@@ -214,15 +219,17 @@ TEST_F(SelfUpdate, ANewVersionThatDiesIsRolledBack) {
     ::chmod((fake + "/" + kExe).c_str(), 0755);
     auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
     ASSERT_TRUE(key);
-    auto m = make_release::makeRelease(*key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
+    auto m = make_release::makeRelease(
+        *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
     ASSERT_TRUE(m);
     box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
     offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));
 
     testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
     ASSERT_TRUE(reported(1)) << log();
-    EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back",
-                                                    "новая версия закрылась, не выйдя на связь: exit status 3"}}));
+    EXPECT_EQ(reportsSoFar(),
+              (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back",
+                                    "новая версия закрылась, не выйдя на связь: exit status 3"}}));
     EXPECT_TRUE(old.running());
     EXPECT_EQ(versionAt(bundle), "0.8.0\n");
     EXPECT_TRUE(failedNames("0.9.0"));
@@ -241,8 +248,9 @@ TEST_F(SelfUpdate, ANewVersionThatNeverComesOnlineIsKilledAndRolledBack) {
     }
     testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
     ASSERT_TRUE(reported(1)) << log();
-    EXPECT_EQ(reportsSoFar(),
-              (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back", "новая версия не вышла на связь за 5 мин"}}));
+    EXPECT_EQ(
+        reportsSoFar(),
+        (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back", "новая версия не вышла на связь за 5 мин"}}));
     EXPECT_TRUE(old.running());
     EXPECT_EQ(versionAt(bundle), "0.8.0\n");
     EXPECT_TRUE(failedNames("0.9.0"));
@@ -256,7 +264,8 @@ TEST_F(SelfUpdate, AnUnwatchedNewVersionRollsBackOnItsFourthStart) {
     install("0.8.0", prev);
     pair(bundle + "/" + kExe);
     addPrinter();
-    Pending p{"0.8.0", "0.9.0", bundle, prev, bundle + "/" + kExe, "app", static_cast<int64_t>(::time(nullptr)), 3};
+    Pending p{
+        "0.8.0", "0.9.0", bundle, prev, bundle + "/" + kExe, "app", static_cast<int64_t>(::time(nullptr)), 3};
     ASSERT_FALSE(writePending(p));
 
     testkit::Background fresh(bundle + "/" + kExe, {}, env, box.path("new.out"));
@@ -288,7 +297,9 @@ TEST_F(SelfUpdate, UpdateCommandDownloadsAndVerifies) {
     offerTestRelease();
     auto r = testkit::runChild(bundle + "/" + kExe, {"update"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Есть версия 0.9.0, файл скачан и проверен: подпись и sha256 сходятся. Поставится сама в фоне.\n");
+    EXPECT_EQ(
+        r.out,
+        "Есть версия 0.9.0, файл скачан и проверен: подпись и sha256 сходятся. Поставится сама в фоне.\n");
     EXPECT_EQ(testkit::modeOf(box.dataDir() + "/update/Tolvane-0.9.0.download"), 0600);
     EXPECT_EQ(testkit::slurp(box.dataDir() + "/update/Tolvane-0.9.0.download"),
               testkit::slurp(kTestAgents + "/Tolvane-0.9.0.tar.gz"));

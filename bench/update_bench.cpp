@@ -43,7 +43,8 @@ void BM_DownloadAndDigest(benchmark::State& state) {
     long before = peakRssKiB();
     for (auto _ : state) {
         ::unlink(path.c_str());
-        if (auto err = update::fetchResume(url, path, static_cast<int64_t>(size))) state.SkipWithError(err.text().c_str());
+        if (auto err = update::fetchResume(url, path, static_cast<int64_t>(size)))
+            state.SkipWithError(err.text().c_str());
         auto digest = update::fileSHA256(path);
         benchmark::DoNotOptimize(digest);
     }

@@ -11,11 +11,19 @@
 namespace update {
 namespace {
 
-int64_t unixNow() { return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count(); }
+int64_t unixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(base::now().time_since_epoch()).count();
+}
 
 Pending record(std::string to, int64_t at, int tries, const testkit::Sandbox& box) {
-    return {"0.7.0", std::move(to), box.path("Tolvane.app"), box.path(".Tolvane-update/previous/Tolvane.app"),
-            box.path("Tolvane.app/Contents/MacOS/Tolvane"), "app", at, tries};
+    return {"0.7.0",
+            std::move(to),
+            box.path("Tolvane.app"),
+            box.path(".Tolvane-update/previous/Tolvane.app"),
+            box.path("Tolvane.app/Contents/MacOS/Tolvane"),
+            "app",
+            at,
+            tries};
 }
 
 TEST(StartupUpdate, DropsAnotherVersionsRecordAfterAnHour) {

@@ -45,11 +45,17 @@ void zt_ui_show(void) {
 }
 
 void zt_ui_hide(void) {
-    withController([](ztqt::ZTController& c) { c.hideForHandoff(); });
+    withController([](ztqt::ZTController& c) {
+        c.hideForHandoff();
+        ztqt::stopInstanceSignal();
+    });
 }
 
 void zt_ui_unhide(void) {
-    withController([](ztqt::ZTController& c) { c.unhideAfterHandoff(); });
+    withController([](ztqt::ZTController& c) {
+        ztqt::resumeInstanceSignal();
+        c.unhideAfterHandoff();
+    });
 }
 
 void zt_ui_quit(void) {

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/instance.h"
 #include "native/bridge.h"
+#include "update/startup.h"
 
 namespace app {
 namespace {
@@ -81,6 +82,8 @@ void runApp(const std::vector<std::string>& files) {
     }
     base::logf("помощник %s запущен, привязан: %v", core::kVersion, paired);
 
+    installUpdateHooks();
+    update::startupUpdate(cfg);
     installDesktopHooks();
     int show = loadShow();
     bool quiet = takeQuietFlag();

@@ -13,6 +13,7 @@
 #include "core/server.h"
 #include "native/bridge.h"
 #include "printers/print_lock.h"
+#include "update/confirm.h"
 
 namespace app {
 namespace {
@@ -106,6 +107,7 @@ void App::startAgent() {
     }
     tasks.spawn([this] { refreshPrinters(); });
     tasks.spawn([this] { poll(); });
+    startUpdater(*cfg);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
 }
@@ -137,6 +139,7 @@ void App::poll() {
             continue;
         }
         takeAnswer(*this, body);
+        update::confirmUpdate(*cfg);
         if (body.job) {
             handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
             lastDiscovery.reset();

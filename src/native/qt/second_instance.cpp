@@ -95,11 +95,15 @@ std::string openMessage(const QStringList& absolutePaths, int64_t answerByMs) {
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
-InstanceServer::~InstanceServer() {
-    if (m_server) {
-        m_server->close();
-        unlink(m_path.c_str());
-    }
+InstanceServer::~InstanceServer() { stop(); }
+
+void InstanceServer::stop() {
+    if (!m_server) return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+    struct stat now {};
+    if (stat(m_path.c_str(), &now) == 0 && now.st_ino == m_inode) unlink(m_path.c_str());
 }
 
 bool InstanceServer::listen() {
@@ -125,6 +129,8 @@ bool InstanceServer::listen() {
         return false;
     }
     m_path = path;
+    struct stat bound {};
+    m_inode = stat(path.c_str(), &bound) == 0 ? bound.st_ino : 0;
     m_server = new QLocalServer(this);
     m_server->listen(fd);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);

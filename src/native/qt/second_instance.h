@@ -4,6 +4,8 @@
 // the listener also checks that the peer runs as the same user.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,6 +64,10 @@ public:
     // False, with a log line, when the socket cannot be set up; the agent
     // runs on without the signal.
     bool listen();
+    // Stops listening and removes the socket unless a successor has put its
+    // own there already: during an update hand-off the lock, and with it the
+    // signal, passes to the new version until a rollback takes them back.
+    void stop();
     std::string path() const { return m_path; }
 
 signals:
@@ -76,6 +82,7 @@ private:
 
     QLocalServer* m_server = nullptr;
     std::string m_path;
+    ino_t m_inode = 0;  // of the socket this server bound
 };
 
 }  // namespace ztqt

@@ -72,6 +72,28 @@ TEST_F(SecondInstance, TheSocketIsPrivateToTheUser) {
     EXPECT_TRUE(S_ISSOCK(sock.st_mode));
 }
 
+TEST_F(SecondInstance, TheSignalPassesToASuccessorAndComesBack) {
+    InstanceServer old;
+    ASSERT_TRUE(old.listen());
+    old.stop();  // hidden for the hand-off
+    struct stat sock {};
+    EXPECT_NE(stat(old.path().c_str(), &sock), 0);
+    {
+        InstanceServer successor;
+        ASSERT_TRUE(successor.listen());
+        old.stop();  // a late second stop leaves the successor's socket alone
+        EXPECT_EQ(stat(successor.path().c_str(), &sock), 0);
+        QSignalSpy shown(&successor, &InstanceServer::showRequested);
+        EXPECT_EQ(sendFromChild(getuid()), 1);
+        EXPECT_TRUE(shown.count() == 1 || shown.wait(2000));
+    }
+    // Rolled back: the old version listens again.
+    ASSERT_TRUE(old.listen());
+    QSignalSpy shown(&old, &InstanceServer::showRequested);
+    EXPECT_EQ(sendFromChild(getuid()), 1);
+    EXPECT_TRUE(shown.count() == 1 || shown.wait(2000));
+}
+
 TEST_F(SecondInstance, AnOpenFolderIsClosedToOthers) {
     std::string dir = (m_dir.path() + "/tolvane").toStdString();
     ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);

@@ -47,6 +47,21 @@ int socketError(int fd) {
     return err;
 }
 
+// Waits until `until` for an attempt to finish; returns the first connected
+// socket, or -1 after dropping the ones that failed.
+int takeConnected(Attempts& pending, base::MonoTime until, int& lastErr) {
+    for (pollfd& p : pending.fds) p.revents = 0;
+    if (!waitFds(pending.fds.data(), pending.fds.size(), until)) return -1;
+    for (size_t i = pending.fds.size(); i-- > 0;) {
+        if (pending.fds[i].revents == 0) continue;
+        const int err = socketError(pending.fds[i].fd);
+        if (err == 0) return pending.take(i);
+        lastErr = err;
+        pending.drop(i);
+    }
+    return -1;
+}
+
 }  // namespace
 
 DialResult dialFirst(const std::vector<DialAddress>& addresses, base::Duration limit) {
@@ -70,16 +85,11 @@ DialResult dialFirst(const std::vector<DialAddress>& addresses, base::Duration l
         }
         if (pending.fds.empty()) return {-1, lastErr};
         const base::MonoTime until = next < addresses.size() ? std::min(nextStart, deadline) : deadline;
-        for (pollfd& p : pending.fds) p.revents = 0;
-        if (!waitFds(pending.fds.data(), pending.fds.size(), until)) continue;
-        for (size_t i = pending.fds.size(); i-- > 0;) {
-            if (pending.fds[i].revents == 0) continue;
-            const int err = socketError(pending.fds[i].fd);
-            if (err == 0) return {pending.take(i), 0};
-            lastErr = err;
-            pending.drop(i);
-        }
+        if (int fd = takeConnected(pending, until, lastErr); fd >= 0) return {fd, 0};
     }
+    // An attempt that connected by the deadline counts, however late we look.
+    if (!pending.fds.empty())
+        if (int fd = takeConnected(pending, deadline, lastErr); fd >= 0) return {fd, 0};
     return {-1, ETIMEDOUT};
 }
 

@@ -205,7 +205,7 @@ TEST_F(SelfUpdate, ConfirmedHandOff) {
     ASSERT_TRUE(reported(1)) << log();
     EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
     ASSERT_TRUE(testkit::waitUntil([&] { return !old.running(); })) << log();
-    EXPECT_EQ(old.stop(), 0);
+    EXPECT_EQ(old.stop(), 0) << testkit::slurp(box.path("old.out"));
     EXPECT_EQ(versionAt(bundle), "0.9.0\n");
     EXPECT_EQ(versionAt(apps + "/.Tolvane-update/previous/Tolvane.app"), "0.8.0\n");
     EXPECT_EQ(agentsInSandbox().size(), 1u) << "0.9.0 runs from the bundle";
@@ -297,7 +297,7 @@ TEST_F(SelfUpdate, AnUnpairedNewVersionConfirmsThroughItsUpdateCheck) {
     ASSERT_TRUE(reported(1)) << log();
     EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
     ASSERT_TRUE(testkit::waitUntil([&] { return !old.running(); })) << log();
-    EXPECT_EQ(old.stop(), 0);
+    EXPECT_EQ(old.stop(), 0) << testkit::slurp(box.path("old.out"));
     EXPECT_EQ(versionAt(bundle), "0.9.0\n");
 }
 

@@ -21,8 +21,13 @@
 #include "base/encoding.h"
 #include "base/json.h"
 #include "bench/loopback.h"
+#include "native/seam.h"
+#include "native/usb/usb_area.h"
 
 namespace {
+
+// Re-discovery after each job lists the USB bus for real, as the program does.
+[[maybe_unused]] const bool kAreas = (native::install({.usb = native::realUsb()}), true);
 
 using Steady = std::chrono::steady_clock;
 

@@ -5,9 +5,9 @@ Usage: include_cycles.py [ROOT] [--graph]   (--graph prints every edge)
 
 A folder is a top-level folder of src/ (src/app, src/drop, ...); each area of
 src/native (src/native/qt, ...) counts as a folder of its own, beside
-src/native itself (the bridge header). Only `#include "..."` lines that name
-a file under src/ are read, tests included: a test that reaches upwards ties
-its folder's build to the folder above just as a source does.
+src/native itself (the bridge and the seam). Only `#include "..."` lines that
+name a file under src/ are read, tests included: a test that reaches into a
+folder above its own ties its folder's build to that folder as a source does.
 """
 import pathlib
 import re

@@ -7,6 +7,7 @@
 #include "install/commands.h"
 #include "native_areas.h"
 #include "printers/list_command.h"
+#include "update/update_command.h"
 
 int main(int argc, char** argv) {
     installNative();
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     entry.runApp = app::runApp;
     entry.commands["list"] = printers::listCommand;
     entry.commands["pair"] = app::pairCommand;
+    entry.commands["update"] = update::updateCommand;
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;
     entry.commands["test"] = app::testUsage;  // reached only without a printer ID

@@ -23,7 +23,7 @@ void notYet(const char* action) {
     onTask([] { app::theApp().setDrop("Эта кнопка заработает в следующей версии помощника."); });
 }
 
-// A drop panel edit on the process's record.
+// Drop work on the process's record, which it sees through its drop side.
 void onDropTask(std::function<void(drop::AppSide&)> edit) {
     onTask([edit = std::move(edit)] {
         app::DropSide side(app::theApp());

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/hooks.h"
 #include "app/show_mode.h"
+#include "base/format.h"
 #include "base/log.h"
 #include "core/build_settings.h"
 #include "core/config.h"
@@ -12,6 +13,7 @@
 #include "install/autostart.h"
 #include "install/location.h"
 #include "native/bridge.h"
+#include "update/startup.h"
 
 namespace app {
 namespace {
@@ -25,12 +27,25 @@ std::string joinLines(const std::vector<std::string>& files) {
     return out;
 }
 
+std::string quotedList(const std::vector<std::string>& files) {
+    std::string out;
+    for (const auto& f : files) out += (out.empty() ? "" : ", ") + base::format("%q", f);
+    return out;
+}
+
 // A second start hands its files, or just its wish to be seen, to the
-// instance that runs, and ends.
+// instance that runs, and ends. Files it could not hand over are reported
+// and never printed here: the running instance may print them yet.
 [[noreturn]] void handOverToRunningInstance(const std::vector<std::string>& files) {
-    if (!files.empty() && zt_post_files(joinLines(files).c_str()) == 1) {
-        base::logf("помощник уже работает — передаю ему файлы");
-        std::exit(0);
+    if (!files.empty()) {
+        if (zt_post_files(joinLines(files).c_str()) == 1) {
+            base::logf("помощник уже работает — передаю ему файлы");
+            std::exit(0);
+        }
+        base::fatalf(
+            "помощник уже работает, но не принял файлы — они не напечатаны: %s; откройте окно Tolvane и "
+            "перетащите их в него",
+            quotedList(files));
     }
     base::logf("помощник уже работает — прошу его открыть окно");
     zt_post_show();
@@ -80,6 +95,8 @@ void runApp(const std::vector<std::string>& files) {
     }
     base::logf("помощник %s запущен, привязан: %v", core::kVersion, paired);
 
+    installUpdateHooks();
+    update::startupUpdate(cfg);
     installDesktopHooks();
     int show = loadShow();
     bool quiet = takeQuietFlag();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/app.h"
 #include "native/bridge.h"
 #include "testkit/sandbox.h"
@@ -37,14 +39,19 @@ TEST(ShowMode, SaveWritesCompactJsonOwnerOnly) {
 }
 
 // The callback saves on the record's tasks, so stopping them waits for the
-// save and refuses later ones.
-TEST(ShowMode, CallbackRunsOnTheRecordsTasks) {
+// save and refuses later ones. Stopping ends the process's record, so the
+// test runs in a process of its own.
+TEST(ShowModeDeathTest, CallbackRunsOnTheRecordsTasks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     testkit::Sandbox sandbox;
-    goShowMode(1);
-    theApp().tasks.stop();  // the record takes no more tasks in this process
-    EXPECT_EQ(loadShow(), 1);
-    goShowMode(2);
-    EXPECT_EQ(loadShow(), 1);
+    EXPECT_EXIT(
+        {
+            goShowMode(1);
+            theApp().tasks.stop();
+            goShowMode(2);
+            std::exit(loadShow());
+        },
+        ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

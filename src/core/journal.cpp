@@ -58,7 +58,7 @@ base::Error appendOnce(const std::string& path, const std::string& text, bool fl
     base::Error err;
     if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         err = base::sysError("write", path);
-    if (!err && flush && ::fsync(fd) != 0) err = base::sysError("fsync", path);
+    if (err.ok() && flush && ::fsync(fd) != 0) err = base::sysError("fsync", path);
     ::close(fd);
     return err;
 }

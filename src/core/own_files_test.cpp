@@ -69,8 +69,9 @@ TEST(OwnFiles, NotARegularFileReadsAsMissing) {
         ::testing::internal::CaptureStderr();
         c.check();
         const std::string logged = ::testing::internal::GetCapturedStderr();
-        if (std::string(c.file) != "agent.log")
+        if (std::string(c.file) != "agent.log") {
             EXPECT_NE(logged.find("файл данных пропущен"), std::string::npos) << logged;
+        }
     }
 }
 

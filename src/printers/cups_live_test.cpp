@@ -67,7 +67,7 @@ public:
         for (int i = 0; m_pid > 0 && i < 1000; ++i) {
             // lpstat -r exits 0 either way; only its text tells.
             ToolOutput r = runTool(std::nullopt, "lpstat", {"-r"});
-            if (!r.error && r.out.starts_with("scheduler is running")) return true;
+            if (r.error.ok() && r.out.starts_with("scheduler is running")) return true;
             std::this_thread::sleep_for(20ms);
         }
         return false;

@@ -6,10 +6,10 @@
 
 #include "base/clock.h"
 #include "base/format.h"
-#include "release_fixture.h"
 #include "update/failed.h"
 #include "update/paths.h"
 #include "update/pending.h"
+#include "update/release_fixture.h"
 
 namespace update {
 namespace {

@@ -26,14 +26,15 @@ struct Progress {
 
 void watchStall(const std::shared_ptr<Progress>& p) {
     base::spawn([p] {
+        // Quiet time is counted in ticks, so a scaled test clock shrinks it too.
         int64_t last = -1;
-        base::TimePoint since = base::now();
+        base::Duration quiet{};
         while (!p->done.waitFor(kStallTick)) {
             int64_t seen = p->count.load();
             if (seen != last) {
                 last = seen;
-                since = base::now();
-            } else if (base::now() - since > kStallLimit) {
+                quiet = {};
+            } else if ((quiet += kStallTick) > kStallLimit) {
                 p->cancel = true;
                 return;
             }

@@ -130,14 +130,16 @@ base::Error handoff(const core::Config& cfg, const Pending& p) {
     auto pid = core::startDetached(p.Exe, {}, watchedEnvironment(currentEnvironment()));
     if (!pid) return rollback(cfg, p, base::errorf("новая версия не запустилась: %w", pid.error()));
     Child child = watchChild(*pid);
-    const base::TimePoint deadline = base::now() + std::chrono::minutes(kOnlineMinutes);
-    while (true) {
+    // Time is counted in looks, not read from the clock, so that a scaled
+    // test clock shrinks the limit along with the waits.
+    constexpr int kLooks = std::chrono::minutes(kOnlineMinutes) / kLookEvery;
+    for (int looks = 0;; ++looks) {
         if (hasEnded(child)) {
             if (confirmedBySuccessor(p)) std::exit(0);
             return rollback(cfg, p,
                             base::errorf("новая версия закрылась, не выйдя на связь: %v", child.ended.get()));
         }
-        if (base::now() >= deadline) {
+        if (looks >= kLooks) {
             ::kill(-child.pid, SIGKILL);  // setsid made it a group leader
             child.ended.wait();
             // A confirmation may have landed just before the kill.
@@ -148,7 +150,7 @@ base::Error handoff(const core::Config& cfg, const Pending& p) {
             base::logf("обновление: версия %s на связи, прежняя закрывается", p.To);
             std::exit(0);
         }
-        child.woken->waitFor(std::min<base::Duration>(kLookEvery, deadline - base::now()));
+        child.woken->waitFor(kLookEvery);
     }
 }
 

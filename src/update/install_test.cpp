@@ -7,9 +7,9 @@
 #include <set>
 
 #include "base/format.h"
-#include "release_fixture.h"
 #include "update/handoff.h"
 #include "update/paths.h"
+#include "update/release_fixture.h"
 
 namespace update {
 namespace {
@@ -217,7 +217,7 @@ TEST(Install, RefusesHostileReleasesAndLeavesTheBundleAlone) {
         ::testing::internal::CaptureStdout();
         err = checkUpdate(cfg, true);
         ::testing::internal::GetCapturedStdout();
-        if (!err) {
+        if (err.ok()) {
             auto download = downloadUpdate(cfg, m);
             ASSERT_TRUE(download);
             err = installInto(cfg, {bundle, true}, std::move(*download), m);

@@ -1,7 +1,7 @@
 // native_qt_preview [folder]: runs the window with stand-in callbacks, feeds
 // it a state document for each section and writes a snapshot of each into
 // the folder (build/screenshots by default), then quits. For screenshots
-// under Xvfb while the program itself cannot yet start the desktop app.
+// under Xvfb: every section shows without a server, a pairing or a printer.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,6 +28,12 @@ const std::vector<std::pair<const char*, const char*>> kSections = {
                "sizeOn": true, "protoOn": true,
                "line": "Файлы печатаются на «Xprinter XP-365B», этикетка 58 × 40 мм, язык выберет Tolvane.",
                "busy": false, "pairOpen": false}})"},
+    {"drop-long", R"({"paired": false, "menu": ["Не привязан"], "note": "",
+      "drop": {"printers": [{"id": "usb:1", "title": "TSC TE200"}], "sel": 0, "size": "58 × 40", "flip": false,
+               "proto": 0, "sizes": ["58 × 40", "58 × 30", "75 × 120", "100 × 150", "43 × 25"],
+               "sizeOn": true, "protoOn": true,
+               "line": "Напечатал 2 из 3. «Этикетки_для_маркетплейса_Озон_партия_2025-03-07_коробки_с_1_по_40.pdf» не напечатался: в файле нет ни одной страницы. «Очень длинное имя картинки с товаром для склада на Садовой улице.png» напечатался, но картинка больше этикетки 58 × 40 мм, край не поместился. Проверьте, что в принтере рулон 58 × 40 мм, и перетащите файл ещё раз.",
+               "busy": false, "pairOpen": false}})"},
     {"drop-empty", R"({"paired": false, "menu": ["Не привязан"],
       "drop": {"printers": [], "sel": -1, "size": "58 × 40", "sizes": ["58 × 40"],
                "sizeOn": false, "protoOn": false, "line": "Выберите принтер.", "pairOpen": false}})"},
@@ -43,6 +49,14 @@ const std::vector<std::pair<const char*, const char*>> kSections = {
       "backup": {"on": true, "dir": "/home/seller/Документы/Резервные копии МоегоСклада/2025",
                  "status": "Последняя копия: 7 марта, 03:10. Хранятся 14 копий.", "busy": false},
       "chat": {"on": true, "line": "Есть новый ответ", "unread": 1}, "drop": {"pairOpen": false}})"},
+    {"paired-long",
+     R"({"paired": true, "busy": false, "note": "", "menu": ["Привязан к аккаунту, версия 0.8.0"],
+      "conn": "Связь с сервером есть.",
+      "printers": [{"id": "usb:1", "name": "TSC TE200", "size": "58x40", "flip": false}],
+      "sizes": [{"v": "58x40", "t": "58 × 40 мм"}], "target": "usb:1",
+      "msg": "Пробная этикетка не напечаталась: принтер «TSC TE200» ответил, что в нём кончилась бумага или открыта крышка. Вставьте рулон 58 × 40 мм этикетками наружу, закройте крышку до щелчка, нажмите на принтере кнопку подачи, чтобы он нашёл начало этикетки, и нажмите «Пробная этикетка» ещё раз. Если не поможет, нажмите «Помочь с печатью».",
+      "backup": {"on": true, "dir": "/home/seller/Копии", "status": "Последняя копия: 7 марта, 03:10. Хранятся 14 копий.", "busy": false},
+      "chat": {"on": false}, "drop": {"pairOpen": false}})"},
     {"paired-empty", R"({"paired": true, "menu": ["Привязан к аккаунту, версия 0.8.0", "Принтер не выбран"],
       "conn": "Нет связи с сервером, пробую снова.", "printers": [], "sizes": [],
       "msg": "Принтеров не видно. Подключите термопринтер кабелем USB и включите его.",

@@ -30,11 +30,16 @@ AutostartResult autostart(int action) {
 
 std::string statusText(int status) {
     switch (status) {
-        case 0: return "не включён";
-        case 1: return "включён";
-        case 2: return "ждёт разрешения в настройках автозапуска рабочего стола";
-        case 3: return "программа не найдена";
-        default: return "";
+        case 0:
+            return "не включён";
+        case 1:
+            return "включён";
+        case 2:
+            return "ждёт разрешения в настройках автозапуска рабочего стола";
+        case 3:
+            return "программа не найдена";
+        default:
+            return "";
     }
 }
 

@@ -32,7 +32,7 @@ void ensureAutostart(const std::function<void(const std::string&)>& setNote);
 void ensureAutostart(const Bundle& self, const std::function<void(const std::string&)>& setNote);
 
 inline constexpr const char* kSwitchedOffNote =
-    "Автозапуск выключен: настройки автозапуска рабочего стола. Включите там Tolvane, иначе после перезагрузки "
-    "печать не пойдёт.";
+    "Автозапуск выключен: настройки автозапуска рабочего стола. Включите там Tolvane, иначе после "
+    "перезагрузки печать не пойдёт.";
 
 }  // namespace install

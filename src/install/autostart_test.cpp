@@ -42,7 +42,8 @@ TEST(EnsureAutostart, RegistersOnlyWhatIsMissing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake::reset();
-        fake::setAutostart([status = c.status](int32_t action, std::string&) { return action == 1 ? 1 : status; });
+        fake::setAutostart(
+            [status = c.status](int32_t action, std::string&) { return action == 1 ? 1 : status; });
         if (c.noAutostart) ::setenv("ZENTREL_NO_AUTOSTART", c.noAutostart, 1);
         std::string note;
         ensureAutostart(c.self, [&](const std::string& n) { note = n; });
@@ -53,9 +54,10 @@ TEST(EnsureAutostart, RegistersOnlyWhatIsMissing) {
 }
 
 TEST(EnsureAutostart, ARemovableDiskGetsTheMoveNote) {
-    EXPECT_EQ(locationNote({"/run/media/u/USB/Tolvane.app", true}),
-              "Перетащите Tolvane в «~/Applications» и откройте оттуда: отсюда он не сможет запускаться сам и "
-              "обновляться.");
+    EXPECT_EQ(
+        locationNote({"/run/media/u/USB/Tolvane.app", true}),
+        "Перетащите Tolvane в «~/Applications» и откройте оттуда: отсюда он не сможет запускаться сам и "
+        "обновляться.");
     EXPECT_EQ(locationNote({"/home/u/Applications/Tolvane.app", true}), "");
     EXPECT_EQ(locationNote({"/media/u/USB/Tolvane", false}), "") << "a plain copy is no bundle to move";
 }

@@ -102,7 +102,8 @@ TEST_F(Commands, AnAutostartFolderThatIsAFileFailsInRussian) {
     home.write(home.configHome() + "/autostart", "not a folder");
     auto r = home.run({"autostart"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "автозапуск не включён: не удалось создать папку " + home.configHome() + "/autostart"))
+    EXPECT_TRUE(
+        has(r.err, "автозапуск не включён: не удалось создать папку " + home.configHome() + "/autostart"))
         << r.err;
 }
 

@@ -82,9 +82,11 @@ TEST(LoginStart, BothStartsRegisterTheItem) {
         home.installAt("Applications/Tolvane.app");
         home.write(home.dataDir() + "/config.json", c.config);
         testkit::Background agent(home.installed(), {}, home.env, home.path("agent.out"));
-        EXPECT_TRUE(testkit::waitUntil([&] { return home.logHas(c.started); })) << slurp(home.path("agent.out"));
-        EXPECT_TRUE(testkit::waitUntil([&] { return home.logHas("автозапуск: включаю, состояние 1, <nil>"); }))
-            << home.log();
+        EXPECT_TRUE(testkit::waitUntil([&] { return home.logHas(c.started); }))
+            << slurp(home.path("agent.out"));
+        EXPECT_TRUE(testkit::waitUntil([&] {
+            return home.logHas("автозапуск: включаю, состояние 1, <nil>");
+        })) << home.log();
         EXPECT_TRUE(has(slurp(home.autostartEntry()), "TryExec=" + home.installed() + "\n"));
     }
 }
@@ -112,7 +114,8 @@ TEST(LoginStart, StartsThatLeaveTheItemAlone) {
         std::vector<std::string> env = home.env;
         env.insert(env.end(), c.env.begin(), c.env.end());
         testkit::Background run(agent, {}, env, home.path("agent.out"));
-        EXPECT_TRUE(testkit::waitUntil([&] { return home.logHas("не привязан:"); })) << slurp(home.path("agent.out"));
+        EXPECT_TRUE(testkit::waitUntil([&] { return home.logHas("не привязан:"); }))
+            << slurp(home.path("agent.out"));
         EXPECT_TRUE(run.running());
         run.stop();
         EXPECT_FALSE(fs::exists(home.autostartEntry()));
@@ -125,8 +128,9 @@ TEST(LoginStart, AFailedRegistrationIsLoggedAndTheAgentRunsOn) {
     home.installAt("Applications/Tolvane.app");
     home.write(home.configHome() + "/autostart", "not a folder");
     testkit::Background agent(home.installed(), {}, home.env, home.path("agent.out"));
-    EXPECT_TRUE(testkit::waitUntil([&] { return home.logHas("автозапуск: включаю, состояние -1, автозапуск не включён"); }))
-        << home.log();
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        return home.logHas("автозапуск: включаю, состояние -1, автозапуск не включён");
+    })) << home.log();
     EXPECT_TRUE(agent.running());
 }
 

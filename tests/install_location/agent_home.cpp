@@ -36,7 +36,8 @@ std::string AgentHome::installAt(const std::string& bundle) {
     return m_agent;
 }
 
-testkit::ChildResult AgentHome::run(const std::vector<std::string>& args, const std::vector<std::string>& extra) {
+testkit::ChildResult AgentHome::run(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& extra) {
     std::vector<std::string> all = env;
     all.insert(all.end(), extra.begin(), extra.end());
     return testkit::runChild(m_agent, args, all);

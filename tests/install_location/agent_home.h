@@ -17,7 +17,8 @@ public:
     // under the home when bundle is relative; answers the executable's path.
     std::string installAt(const std::string& bundle);
     std::string installed() const { return m_agent; }
-    testkit::ChildResult run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {});
+    testkit::ChildResult run(const std::vector<std::string>& args,
+                             const std::vector<std::string>& extra = {});
 
     std::string autostartEntry() const { return configHome() + "/autostart/tolvane.desktop"; }
     std::string legacyEntry() const { return configHome() + "/autostart/ru.tolvane.zentrel.desktop"; }

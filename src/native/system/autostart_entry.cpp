@@ -60,9 +60,10 @@ Outcome entryText(std::string& text) {
     if (!self) return failure("автозапуск не включён: не удалось узнать путь программы");
     auto exec = base::execArgument(*self);
     if (!exec)
-        return failure(base::format("автозапуск не включён: в пути программы %q есть управляющий символ, "
-                                    "переместите Tolvane в папку с обычным именем",
-                                    *self));
+        return failure(
+            base::format("автозапуск не включён: в пути программы %q есть управляющий символ, "
+                         "переместите Tolvane в папку с обычным именем",
+                         *self));
     text = "[Desktop Entry]\nType=Application\nName=Tolvane\n";
     text += "TryExec=" + base::entryValue(*self) + "\n";
     text += "Exec=env " + std::string(core::kLaunchedAtLoginEnv) + "=1 " + *exec + "\n";
@@ -89,10 +90,12 @@ Outcome registerEntry() {
     if (Outcome o = entryText(text); o.status < 0) return o;
     auto old = readKeys(entry);
     for (const char* key : kSwitches)
-        if (auto it = old.find(key); it != old.end()) text += std::string(key) + "=" + base::entryValue(it->second) + "\n";
+        if (auto it = old.find(key); it != old.end())
+            text += std::string(key) + "=" + base::entryValue(it->second) + "\n";
     const std::string dir = base::dirName(entry);
     if (int err = makeFolder(dir))
-        return failure(base::format("автозапуск не включён: не удалось создать папку %s: %s", dir, reason(err)));
+        return failure(
+            base::format("автозапуск не включён: не удалось создать папку %s: %s", dir, reason(err)));
     if (base::Error e = base::writeFileAtomic(entry, text))
         return failure(base::format("автозапуск не включён: не удалось записать %s: %v", entry, e));
     return {entryStatus(entry), {}};

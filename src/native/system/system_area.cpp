@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "native/system/autostart_entry.h"
 #include "install/places.h"
+#include "native/system/autostart_entry.h"
 #include "native/system/trash.h"
 
 namespace {

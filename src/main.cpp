@@ -4,6 +4,7 @@
 #include "app/test_command.h"
 #include "core/launch.h"
 #include "drop/drop_cli.h"
+#include "install/commands.h"
 #include "native_areas.h"
 #include "printers/list_command.h"
 #include "update/update_command.h"
@@ -18,5 +19,8 @@ int main(int argc, char** argv) {
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;
     entry.commands["test"] = app::testUsage;  // reached only without a printer ID
+    entry.commands["autostart"] = install::autostartCommand;
+    entry.commands["uninstall"] = install::uninstallCommand;
+    entry.loginItem = install::loginItem;
     return core::runMain(core::Args(argv + 1, argv + argc), entry);
 }

@@ -10,6 +10,8 @@
 #include "core/build_settings.h"
 #include "core/config.h"
 #include "core/instance.h"
+#include "install/autostart.h"
+#include "install/location.h"
 #include "native/bridge.h"
 #include "update/startup.h"
 
@@ -60,9 +62,18 @@ bool takeQuietFlag() {
     return on;
 }
 
+// A copy started from the Trash must not start again at the next login.
+void leaveIfInTrash() {
+    if (!install::inTrash(install::selfBundle().path)) return;
+    install::AutostartResult r = install::autostart(2);
+    base::logf("запущен из Корзины: автозапуск снят (%d, %v), выхожу", r.status, r.error);
+    std::exit(0);
+}
+
 }  // namespace
 
 void runApp(const std::vector<std::string>& files) {
+    leaveIfInTrash();
     const core::InstanceLock instance = core::takeInstance();
     if (instance.state == core::InstanceLock::HeldElsewhere) handOverToRunningInstance(files);
     // Without any lock a second agent could start beside this one and print every job twice.
@@ -75,10 +86,12 @@ void runApp(const std::vector<std::string>& files) {
     // One record for the life of the process.
     static core::Config cfg = core::loadConfig();
     bool paired = cfg.paired();
+    std::string note = install::locationNote(install::selfBundle());
     {
         std::lock_guard lock(theApp().mu);
         theApp().cfg = &cfg;
         theApp().paired = paired;
+        theApp().note = note;
     }
     base::logf("помощник %s запущен, привязан: %v", core::kVersion, paired);
 

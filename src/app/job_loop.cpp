@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/hooks.h"
 #include "app/job.h"
+#include "app/login_item.h"
 #include "app/server_features.h"
 #include "base/log.h"
 #include "base/time.h"
@@ -107,6 +108,7 @@ void App::startAgent() {
     }
     tasks.spawn([this] { refreshPrinters(); });
     tasks.spawn([this] { poll(); });
+    tasks.spawn([this] { ensureAutostart(*this); });
     startUpdater(*cfg);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });

@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+#include "support/notices.h"
+
 namespace app {
 
 template <class Signature>
@@ -55,6 +57,8 @@ struct Hooks {
     // Set by startAgent; callers skip them until then.
     Hook<void(int unread)> chatNew;
     Hook<void()> pushUI;
+    // The count of new notices and the first of them.
+    Hook<void(int count, const support::notice& first)> showNotice;
 };
 
 Hooks& hooks();

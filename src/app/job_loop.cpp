@@ -7,6 +7,7 @@
 #include "app/hooks.h"
 #include "app/job.h"
 #include "app/server_features.h"
+#include "app/support_side.h"
 #include "base/log.h"
 #include "base/time.h"
 #include "core/build_settings.h"
@@ -108,6 +109,8 @@ void App::startAgent() {
     tasks.spawn([this] { poll(); });
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
+    hooks().showNotice.set(showNoticeNatively);
+    startSupportLoops();
 }
 
 void App::poll() {

@@ -44,6 +44,7 @@ protected:
         cfg.Server = http.url();
         cfg.Network = std::vector<std::string>{printerAddress()};
         a.cfg = &cfg;
+        a.supportLoops = false;
     }
     ~AgentFixture() override {
         a.tasks.stop();

@@ -26,7 +26,8 @@ support::LoopSide loopSide(App& a) {
 }
 
 std::string guardedHelp(const core::Config& cfg, const PrinterList& printers) {
-    const support::DiagSide side{serverFeatures(), [](const std::string& url) { return hooks().openURL(url); }};
+    const support::DiagSide side{serverFeatures(),
+                                 [](const std::string& url) { return hooks().openURL(url); }};
     try {
         return support::helpNow(cfg, printers, side);
     } catch (const std::exception& e) {
@@ -100,7 +101,9 @@ void App::openWeb(int page) {
     const webPage p = pageOf(*cfg, page);
     if (!p.url) {
         base::logf("чат: %v", p.url.error());
-        set([&p](App& a) { a.msg = std::string(p.title) + " сейчас не открывается: " + p.url.error().text(); });
+        set([&p](App& a) {
+            a.msg = std::string(p.title) + " сейчас не открывается: " + p.url.error().text();
+        });
         return;
     }
     zt_web_open(page, p.url->c_str(), p.title);

@@ -63,7 +63,9 @@ struct profileAnswer {
     std::string URL;
 };
 
-bool decode(const base::Json& v, profileAnswer& out) { return base::JsonFields(v).field("url", out.URL).ok(); }
+bool decode(const base::Json& v, profileAnswer& out) {
+    return base::JsonFields(v).field("url", out.URL).ok();
+}
 
 // The chat server is outside the agent's own: only http or https, and no
 // redirect, so the pass reaches no other host.
@@ -178,7 +180,8 @@ base::Result<std::string> profileURL(const core::Config& cfg) {
     profileAnswer answer;
     core::CallResult r = core::call(cfg, "/agent/profile-link", base::OrderedJson::object(), answer);
     if (r.error) return base::fail(r.error);
-    if (answer.URL.empty() || !isWebURL(answer.URL)) return base::fail("сервер не дал ссылку на «Мои данные»");
+    if (answer.URL.empty() || !isWebURL(answer.URL))
+        return base::fail("сервер не дал ссылку на «Мои данные»");
     return answer.URL;
 }
 

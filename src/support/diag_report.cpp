@@ -92,7 +92,8 @@ std::vector<Secret> secretsOf(const core::Config& cfg) {
     if (std::string token = cfg.token(); !token.empty()) secrets.push_back({token, "***"});
     for (auto& token : chatTokensSeen())
         if (!token.empty()) secrets.push_back({token, "***"});
-    if (std::string bare = withoutUserInfo(cfg.Server); bare != cfg.Server) secrets.push_back({cfg.Server, bare});
+    if (std::string bare = withoutUserInfo(cfg.Server); bare != cfg.Server)
+        secrets.push_back({cfg.Server, bare});
     return secrets;
 }
 

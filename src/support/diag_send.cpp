@@ -30,7 +30,8 @@ diagAnswer readAnswer(const std::string& body) {
     diagAnswer a;
     auto parsed = base::parseJson(body);
     if (!parsed || !parsed->is_object()) return a;
-    if (!base::JsonFields(*parsed).field("ok", a.OK).field("id", a.ID).field("error", a.Error).ok()) return {};
+    if (!base::JsonFields(*parsed).field("ok", a.OK).field("id", a.ID).field("error", a.Error).ok())
+        return {};
     return a;
 }
 
@@ -67,9 +68,11 @@ std::string afterUpload(const core::Config& cfg, const DiagSide& side, const dia
 }  // namespace
 
 std::vector<base::HttpPart> diagBody(const diagReport& d) {
-    std::vector<base::HttpPart> parts{{"report", "report.json", "application/json", base::writeJson(d.report)}};
+    std::vector<base::HttpPart> parts{
+        {"report", "report.json", "application/json", base::writeJson(d.report)}};
     if (!d.fileBytes.empty())
-        parts.push_back({"file", d.fileName.empty() ? "label" : d.fileName, "application/octet-stream", d.fileBytes});
+        parts.push_back(
+            {"file", d.fileName.empty() ? "label" : d.fileName, "application/octet-stream", d.fileBytes});
     return parts;
 }
 
@@ -102,9 +105,10 @@ std::string diagOffline(const core::Config& cfg, const PrinterList& printers, co
     }
     const std::string name = base::baseName(*path);
     if (side.openURL && side.openURL(std::string(kSupportLink)))
-        return "Сохранил разбор на рабочем столе: «" + name + "». Открыл чат поддержки, приложите этот файл в чат.";
-    return "Сохранил разбор на рабочем столе: «" + name + "». Напишите нам в Telegram, @" + std::string(kSupportBot) +
-           ", и приложите этот файл в чат.";
+        return "Сохранил разбор на рабочем столе: «" + name +
+               "». Открыл чат поддержки, приложите этот файл в чат.";
+    return "Сохранил разбор на рабочем столе: «" + name + "». Напишите нам в Telegram, @" +
+           std::string(kSupportBot) + ", и приложите этот файл в чат.";
 }
 
 void setDiagTimeout(base::Duration timeout) { g_timeoutNs = timeout.count(); }

@@ -18,7 +18,8 @@ la_ssize_t appendTo(archive*, void* out, const void* data, size_t size) {
 }
 
 base::Error addEntry(archive* zip, const std::string& name, const std::string& bytes, std::time_t at) {
-    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                        archive_entry_free);
     archive_entry_set_pathname_utf8(entry.get(), name.c_str());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0600);

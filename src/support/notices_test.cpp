@@ -66,11 +66,13 @@ protected:
     }
 
 private:
-    std::optional<std::string> m_old = std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+    std::optional<std::string> m_old =
+        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
 };
 
 TEST_F(ZoneOffset, MinutesEastOfUTC) {
-    const std::pair<const char*, int> cases[] = {{"EST5", -300}, {"MSK-3", 180}, {"UTC0", 0}, {"IST-5:30", 330}};
+    const std::pair<const char*, int> cases[] = {
+        {"EST5", -300}, {"MSK-3", 180}, {"UTC0", 0}, {"IST-5:30", 330}};
     for (const auto& [tz, minutes] : cases) {
         SCOPED_TRACE(tz);
         zone(tz);

@@ -52,10 +52,11 @@ void Support::install(httplib::Server& server) {
         res.set_content(chatPage(), "text/html; charset=utf-8");
     });
     server.Get("/profile", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<!doctype html><meta charset=utf-8><title>Мои данные</title>"
-                        "<h1>Мои данные</h1><p>Магазин «Демо», demo@example.com</p>"
-                        "<p><a href=\"https://example.com/help\">Справка</a></p>",
-                        "text/html; charset=utf-8");
+        res.set_content(
+            "<!doctype html><meta charset=utf-8><title>Мои данные</title>"
+            "<h1>Мои данные</h1><p>Магазин «Демо», demo@example.com</p>"
+            "<p><a href=\"https://example.com/help\">Справка</a></p>",
+            "text/html; charset=utf-8");
     });
     people(server);
 }
@@ -79,7 +80,9 @@ void Support::people(httplib::Server& server) {
     server.Get("/diag/reports", [this](const httplib::Request&, httplib::Response& res) {
         base::Json list = base::Json::array();
         for (const auto& u : uploads())
-            list.push_back({{"parts", u.parts}, {"file", u.fileName}, {"bytes", u.fileBytes.size()},
+            list.push_back({{"parts", u.parts},
+                            {"file", u.fileName},
+                            {"bytes", u.fileBytes.size()},
                             {"report", base::parseJson(u.report).value_or(base::Json(nullptr))}});
         reply(res, 200, list);
     });
@@ -187,7 +190,8 @@ void Support::send(const httplib::Request& req, httplib::Response& res) {
 std::string Support::chatPage() {
     std::string page =
         "<!doctype html><meta charset=utf-8><title>Чат с Tolvane</title><h1>Чат с Tolvane</h1>"
-        "<p><a href=\"https://example.com/help\">Справка</a> · <a href=\"mailto:help@example.com\">Почта</a></p><ul>";
+        "<p><a href=\"https://example.com/help\">Справка</a> · <a "
+        "href=\"mailto:help@example.com\">Почта</a></p><ul>";
     std::lock_guard lock(m_mu);
     for (const auto& m : m_messages)
         page += std::string("<li>") + (m.fromSupport ? "Поддержка: " : "Вы: ") + escapeHtml(m.body) + "</li>";
@@ -205,8 +209,12 @@ void Support::answer(const std::string& text) {
 void Support::addNotice(const std::string& title, const std::string& text, const std::string& link) {
     std::lock_guard lock(m_mu);
     const int64_t id = static_cast<int64_t>(m_notices.size()) + 1;
-    m_notices.push_back(
-        {{"id", id}, {"app", "tolvane"}, {"title", title}, {"text", text}, {"link", link}, {"at", unixNow()}});
+    m_notices.push_back({{"id", id},
+                         {"app", "tolvane"},
+                         {"title", title},
+                         {"text", text},
+                         {"link", link},
+                         {"at", unixNow()}});
 }
 
 void Support::setPassLife(std::chrono::seconds life) {

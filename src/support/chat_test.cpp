@@ -16,7 +16,8 @@ protected:
     // The chat server's "state" answer from now on.
     void stateAnswer(int unread, int64_t last) {
         answerFor("/chat/api/state", [unread, last](const httplib::Request&, httplib::Response& res) {
-            res.set_content(base::format(R"({"ok":true,"unread":%d,"last":%d})", unread, last), "application/json");
+            res.set_content(base::format(R"({"ok":true,"unread":%d,"last":%d})", unread, last),
+                            "application/json");
         });
     }
     void passAnswer(const std::string& body) {

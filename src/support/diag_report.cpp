@@ -78,10 +78,17 @@ base::OrderedJson printerList(const PrinterList& printers) {
     return list;
 }
 
-base::OrderedJson journalList(const std::vector<std::string>& history, const std::string& home) {
+// The entries' own texts with the home folder masked.
+std::vector<std::string> maskedHistory(const std::string& home) {
+    std::vector<std::string> history = core::historyTail(kJournalEntries);
+    for (auto& raw : history) raw = scrubHome(raw, home);
+    return history;
+}
+
+base::OrderedJson journalList(const std::vector<std::string>& history) {
     base::OrderedJson list = base::OrderedJson::array();
     for (const auto& raw : history)
-        if (auto entry = base::parseJson(scrubHome(raw, home))) list.push_back(std::move(*entry));
+        if (auto entry = base::parseJson(raw)) list.push_back(std::move(*entry));
     return list;
 }
 
@@ -119,7 +126,8 @@ diagReport buildDiag(const core::Config& cfg, const PrinterList& printers,
     const auto server = printers::loadPrinterSettings();
     const drop::dropConf conf = drop::loadDropConf();
     const auto target = drop::chooseTarget(server, conf.Printer, conf.Local);
-    const auto history = core::historyTail(kJournalEntries);
+    // The summary names the last file too, so it reads the masked entries.
+    const auto history = maskedHistory(home);
     const auto last = drop::lastDrop();
 
     base::OrderedJson r = base::OrderedJson::object();
@@ -137,7 +145,7 @@ diagReport buildDiag(const core::Config& cfg, const PrinterList& printers,
     r["local"] = tableJson(conf.Local);
     r["paired"] = cfg.paired();
     r["printers"] = printerList(printers);
-    r["journal"] = journalList(history, home);
+    r["journal"] = journalList(history);
     r["log"] = logTail(core::dataFile("agent.log"), home);
     r["last_file"] = last ? base::OrderedJson(last->description) : base::OrderedJson(nullptr);
     r["features"] = features.empty() ? base::OrderedJson(nullptr) : base::OrderedJson(features);

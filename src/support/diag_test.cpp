@@ -55,7 +55,8 @@ TEST(DiagSummary, Lines) {
         {"unknown printer", server, {}, head + "; принтер «tcp:10.0.0.9:9100», " + drop::targetParts(server)},
         {"job printed",
          none,
-         {std::string(R"({"kind":"drop","file":"a.pdf","ok":false})"), std::string(R"({"kind":"job","ok":true})")},
+         {std::string(R"({"kind":"drop","file":"a.pdf","ok":false})"),
+          std::string(R"({"kind":"job","ok":true})")},
          head + "; принтер не выбран; последняя печать: задание из приложения напечатан"},
         {"drop failed",
          none,
@@ -162,9 +163,10 @@ TEST_F(Diag, ReportMembers) {
     const auto& r = d.report;
     std::vector<std::string> keys;
     for (const auto& [k, v] : r.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"summary", "version", "os", "platform", "compiler", "device", "server",
-                                              "at", "target", "choice", "settings", "local", "paired", "printers",
-                                              "journal", "log", "last_file", "features"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"summary", "version", "os", "platform", "compiler", "device",
+                                        "server", "at", "target", "choice", "settings", "local", "paired",
+                                        "printers", "journal", "log", "last_file", "features"}));
     EXPECT_EQ(r["platform"], "darwin");
     EXPECT_EQ(r["compiler"], "g++ " __VERSION__);
     EXPECT_EQ(r["os"], core::osVersion());
@@ -173,10 +175,10 @@ TEST_F(Diag, ReportMembers) {
     EXPECT_TRUE(r["last_file"].is_null());
     EXPECT_TRUE(r["features"].is_null());
     EXPECT_EQ(r["target"]["error"], drop::kChoosePrinter);
-    EXPECT_EQ(r["printers"][0], base::Json::parse(R"({"id":"usb:1-2","kind":"usb","name":"Zebra ZD220",)"
-                                                  R"("title":")" +
-                                                  ::printers::printerTitles(printers)[0] +
-                                                  R"(","protocol_guess":"tspl"})"));
+    EXPECT_EQ(r["printers"][0],
+              base::Json::parse(R"({"id":"usb:1-2","kind":"usb","name":"Zebra ZD220",)"
+                                R"("title":")" +
+                                ::printers::printerTitles(printers)[0] + R"(","protocol_guess":"tspl"})"));
     EXPECT_EQ(r["journal"][0]["file"], "~/labels/box.pdf");
     EXPECT_TRUE(d.summary.ends_with("; последняя печать: «~/labels/box.pdf» напечатан")) << d.summary;
     EXPECT_EQ(diagBody(d).size(), 1u) << "no dropped file: the report alone";
@@ -190,7 +192,8 @@ TEST_F(Diag, NoSecretLeaves) {
     cfg.Server = "http://shop:pa55word@" + http.url().substr(7);
     {
         FILE* f = std::fopen(core::dataFile("agent.log").c_str(), "w");
-        std::fprintf(f, "сервер %s токен %s пропуск %s\n", cfg.Server.c_str(), bearer.c_str(), passToken.c_str());
+        std::fprintf(f, "сервер %s токен %s пропуск %s\n", cfg.Server.c_str(), bearer.c_str(),
+                     passToken.c_str());
         std::fclose(f);
     }
     core::printEntry e;
@@ -236,7 +239,11 @@ TEST_F(Diag, SendSentences) {
         {"405", 405, "", {}, "Разбор пока не принимается. Напишите нам в «Чат с Tolvane»."},
         {"500 with error", 500, R"({"error":"диск полон"})", {}, "Разбор не отправился. Диск полон."},
         {"500 without", 500, "oops", {}, sorry},
-        {"200 not ok", 200, R"({"ok":false,"error":"отчёт велик"})", {}, "Разбор не отправился. Отчёт велик."},
+        {"200 not ok",
+         200,
+         R"({"ok":false,"error":"отчёт велик"})",
+         {},
+         "Разбор не отправился. Отчёт велик."},
         {"200 not json", 200, "<html>", {}, sorry},
     };
     for (const auto& c : cases) {
@@ -252,7 +259,8 @@ TEST_F(Diag, SendSentences) {
     }
     ASSERT_EQ(side.messages().size(), 1u);
     EXPECT_EQ(side.messages()[0].body,
-              "Разбор печати от программы: " + *base::parseJson(side.uploads()[1].report)->at("summary").get_ptr<const std::string*>() +
+              "Разбор печати от программы: " +
+                  *base::parseJson(side.uploads()[1].report)->at("summary").get_ptr<const std::string*>() +
                   ". Разбор R-2.");
 
     answerFor("/agent/diag", {});
@@ -332,7 +340,8 @@ TEST_F(Diag, ZipNameAndFailure) {
     auto saved = saveDiagZip(cfg, {}, {}, sandbox.path("file") + "/desk", at);
     ASSERT_FALSE(saved);
     core::Config unpaired;
-    sandbox.write(sandbox.configHome() + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + sandbox.path("file") + "/d\"\n");
+    sandbox.write(sandbox.configHome() + "/user-dirs.dirs",
+                  "XDG_DESKTOP_DIR=\"" + sandbox.path("file") + "/d\"\n");
     EXPECT_TRUE(diagOffline(unpaired, {}, sideWith({})).starts_with("Разбор не сохранился: "));
 }
 

@@ -49,7 +49,8 @@ TEST_F(Support, StartAgentRunsTheChatAndNoticeLoops) {
         << "a link that is not a web one is not offered";
     EXPECT_EQ(fake::callsNamed("zt_chat_new")[0].args, std::vector<std::string>{"1"});
     std::lock_guard lock(a.mu);
-    EXPECT_EQ(a.stateDocument()["chat"], base::Json::parse(R"({"on":true,"line":"Новый ответ в чате","unread":1})"));
+    EXPECT_EQ(a.stateDocument()["chat"],
+              base::Json::parse(R"({"on":true,"line":"Новый ответ в чате","unread":1})"));
 }
 
 TEST_F(Support, OpenWebOpensTheChatWithAFreshPassAndTheProfile) {

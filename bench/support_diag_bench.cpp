@@ -46,7 +46,8 @@ void BM_BuildDiag(benchmark::State& state) {
     core::Config cfg;
     cfg.Server = "https://api.example.com";
     cfg.setAuth("token-for-the-bench", "dev-1");
-    const support::PrinterList printers{{"usb:1-2", "usb", "Xprinter XP-365B"}, {"cups:Office", "cups", "Office"}};
+    const support::PrinterList printers{{"usb:1-2", "usb", "Xprinter XP-365B"},
+                                        {"cups:Office", "cups", "Office"}};
     const long before = peakKb();
     size_t bytes = 0;
     for (auto _ : state) {

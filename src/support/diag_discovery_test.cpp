@@ -20,7 +20,8 @@ using testing::SupportFixture;
 class DiagDiscovery : public SupportFixture {
 protected:
     void SetUp() override {
-        if (!testkit::PrivateCups::installed()) GTEST_SKIP() << "cupsd or its socket backend is not installed";
+        if (!testkit::PrivateCups::installed())
+            GTEST_SKIP() << "cupsd or its socket backend is not installed";
         vprinter::Options o;
         o.port = 0;
         o.outDir = sandbox.path("jobs");

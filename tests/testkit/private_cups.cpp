@@ -18,17 +18,23 @@ namespace testkit {
 PrivateCups::PrivateCups(const Sandbox& box) : m_dir(box.path("cups")) {
     // The backends run as the lp user and read the spooled jobs from here.
     ::chmod(box.root().c_str(), 0711);
-    for (const char* sub : {"spool", "cache", "state", "log", "tmp"}) (void)base::mkdirAll(m_dir + "/" + sub, 0755);
+    for (const char* sub : {"spool", "cache", "state", "log", "tmp"})
+        (void)base::mkdirAll(m_dir + "/" + sub, 0755);
     box.write(m_dir + "/cupsd.conf", "Listen " + socket() +
                                          "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
                                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
-    box.write(m_dir + "/cups-files.conf", "ServerRoot " + m_dir + "\nRequestRoot " + m_dir + "/spool\nCacheDir " +
-                                              m_dir + "/cache\nStateDir " + m_dir + "/state\nTempDir " + m_dir +
-                                              "/tmp\nErrorLog " + errorLog() + "\nAccessLog " + m_dir +
-                                              "/log/access_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
+    box.write(m_dir + "/cups-files.conf",
+              "ServerRoot " + m_dir + "\nRequestRoot " + m_dir + "/spool\nCacheDir " + m_dir +
+                  "/cache\nStateDir " + m_dir + "/state\nTempDir " + m_dir + "/tmp\nErrorLog " + errorLog() +
+                  "\nAccessLog " + m_dir +
+                  "/log/access_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n");
     const std::string conf = m_dir + "/cupsd.conf", files = m_dir + "/cups-files.conf";
-    char* argv[] = {const_cast<char*>("cupsd"),        const_cast<char*>("-f"), const_cast<char*>("-c"),
-                    const_cast<char*>(conf.c_str()),   const_cast<char*>("-s"), const_cast<char*>(files.c_str()),
+    char* argv[] = {const_cast<char*>("cupsd"),
+                    const_cast<char*>("-f"),
+                    const_cast<char*>("-c"),
+                    const_cast<char*>(conf.c_str()),
+                    const_cast<char*>("-s"),
+                    const_cast<char*>(files.c_str()),
                     nullptr};
     if (::posix_spawn(&m_pid, "/usr/sbin/cupsd", nullptr, nullptr, argv, environ) != 0) m_pid = -1;
     ::setenv("CUPS_SERVER", socket().c_str(), 1);

@@ -95,6 +95,10 @@ void Support::people(httplib::Server& server) {
             setFault(path, {std::atoi(req.get_param_value("status").c_str()), req.get_param_value("why")});
         reply(res, 200, base::Json::object());
     });
+    server.Post("/chat/pass-life", [this](const httplib::Request& req, httplib::Response& res) {
+        setPassLife(std::chrono::seconds(std::atoll(req.get_param_value("seconds").c_str())));
+        reply(res, 200, base::Json::object());
+    });
     server.Post("/features", [this](const httplib::Request& req, httplib::Response& res) {
         m_service.setFeature(req.get_param_value("name"), req.get_param_value("on") != "0");
         reply(res, 200, base::Json::object());

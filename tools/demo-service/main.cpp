@@ -20,7 +20,7 @@ constexpr const char* kUsage =
     "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n"
     "  Support: POST /chat/answer (text), POST /notices ({title,text,link}), GET /chat/messages,\n"
     "  GET /diag/reports, POST /faults?path=P&status=N&why=T (no status clears),\n"
-    "  POST /features?name=chat&on=1.\n";
+    "  POST /features?name=chat&on=1, POST /chat/pass-life?seconds=N.\n";
 
 struct Args {
     int port = 8765;

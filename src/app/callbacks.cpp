@@ -5,6 +5,7 @@
 #include "app/login_item.h"
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
+#include "app/support_side.h"
 #include "base/log.h"
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
@@ -111,10 +112,18 @@ void goDropProto(int32_t index) {
     onDropTask([index](drop::AppSide& side) { drop::chooseProtocol(side, index); });
 }
 
-void goHelp(void) { notYet("Помочь с печатью"); }
-void goOpenChat(void) { notYet("Чат с Tolvane"); }
-void goOpenProfile(void) { notYet("Мои данные"); }
-void goSupport(void) { notYet("Чат с поддержкой"); }
+void goHelp(void) {
+    onTask([] { app::theApp().help(); });
+}
+void goOpenChat(void) {
+    onTask([] { app::theApp().openWeb(0); });
+}
+void goOpenProfile(void) {
+    onTask([] { app::theApp().openWeb(1); });
+}
+void goSupport(void) {
+    onTask([] { app::openSupport(app::theApp()); });
+}
 void goBackupDir(const char*) { notYet("Выбрать папку…"); }
 
 }  // extern "C"

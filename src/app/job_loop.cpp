@@ -8,6 +8,7 @@
 #include "app/job.h"
 #include "app/login_item.h"
 #include "app/server_features.h"
+#include "app/support_side.h"
 #include "base/log.h"
 #include "base/time.h"
 #include "core/build_settings.h"
@@ -112,6 +113,8 @@ void App::startAgent() {
     startUpdater(*cfg);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
+    hooks().showNotice.set(showNoticeNatively);
+    startSupportLoops();
 }
 
 void App::poll() {

@@ -3,7 +3,9 @@
 
 #include "app/app.h"
 #include "app/drop_side.h"
+#include "app/server_features.h"
 #include "core/build_settings.h"
+#include "support/chat.h"
 
 namespace app {
 namespace {
@@ -110,6 +112,7 @@ base::OrderedJson App::stateDocument() {
         doc["select"] = selectID;
         selectID.clear();
     }
+    doc["chat"] = support::chatView(paired, featureOn("chat"));
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
     doc["drop"] = drop::dropUI(dropPanel(*this));

@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "core/server.h"
 #include "demo_service.h"
+#include "demo_support.h"
 #include "native/fake/fake_bridge.h"
 #include "testkit/http_server.h"
 #include "testkit/sandbox.h"
@@ -35,6 +36,7 @@ protected:
         core::setCallTimeout(10s);
         demo.setPollEvery(2);
         demo.install(http.server());
+        support.install(http.server());
         http.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             return intercept(req, res) ? httplib::Server::HandlerResponse::Handled
                                        : httplib::Server::HandlerResponse::Unhandled;
@@ -44,6 +46,7 @@ protected:
         cfg.Server = http.url();
         cfg.Network = std::vector<std::string>{printerAddress()};
         a.cfg = &cfg;
+        a.supportLoops = false;
     }
     ~AgentFixture() override {
         a.tasks.stop();
@@ -116,6 +119,7 @@ protected:
     testkit::Sandbox sandbox;
     base::FakeClock clock;
     demo::Service demo;
+    demo::Support support{demo};
     testkit::HttpServer http;
     std::unique_ptr<vprinter::VirtualPrinter> printer;
     std::thread printerThread;

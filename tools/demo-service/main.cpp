@@ -8,6 +8,7 @@
 
 #include "base/strings.h"
 #include "demo_service.h"
+#include "demo_support.h"
 
 namespace {
 
@@ -16,7 +17,10 @@ constexpr const char* kUsage =
     "  --port 0 picks a free port; the first line printed names the address.\n"
     "  Queue a label: curl --data-binary @label.tspl "
     "'http://127.0.0.1:PORT/jobs?printer=tcp:127.0.0.1:9100'\n"
-    "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n";
+    "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n"
+    "  Support: POST /chat/answer (text), POST /notices ({title,text,link}), GET /chat/messages,\n"
+    "  GET /diag/reports, POST /faults?path=P&status=N&why=T (no status clears),\n"
+    "  POST /features?name=chat&on=1, POST /chat/pass-life?seconds=N.\n";
 
 struct Args {
     int port = 8765;
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
     demo::Service service(args.options);
     httplib::Server server;
     service.install(server);
+    demo::Support support(service);
+    support.install(server);
     int port = args.port;
     if (port == 0)
         port = server.bind_to_any_port("127.0.0.1");

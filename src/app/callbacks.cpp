@@ -1,6 +1,7 @@
 // The native layer's callbacks. Each copies its texts and starts one task on
 // the process's record, so the main thread never waits for the core.
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/drop_side.h"
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
@@ -112,6 +113,8 @@ void goHelp(void) { notYet("Помочь с печатью"); }
 void goOpenChat(void) { notYet("Чат с Tolvane"); }
 void goOpenProfile(void) { notYet("Мои данные"); }
 void goSupport(void) { notYet("Чат с поддержкой"); }
-void goBackupDir(const char*) { notYet("Выбрать папку…"); }
+void goBackupDir(const char* path) {
+    onTask([p = copied(path)] { app::chooseBackupDir(app::theApp(), p); });
+}
 
 }  // extern "C"

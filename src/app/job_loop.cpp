@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/hooks.h"
 #include "app/job.h"
 #include "app/server_features.h"
@@ -106,6 +107,7 @@ void App::startAgent() {
     }
     tasks.spawn([this] { refreshPrinters(); });
     tasks.spawn([this] { poll(); });
+    startBackups(*this);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
 }

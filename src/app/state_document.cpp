@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/drop_side.h"
 #include "core/build_settings.h"
 
@@ -110,6 +111,7 @@ base::OrderedJson App::stateDocument() {
         doc["select"] = selectID;
         selectID.clear();
     }
+    doc["backup"] = backupUI(*this);
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
     doc["drop"] = drop::dropUI(dropPanel(*this));

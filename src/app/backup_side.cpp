@@ -44,11 +44,12 @@ void chooseBackupDir(App& a, const std::string& path) {
 }
 
 void startBackups(App& a) {
-    backup::startBackupLoop(*a.cfg, {
-                                        .spawn = [&a](std::function<void()> task) { a.tasks.spawn(std::move(task)); },
-                                        .sleep = [&a](base::Duration d) { return a.tasks.sleep(d); },
-                                        .offered = [] { return featureOn("backup"); },
-                                    });
+    backup::startBackupLoop(*a.cfg,
+                            {
+                                .spawn = [&a](std::function<void()> task) { a.tasks.spawn(std::move(task)); },
+                                .sleep = [&a](base::Duration d) { return a.tasks.sleep(d); },
+                                .offered = [] { return featureOn("backup"); },
+                            });
 }
 
 }  // namespace app

@@ -77,7 +77,8 @@ Look backupNow(const core::Config& cfg) {
         return {wait, base::errorf("сервер прислал архив без имени, адреса или размера: %q", info.Name)};
 
     const std::string folder = backupFolder(cfg);
-    if (info.Name == state.Name && fileSize(base::joinPath(folder, info.Name)) == info.Size) return {wait, {}};
+    if (info.Name == state.Name && fileSize(base::joinPath(folder, info.Name)) == info.Size)
+        return {wait, {}};
     if (base::Error err = takeArchive(state, folder, info.Name, info))
         return failed(cfg, state, info, err, wait);
     return taken(cfg, state, info, folder, wait);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "backup/backup_service.h"
 #include "backup/report.h"
 #include "backup/state.h"
 #include "backup/take.h"
-#include "backup/backup_service.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/time.h"
@@ -194,6 +194,29 @@ TEST_F(BackupNow, DigestIsComparedIgnoringCase) {
     offer["sha256"] = upper;
     service.offer(offer);
     EXPECT_TRUE(look().error.ok());
+}
+
+TEST_F(BackupNow, ArchiveLargerThanTheFreeSpaceIsNotFetched) {
+    const std::string old = target("old.zip");
+    sandbox.write(old, "older archive");
+    backupState before;
+    before.Files = {old};
+    save(before);
+    sandbox.write(target("big.zip.part"), "started");
+    base::Json offer = service.offerOf("big.zip");
+    const int64_t huge = int64_t(1) << 60;
+    offer["size"] = huge;
+    service.offer(offer);
+    Look l = look();
+    EXPECT_EQ(l.error.text(),
+              base::format("в папке %s не хватает места для архива big.zip (%d байт)", folder, huge));
+    EXPECT_FALSE(l.error.is(kHardError));
+    EXPECT_EQ(l.wait, minutes(10));
+    EXPECT_EQ(service.downloads(), 0);
+    EXPECT_FALSE(base::pathExists(target("big.zip.part")));
+    EXPECT_EQ(testkit::slurp(old), "older archive");
+    EXPECT_EQ(loadBackupState().Files, before.Files);
+    EXPECT_EQ(loadBackupState().Part, "");
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST(BackupLoop, LooksAfter20sThenAsTheServerSaysAndIdlesWhileNotOffered) {
                   .offered = [&] { return offered[looks++]; }};
     backupLoop(cfg, host);
     waitForReports();
-    const std::vector<base::Duration> want = {seconds(20), minutes(10), minutes(15), minutes(15), minutes(10)};
+    const std::vector<base::Duration> want = {seconds(20), minutes(10), minutes(15), minutes(15),
+                                              minutes(10)};
     EXPECT_EQ(waits, want);
     EXPECT_EQ(service.offersAsked(), 2);
     EXPECT_EQ(service.downloads(), 1);
@@ -47,7 +48,8 @@ TEST(BackupLoop, StartsOncePerProcess) {
     core::Config cfg;
     int spawned = 0;
     auto host = [&spawned] {
-        return LoopHost{.spawn = [&spawned](std::function<void()>) { ++spawned; }, .sleep = {}, .offered = {}};
+        return LoopHost{
+            .spawn = [&spawned](std::function<void()>) { ++spawned; }, .sleep = {}, .offered = {}};
     };
     startBackupLoop(cfg, host());
     startBackupLoop(cfg, host());

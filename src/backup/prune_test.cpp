@@ -38,7 +38,8 @@ TEST_F(Prune, KeepsTheNewestAndDeletesOnlyOurOldest) {
         const std::vector<std::string> newest(all.end() - c.left, all.end());
         EXPECT_EQ(*s.Files, newest);
         for (const auto& path : all)
-            EXPECT_EQ(base::pathExists(path), std::find(newest.begin(), newest.end(), path) != newest.end()) << path;
+            EXPECT_EQ(base::pathExists(path), std::find(newest.begin(), newest.end(), path) != newest.end())
+                << path;
         EXPECT_TRUE(base::pathExists(mine));
     }
 }

@@ -22,10 +22,11 @@ TEST(BackupState, FileKeepsKeyOrderAndNullFilesUntilFilled) {
     EXPECT_EQ(testkit::slurp(backupStatePath()), "{\n  \"files\": null,\n  \"enabled\": false\n}");
     s = {{{"/b/a.zip"}}, "/b/n.zip.part", "a.zip", 2, "n.zip", 1741306500, "сломалось", true};
     save(s);
-    EXPECT_EQ(testkit::slurp(backupStatePath()),
-              "{\n  \"files\": [\n    \"/b/a.zip\"\n  ],\n  \"part\": \"/b/n.zip.part\",\n  \"name\": \"a.zip\",\n"
-              "  \"fails\": 2,\n  \"fail_name\": \"n.zip\",\n  \"when\": 1741306500,\n"
-              "  \"error\": \"сломалось\",\n  \"enabled\": true\n}");
+    EXPECT_EQ(
+        testkit::slurp(backupStatePath()),
+        "{\n  \"files\": [\n    \"/b/a.zip\"\n  ],\n  \"part\": \"/b/n.zip.part\",\n  \"name\": \"a.zip\",\n"
+        "  \"fails\": 2,\n  \"fail_name\": \"n.zip\",\n  \"when\": 1741306500,\n"
+        "  \"error\": \"сломалось\",\n  \"enabled\": true\n}");
     EXPECT_EQ(testkit::modeOf(backupStatePath()), 0600);
     EXPECT_EQ(loadBackupState(), s);
     EXPECT_EQ(*backupSnapshot(), s);
@@ -49,11 +50,21 @@ TEST(SafeName, RefusesWhatIsNotAPlainArchiveName) {
         bool safe;
     };
     const Case cases[] = {
-        {"backup-2025-03-07.zip", true}, {"копия 7 марта.zip", true}, {"", false},
-        {"../x.zip", false},             {".hidden", false},          {"a/b.zip", false},
-        {"x.part", false},               {"a:b.zip", false},          {"a\\b.zip", false},
-        {"a*.zip", false},               {"a?.zip", false},           {"a\"b", false},
-        {"<a>", false},                  {"a|b", false},              {"..", false},
+        {"backup-2025-03-07.zip", true},
+        {"копия 7 марта.zip", true},
+        {"", false},
+        {"../x.zip", false},
+        {".hidden", false},
+        {"a/b.zip", false},
+        {"x.part", false},
+        {"a:b.zip", false},
+        {"a\\b.zip", false},
+        {"a*.zip", false},
+        {"a?.zip", false},
+        {"a\"b", false},
+        {"<a>", false},
+        {"a|b", false},
+        {"..", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,8 +77,12 @@ TEST(SafeName, RefusesWhatIsNotAPlainArchiveName) {
 
 TEST(CleanPath, IsLexical) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/a/b/../c/", "/a/c"}, {"/a//b/./c", "/a/b/c"}, {"/../a", "/a"},
-        {"a/../../b", "../b"},  {"", "."},               {"/", "/"},
+        {"/a/b/../c/", "/a/c"},
+        {"/a//b/./c", "/a/b/c"},
+        {"/../a", "/a"},
+        {"a/../../b", "../b"},
+        {"", "."},
+        {"/", "/"},
     };
     for (const auto& [in, out] : cases) {
         SCOPED_TRACE(in);
@@ -93,8 +108,7 @@ TEST(BackupView, FolderAndStatusLines) {
          "Первая копия появится после ночного архива."},
         {"taken", "b.zip", "", march7at0315, "/mnt/disk/копии", "Папка: /mnt/disk/копии",
          "Последняя копия 07.03 в 03:15: b.zip."},
-        {"failed", "b.zip", "пришло 5 из 9 байт", march7at0315, home + "x/a",
-         "Папка: " + home + "x/a",
+        {"failed", "b.zip", "пришло 5 из 9 байт", march7at0315, home + "x/a", "Папка: " + home + "x/a",
          "Не получилось 07.03 в 03:15: пришло 5 из 9 байт. Попробую ещё раз сам."},
     };
     for (const auto& c : cases) {
@@ -104,7 +118,8 @@ TEST(BackupView, FolderAndStatusLines) {
         state.Error = c.error;
         state.When = c.when;
         auto view = backupView(state, c.folder, true);
-        EXPECT_EQ(view.dump(), base::Json({{"on", true}, {"dir", c.dir}, {"status", c.status}, {"busy", true}}).dump());
+        EXPECT_EQ(view.dump(),
+                  base::Json({{"on", true}, {"dir", c.dir}, {"status", c.status}, {"busy", true}}).dump());
     }
     EXPECT_EQ(defaultBackupDir(), home + "/Vaultmere МоегоСклада");
     ::unsetenv("TZ");

@@ -31,14 +31,16 @@ bool ownFile(const std::string& path, bool (*nameOk)(std::string_view)) {
 
 base::Error removeOwn(const std::string& path, bool (*nameOk)(std::string_view)) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? base::Error() : base::sysError("lstat", path);
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? base::Error() : base::sysError("lstat", path);
     if (!ownFile(path, nameOk)) return base::Error("это не файл копии, оставлен на месте");
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return base::sysError("remove", path);
     return {};
 }
 
 void dropPartial(backupState& state, const std::string& path) {
-    if (base::Error e = removeOwn(path, safePartName)) base::logf("копия: старая %s не удалилась: %v", path, e);
+    if (base::Error e = removeOwn(path, safePartName))
+        base::logf("копия: старая %s не удалилась: %v", path, e);
     state.Part.clear();
 }
 
@@ -134,7 +136,8 @@ void prune(backupState& state, int keep) {
     while (files.size() > static_cast<size_t>(keep)) {
         const std::string oldest = files.front();
         files.erase(files.begin());
-        if (base::Error e = removeOwn(oldest, safeName)) base::logf("копия: старая %s не удалилась: %v", oldest, e);
+        if (base::Error e = removeOwn(oldest, safeName))
+            base::logf("копия: старая %s не удалилась: %v", oldest, e);
     }
 }
 

@@ -29,7 +29,8 @@ std::string shownWhen(int64_t unixSeconds) {
     std::time_t secs = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
     localtime_r(&secs, &local);
-    return base::format("%02d.%02d в %02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min);
+    return base::format("%02d.%02d в %02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_hour,
+                        local.tm_min);
 }
 
 base::OrderedJson backupView(const backupState& s, const std::string& folder, bool busy) {

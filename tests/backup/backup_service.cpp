@@ -78,6 +78,11 @@ BackupService::BackupService() {
         t.authorization = req.get_header_value("Authorization");
         std::lock_guard lock(m_mu);
         m_taken.push_back(t);
+        if (refuseTaken > 0) {
+            --refuseTaken;
+            res.status = 500;
+            return;
+        }
         res.set_content("{}", "application/json");
     });
     s.Get("/archive.zip",
@@ -91,12 +96,14 @@ void BackupService::offer(base::Json answer) {
 }
 
 base::Json BackupService::offerOf(const std::string& name, int keep, int checkEvery) const {
-    return base::Json{{"enabled", true},      {"name", name},
+    return base::Json{{"enabled", true},
+                      {"name", name},
                       {"at", "2025-03-07T03:00:00+03:00"},
                       {"size", m_archive.size()},
                       {"sha256", sha256Hex(m_archive)},
                       {"url", archiveURL()},
-                      {"keep", keep},         {"check_every", checkEvery}};
+                      {"keep", keep},
+                      {"check_every", checkEvery}};
 }
 
 void BackupService::setArchive(std::string bytes) { m_archive = std::move(bytes); }

@@ -46,6 +46,8 @@ public:
     void release();
     // Holds each download open at its start until release(), to see overlaps.
     std::atomic<bool> holdEach{false};
+    // The next this many reports are answered 500.
+    std::atomic<int> refuseTaken{0};
 
     std::vector<Taken> taken();
     std::vector<std::string> ranges();

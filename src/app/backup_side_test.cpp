@@ -42,11 +42,14 @@ TEST_F(BackupSide, BlockShowsOnlyWhenPairedOfferedAndSwitchedOn) {
         const char* label;
         bool paired, offered, enabled;
     };
-    const Case off[] = {{"unpaired", false, true, true}, {"not offered", true, false, true}, {"switched off", true, true, false}};
+    const Case off[] = {{"unpaired", false, true, true},
+                        {"not offered", true, false, true},
+                        {"switched off", true, true, false}};
     for (const auto& c : off) {
         SCOPED_TRACE(c.label);
         a.paired = c.paired;
-        setServerFeatures(c.offered ? std::vector<std::string>{"chat", "backup"} : std::vector<std::string>{"chat"});
+        setServerFeatures(c.offered ? std::vector<std::string>{"chat", "backup"}
+                                    : std::vector<std::string>{"chat"});
         s.Enabled = c.enabled;
         backup::save(s);
         EXPECT_EQ(backupUI(a).dump(), R"({"on":false})");
@@ -100,7 +103,8 @@ TEST_F(BackupSide, FolderChangeTellsWhatHappened) {
         EXPECT_FALSE(a.busyDir);
         bool busySeen = false;
         for (const auto& d : docs)
-            busySeen = busySeen || (d["msg"] == "Кладу свежую копию в новую папку…" && d["backup"]["busy"] == true);
+            busySeen =
+                busySeen || (d["msg"] == "Кладу свежую копию в новую папку…" && d["backup"]["busy"] == true);
         EXPECT_EQ(busySeen, c.busyOnTheWay);
     }
     EXPECT_EQ(cfg.backupDir(), good);

@@ -26,13 +26,15 @@ protected:
         cfg.setBackupDir(folder);
         ASSERT_TRUE(cfg.save().ok());
     }
-    std::vector<std::string> env() const { return {"ZENTREL_SERVER=" + service.url(), "ZENTREL_TEST_TIMESCALE=1000"}; }
+    std::vector<std::string> env() const {
+        return {"ZENTREL_SERVER=" + service.url(), "ZENTREL_TEST_TIMESCALE=1000"};
+    }
     testkit::ChildResult agent(const std::vector<std::string>& args) {
         return runChild(testkit::agentPath(), args, env());
     }
     std::unique_ptr<testkit::Background> agentBeside(const std::string& log) {
-        return std::make_unique<testkit::Background>(testkit::agentPath(), std::vector<std::string>{"backup"}, env(),
-                                                     sandbox.path(log));
+        return std::make_unique<testkit::Background>(testkit::agentPath(), std::vector<std::string>{"backup"},
+                                                     env(), sandbox.path(log));
     }
     // An older copy of ours, listed in the state.
     std::string olderCopy() {
@@ -62,7 +64,8 @@ bool mountsWork() { return runChild("/usr/bin/unshare", {"-m", "true"}).status =
 
 testkit::ChildResult inMounts(const std::string& mounts, const std::vector<std::string>& args,
                               const std::vector<std::string>& env) {
-    std::vector<std::string> all = {"-m", "sh", "-c", mounts + " && exec \"$0\" \"$@\"", testkit::agentPath()};
+    std::vector<std::string> all = {"-m", "sh", "-c", mounts + " && exec \"$0\" \"$@\"",
+                                    testkit::agentPath()};
     all.insert(all.end(), args.begin(), args.end());
     return runChild("/usr/bin/unshare", all, env);
 }
@@ -159,7 +162,8 @@ TEST_F(BackupCommands, TwoAtOnceDownloadOneAfterTheOther) {
     auto second = agentBeside("second.log");
     ASSERT_TRUE(testkit::waitUntil([&] { return service.downloads() == 1; }));
     // The other one waits at the lock file meanwhile (the kernel lists the waiter).
-    EXPECT_TRUE(testkit::waitUntil([] { return testkit::slurp("/proc/locks").find("-> FLOCK") != std::string::npos; }));
+    EXPECT_TRUE(testkit::waitUntil(
+        [] { return testkit::slurp("/proc/locks").find("-> FLOCK") != std::string::npos; }));
     EXPECT_EQ(service.offersAsked(), 1);
     service.release();
     EXPECT_EQ(finished(*first), 0);
@@ -179,7 +183,8 @@ TEST_F(BackupCommands, ReadOnlyFolderIsRefusedAndOldCopiesStay) {
     const std::string ro = "mount --bind -o ro '" + folder + "' '" + folder + "'";
     auto r = inMounts(ro, {"backup"}, env());
     EXPECT_EQ(r.status, 1);
-    const std::string text = "в папку " + folder + " не записать: access " + folder + ": read-only file system";
+    const std::string text =
+        "в папку " + folder + " не записать: access " + folder + ": read-only file system";
     EXPECT_NE(r.err.find("копия: " + text), std::string::npos) << r.err;
     EXPECT_EQ(loadBackupState().Error, text);
     EXPECT_EQ(service.downloads(), 0);
@@ -187,7 +192,8 @@ TEST_F(BackupCommands, ReadOnlyFolderIsRefusedAndOldCopiesStay) {
 
     auto dir = inMounts(ro, {"backup-dir", folder}, env());
     EXPECT_EQ(dir.status, 1);
-    EXPECT_NE(dir.err.find("папка не подходит: в папку " + folder + " не записать: "), std::string::npos) << dir.err;
+    EXPECT_NE(dir.err.find("папка не подходит: в папку " + folder + " не записать: "), std::string::npos)
+        << dir.err;
 }
 
 TEST_F(BackupCommands, DiskFullWhileWritingDeletesThePartial) {
@@ -196,9 +202,12 @@ TEST_F(BackupCommands, DiskFullWhileWritingDeletesThePartial) {
     service.stallAt = half;
     service.offer(service.offerOf("b.zip"));
     ASSERT_TRUE(base::mkdirAll(folder).ok());
-    std::vector<std::string> args = {"-m", "sh", "-c",
+    std::vector<std::string> args = {"-m",
+                                     "sh",
+                                     "-c",
                                      "mount -t tmpfs -o size=1m tmpfs '" + folder + "' && exec \"$0\" \"$@\"",
-                                     testkit::agentPath(), "backup"};
+                                     testkit::agentPath(),
+                                     "backup"};
     testkit::Background child("/usr/bin/unshare", args, env(), sandbox.path("full.log"));
     ASSERT_TRUE(testkit::waitUntil([&] { return service.served() >= half; }));
     // The disk fills up under the running download: the seller's own file

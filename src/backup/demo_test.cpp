@@ -21,7 +21,9 @@ TEST(BackupWithDemoService, PairedAgentKeepsTheArchiveAndTheServiceSeesItTaken) 
     service.backup.setOn(true);
     service.addCode("DEMO-CODE");
     const std::vector<std::string> env = {"ZENTREL_SERVER=" + http.url()};
-    auto agent = [&env](std::vector<std::string> args) { return testkit::runChild(testkit::agentPath(), args, env); };
+    auto agent = [&env](std::vector<std::string> args) {
+        return testkit::runChild(testkit::agentPath(), args, env);
+    };
 
     auto paired = agent({"pair", "DEMO-CODE"});
     ASSERT_EQ(paired.status, 0) << paired.err;

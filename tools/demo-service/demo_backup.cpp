@@ -27,7 +27,8 @@ void json(httplib::Response& res, int status, const base::Json& body) {
 
 }  // namespace
 
-void BackupSide::install(httplib::Server& server, std::function<std::string(const httplib::Request&)> deviceOf) {
+void BackupSide::install(httplib::Server& server,
+                         std::function<std::string(const httplib::Request&)> deviceOf) {
     server.Post("/agent/backup", [this, deviceOf](const httplib::Request& req, httplib::Response& res) {
         if (deviceOf(req).empty()) return json(res, 401, {{"error", "устройство не найдено"}});
         json(res, 200, offer(req));
@@ -82,14 +83,10 @@ base::Json BackupSide::offer(const httplib::Request& req) const {
     std::lock_guard lock(m_mu);
     if (!m_on) return {{"enabled", false}};
     if (m_bytes.empty()) return {{"enabled", true}, {"ready", false}};
-    return {{"enabled", true},
-            {"ready", true},
-            {"name", m_name},
-            {"size", m_bytes.size()},
-            {"sha256", m_sha256},
-            {"url", "http://" + req.get_header_value("Host") + "/backup/archive"},
-            {"keep", 7},
-            {"check_every", 3600}};
+    return {{"enabled", true},    {"ready", true},
+            {"name", m_name},     {"size", m_bytes.size()},
+            {"sha256", m_sha256}, {"url", "http://" + req.get_header_value("Host") + "/backup/archive"},
+            {"keep", 7},          {"check_every", 3600}};
 }
 
 std::string BackupSide::pageSection() const {
@@ -99,7 +96,8 @@ std::string BackupSide::pageSection() const {
         rows += "<tr><td>" + escapeText(t.device) + "</td><td>" + escapeText(t.name) + "</td><td>" +
                 (t.ok ? "взята" : "не взята") + "</td><td>" + escapeText(t.error) + "</td></tr>\n";
     std::string state = m_on ? "включены" : "выключены";
-    std::string archive = m_bytes.empty() ? "архива нет" : escapeText(m_name) + ", " + std::to_string(m_bytes.size()) + " байт";
+    std::string archive =
+        m_bytes.empty() ? "архива нет" : escapeText(m_name) + ", " + std::to_string(m_bytes.size()) + " байт";
     return "<h2>Резервные копии</h2>\n<p>Копии на компьютер " + state + "; " + archive +
            ". Включить: <code>POST /backup?on=1</code>.</p>\n"
            "<table><tr><th>Устройство</th><th>Архив</th><th>Итог</th><th>Ошибка</th></tr>\n" +

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/server_features.h"
+#include "backup/backup_now.h"
+#include "backup/report.h"
 #include "backup/state.h"
 #include "native/fake/fake_bridge.h"
 #include "testkit/http_server.h"
@@ -113,6 +117,43 @@ TEST_F(BackupSide, FolderChangeTellsWhatHappened) {
     fake::reset();
     chooseBackupDir(a, "");
     EXPECT_TRUE(fake::stateDocuments().empty());
+}
+
+// Under ThreadSanitizer this is the check that the folder has one lock.
+TEST_F(BackupSide, FolderChangeRacesTheLoop) {
+    const std::string archive(4096, 'z');
+    testkit::HttpServer server;
+    server.server().Post("/agent/backup", [&](const httplib::Request& req, httplib::Response& res) {
+        base::Json offer = {{"enabled", true},
+                            {"name", "b.zip"},
+                            {"size", archive.size()},
+                            {"url", "http://" + req.get_header_value("Host") + "/b.zip"}};
+        res.set_content(offer.dump(), "application/json");
+    });
+    server.server().Get("/b.zip", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(archive, "application/zip");
+    });
+    server.server().Post("/agent/backup/taken", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
+    });
+    server.start();
+    cfg.Server = server.url();
+    a.paired = true;
+    setServerFeatures({"backup"});
+
+    std::thread loop([this] {
+        for (int i = 0; i < 20; ++i) (void)backup::backupNow(cfg);
+    });
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 6; ++i) {
+        chosen.push_back(sandbox.path("папка " + std::to_string(i)));
+        chooseBackupDir(a, chosen.back());
+        a.push();
+    }
+    loop.join();
+    backup::waitForReports();
+    for (const auto& dir : chosen) EXPECT_EQ(testkit::slurp(dir + "/b.zip"), archive) << dir;
+    EXPECT_EQ(cfg.backupDir(), chosen.back());
 }
 
 }  // namespace

@@ -31,7 +31,13 @@ TEST(BackupBlock, FollowsTheDocument) {
     };
     const Case cases[] = {
         {"off", {{"on", false}}, false, true},
-        {"on", {{"on", true}, {"dir", longDir.toStdString()}, {"status", "Последняя копия 07.03 в 03:15: b.zip."}, {"busy", false}}, true, true},
+        {"on",
+         {{"on", true},
+          {"dir", longDir.toStdString()},
+          {"status", "Последняя копия 07.03 в 03:15: b.zip."},
+          {"busy", false}},
+         true,
+         true},
         {"busy", {{"on", true}, {"dir", "Папка: ~/Копии"}, {"status", ""}, {"busy", true}}, true, false},
     };
     for (const auto& c : cases) {
@@ -47,7 +53,8 @@ TEST(BackupBlock, FollowsTheDocument) {
     EXPECT_TRUE(ui.backupDir->text().startsWith("Папка: ~/"));
     EXPECT_TRUE(ui.backupDir->text().endsWith("Копии"));
     EXPECT_TRUE(ui.backupDir->text().contains(QChar(0x2026)));
-    EXPECT_LE(QFontMetrics(ui.backupDir->font()).horizontalAdvance(ui.backupDir->text()), ui.backupDir->width());
+    EXPECT_LE(QFontMetrics(ui.backupDir->font()).horizontalAdvance(ui.backupDir->text()),
+              ui.backupDir->width());
 }
 
 // Answers the folder dialog once it is up: choose dir, or cancel when dir is empty.
@@ -75,7 +82,8 @@ TEST(BackupBlock, ButtonAsksForAFolderAndHandsItOn) {
     QTemporaryDir root;
     const QString chosen = root.path() + "/Копии";
     ASSERT_TRUE(QDir().mkpath(chosen));
-    s.controller().apply(withBackup({{"on", true}, {"dir", "Папка: ~/Копии"}, {"status", ""}, {"busy", false}}));
+    s.controller().apply(
+        withBackup({{"on", true}, {"dir", "Папка: ~/Копии"}, {"status", ""}, {"busy", false}}));
 
     answerDialog("");
     s.controller().ui().backupButton->click();

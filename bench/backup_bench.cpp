@@ -38,7 +38,8 @@ const std::string& chunk() {
 
 std::string digestOf(size_t size) {
     base::Sha256 h;
-    for (size_t done = 0; done < size; done += kChunk) h.update(std::string_view(chunk()).substr(0, std::min(kChunk, size - done)));
+    for (size_t done = 0; done < size; done += kChunk)
+        h.update(std::string_view(chunk()).substr(0, std::min(kChunk, size - done)));
     return base::hexEncode(h.digest());
 }
 
@@ -46,18 +47,20 @@ class ArchiveServer {
 public:
     explicit ArchiveServer(size_t size) : m_size(size), m_sha(digestOf(size)) {
         m_http.Post("/agent/backup", [this](const httplib::Request&, httplib::Response& res) {
-            base::Json offer = {{"enabled", true}, {"name", "b.zip"}, {"size", m_size}, {"sha256", m_sha},
-                                {"url", url() + "/b.zip"}, {"keep", 1}};
+            base::Json offer = {{"enabled", true}, {"name", "b.zip"},         {"size", m_size},
+                                {"sha256", m_sha}, {"url", url() + "/b.zip"}, {"keep", 1}};
             res.set_content(offer.dump(), "application/json");
         });
-        m_http.Post("/agent/backup/taken",
-                    [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+        m_http.Post("/agent/backup/taken", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{}", "application/json");
+        });
         m_http.Get("/b.zip", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(m_size, "application/zip", [](size_t offset, size_t length, httplib::DataSink& sink) {
-                size_t at = offset % kChunk;
-                sink.write(chunk().data() + at, std::min(length, kChunk - at));
-                return true;
-            });
+            res.set_content_provider(m_size, "application/zip",
+                                     [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         size_t at = offset % kChunk;
+                                         sink.write(chunk().data() + at, std::min(length, kChunk - at));
+                                         return true;
+                                     });
         });
         m_port = m_http.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_http.listen_after_bind(); });
@@ -78,7 +81,8 @@ private:
 };
 
 std::string scratch() {
-    std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/tolvane-backup-bench";
+    std::string dir =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/tolvane-backup-bench";
     (void)base::mkdirAll(dir + "/home/.config");
     ::setenv("HOME", (dir + "/home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir + "/home/.config").c_str(), 1);
@@ -116,7 +120,8 @@ void BM_BackupNow(benchmark::State& state) {
 // The two tools' peaks come from /usr/bin/time: a child forked from this
 // process would start with this process's own peak.
 double toolPeakMiB(const std::string& command, const std::string& report) {
-    if (std::system(("/usr/bin/time -f %M -o '" + report + "' " + command + " > /dev/null").c_str()) != 0) return -1;
+    if (std::system(("/usr/bin/time -f %M -o '" + report + "' " + command + " > /dev/null").c_str()) != 0)
+        return -1;
     auto kib = base::readFile(report);
     return kib ? std::stod(*kib) / 1024.0 : -1;
 }
@@ -128,7 +133,8 @@ void BM_CurlAndSha256sum(benchmark::State& state) {
     const std::string file = dir + "/curl.zip";
     double curlPeak = 0, shaPeak = 0;
     for (auto _ : state) {
-        curlPeak = std::max(curlPeak, toolPeakMiB("curl -s -o '" + file + "' " + server.url() + "/b.zip", dir + "/t1"));
+        curlPeak = std::max(curlPeak,
+                            toolPeakMiB("curl -s -o '" + file + "' " + server.url() + "/b.zip", dir + "/t1"));
         shaPeak = std::max(shaPeak, toolPeakMiB("sha256sum '" + file + "'", dir + "/t2"));
         if (curlPeak < 0 || shaPeak < 0) state.SkipWithError("curl or sha256sum failed");
     }
@@ -140,5 +146,15 @@ void BM_CurlAndSha256sum(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BackupNow)->Arg(64 << 20)->Arg(1 << 30)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_CurlAndSha256sum)->Arg(64 << 20)->Arg(1 << 30)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BackupNow)
+    ->Arg(64 << 20)
+    ->Arg(1 << 30)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_CurlAndSha256sum)
+    ->Arg(64 << 20)
+    ->Arg(1 << 30)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();

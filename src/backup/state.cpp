@@ -1,6 +1,6 @@
 #include "backup/state.h"
 
-#include <atomic>
+#include <mutex>
 
 #include "backup/hooks.h"
 #include "base/files.h"
@@ -11,8 +11,16 @@
 namespace backup {
 namespace {
 
-std::atomic<std::shared_ptr<const backupState>>& snapshot() {
-    static std::atomic<std::shared_ptr<const backupState>> s;
+// Replaced whole; the lock covers only the pointer swap, so push never
+// waits behind a save. (libstdc++ 12's atomic<shared_ptr> locks in a way the
+// thread sanitizer cannot follow.)
+struct Snapshot {
+    std::mutex mu;
+    std::shared_ptr<const backupState> state;
+};
+
+Snapshot& snapshot() {
+    static Snapshot s;
     return s;
 }
 
@@ -68,17 +76,24 @@ void save(const backupState& s) {
     base::Error err = base::mkdirAll(core::appDir(), 0700);
     if (err.ok()) err = base::writeFileAtomic(backupStatePath(), base::writeJsonIndented(toJson(s)), 0600);
     if (err) base::logf("копия: состояние не записано: %v", err);
-    snapshot().store(std::make_shared<const backupState>(s));
+    auto fresh = std::make_shared<const backupState>(s);
+    {
+        std::lock_guard lock(snapshot().mu);
+        snapshot().state = std::move(fresh);
+    }
     hooks().stateChanged();
 }
 
 std::shared_ptr<const backupState> backupSnapshot() {
-    auto current = snapshot().load();
-    if (current) return current;
+    {
+        std::lock_guard lock(snapshot().mu);
+        if (snapshot().state) return snapshot().state;
+    }
     auto loaded = std::make_shared<const backupState>(loadBackupState());
+    std::lock_guard lock(snapshot().mu);
     // A save that came in meanwhile is newer than the file we read.
-    if (snapshot().compare_exchange_strong(current, loaded)) return loaded;
-    return current;
+    if (!snapshot().state) snapshot().state = std::move(loaded);
+    return snapshot().state;
 }
 
 }  // namespace backup

@@ -2,6 +2,7 @@
 #include "app/desktop_start.h"
 #include "app/pair_command.h"
 #include "app/test_command.h"
+#include "backup/commands.h"
 #include "core/launch.h"
 #include "drop/drop_cli.h"
 #include "install/commands.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     entry.commands["list"] = printers::listCommand;
     entry.commands["pair"] = app::pairCommand;
     entry.commands["update"] = update::updateCommand;
+    entry.commands["backup"] = backup::backupCommand;
+    entry.commands["backup-dir"] = backup::backupDirCommand;
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;
     entry.commands["test"] = app::testUsage;  // reached only without a printer ID

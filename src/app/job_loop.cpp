@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/hooks.h"
 #include "app/job.h"
 #include "app/login_item.h"
@@ -111,6 +112,7 @@ void App::startAgent() {
     tasks.spawn([this] { poll(); });
     tasks.spawn([this] { ensureAutostart(*this); });
     startUpdater(*cfg);
+    startBackups(*this);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
     hooks().showNotice.set(showNoticeNatively);

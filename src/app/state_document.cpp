@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/drop_side.h"
 #include "app/server_features.h"
 #include "core/build_settings.h"
@@ -112,6 +113,7 @@ base::OrderedJson App::stateDocument() {
         doc["select"] = selectID;
         selectID.clear();
     }
+    doc["backup"] = backupUI(*this);
     doc["chat"] = support::chatView(paired, featureOn("chat"));
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;

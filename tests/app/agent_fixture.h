@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/claim.h"
+#include "backup/backup_now.h"
 #include "base/clock.h"
 #include "core/server.h"
 #include "demo_service.h"
@@ -47,6 +48,10 @@ protected:
         cfg.Network = std::vector<std::string>{printerAddress()};
         a.cfg = &cfg;
         a.supportLoops = false;
+        // The backup loop starts once per process and would add its own
+        // sleeper to the job loop's, which these tests count: the fixture
+        // takes that one start (the backup tests run the loop itself).
+        backup::startBackupLoop(cfg, {.spawn = [](std::function<void()>) {}, .sleep = {}, .offered = {}});
     }
     ~AgentFixture() override {
         a.tasks.stop();

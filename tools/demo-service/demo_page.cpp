@@ -79,9 +79,9 @@ std::string Service::page(const std::string& host) const {
            jobRows(list) +
            "</table>\n"
            "<h2>Принтеры агента</h2>\n<table><tr><th>ID</th><th>Вид</th><th>Имя</th></tr>\n" +
-           printerRows(seen) +
-           "</table>\n<p>Поставить задание: <code>curl --data-binary @label.tspl 'http://" +
-           escapeHtml(host) + "/jobs?printer=ID'</code></p>\n</body></html>\n";
+           printerRows(seen) + "</table>\n" + backup.pageSection() +
+           "<p>Поставить задание: <code>curl --data-binary @label.tspl 'http://" + escapeHtml(host) +
+           "/jobs?printer=ID'</code></p>\n</body></html>\n";
 }
 
 }  // namespace demo

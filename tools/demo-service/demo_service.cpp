@@ -80,6 +80,10 @@ void Service::install(httplib::Server& server) {
     server.Post(R"(/agent/jobs/(.+)/result)", [this](const auto& req, auto& res) { result(req, res); });
     server.Post("/agent/settings", [this](const auto& req, auto& res) { agentSettings(req, res); });
     server.Post("/agent/printer", [this](const auto& req, auto& res) { savePrinter(req, res); });
+    backup.install(server, [this](const httplib::Request& req) {
+        std::lock_guard lock(m_mu);
+        return deviceOf(req);
+    });
     server.Post("/jobs", [this](const auto& req, auto& res) { submit(req, res); });
     server.Get("/jobs", [this](const httplib::Request&, httplib::Response& res) {
         base::Json list = base::Json::array();
@@ -249,6 +253,7 @@ base::Json Service::pollAnswer() {
     }
     body["settings"] = m_settings.empty() ? base::Json(nullptr) : m_settings;
     body["features"] = m_options.features;
+    if (backup.on()) body["features"].push_back("backup");
     return body;
 }
 

@@ -16,6 +16,7 @@
 #include <httplib.h>
 
 #include "base/json.h"
+#include "demo_backup.h"
 
 namespace demo {
 
@@ -65,6 +66,9 @@ public:
 
     // The people's page; host is the address people reach the service at.
     std::string page(const std::string& host) const;
+
+    // The backup side; it adds "backup" to the features while switched on.
+    BackupSide backup;
 
 private:
     base::Json pollAnswer();

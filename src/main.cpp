@@ -3,6 +3,7 @@
 #include "app/pair_command.h"
 #include "app/test_command.h"
 #include "core/launch.h"
+#include "doctor/doctor_command.h"
 #include "drop/drop_cli.h"
 #include "native_areas.h"
 #include "printers/list_command.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     core::Entrypoints entry;
     entry.runApp = app::runApp;
     entry.commands["list"] = printers::listCommand;
+    entry.commands["doctor"] = doctor::doctorCommand;
     entry.commands["pair"] = app::pairCommand;
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;

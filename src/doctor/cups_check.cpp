@@ -12,8 +12,8 @@
 namespace doctor {
 namespace {
 
-using printers::ToolOutput;
 using printers::runTool;
+using printers::ToolOutput;
 
 const char* const kScheduler = "планировщик печати CUPS";
 const char* const kQueue = "очередь CUPS";
@@ -50,8 +50,7 @@ std::optional<Finding> queueGone(std::string_view id, std::string_view queue) {
     if (r.error) return std::nullopt;
     for (const auto& name : printers::parseQueues(r.out))
         if (name == queue) return std::nullopt;
-    return fault(std::string(id), kQueue, printers::goneQueue(queue).text(),
-                 kChooseListed,
+    return fault(std::string(id), kQueue, printers::goneQueue(queue).text(), kChooseListed,
                  "lpstat -e: очереди нет в списке");
 }
 
@@ -81,7 +80,8 @@ Finding accepting(std::string_view id, std::string_view queue) {
 
 std::string ageText(base::Duration age) {
     auto minutes = std::chrono::duration_cast<std::chrono::minutes>(age).count();
-    if (minutes < 1) return base::format("%d с", std::chrono::duration_cast<std::chrono::seconds>(age).count());
+    if (minutes < 1)
+        return base::format("%d с", std::chrono::duration_cast<std::chrono::seconds>(age).count());
     if (minutes < 120) return base::format("%d мин", minutes);
     return base::format("%d ч", minutes / 60);
 }

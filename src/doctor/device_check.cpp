@@ -46,14 +46,16 @@ std::vector<Finding> checkDevice(const printers::PrinterInfo& p) {
     if (::stat(path.c_str(), &st) != 0) {
         int err = errno;
         if (err == ENOENT)
-            return {fault(p.ID, kDevice, base::format("Файла устройства %s нет: принтер отключён или выключен", path),
+            return {fault(p.ID, kDevice,
+                          base::format("Файла устройства %s нет: принтер отключён или выключен", path),
                           "Подключите принтер кабелем USB и включите его, затем обновите список принтеров",
                           errnoText("stat", err))};
-        return {fault(p.ID, kDevice, base::format("Файл устройства %s недоступен: %s", path, std::strerror(err)),
+        return {fault(p.ID, kDevice,
+                      base::format("Файл устройства %s недоступен: %s", path, std::strerror(err)),
                       "Подключите принтер заново и обновите список принтеров", errnoText("stat", err))};
     }
-    const std::string mode = base::format("режим %04o, владелец %d:%s", st.st_mode & 07777, st.st_uid,
-                                          groupName(st.st_gid));
+    const std::string mode =
+        base::format("режим %04o, владелец %d:%s", st.st_mode & 07777, st.st_uid, groupName(st.st_gid));
     if (!S_ISCHR(st.st_mode))
         return {fault(p.ID, kDevice,
                       base::format("%s — %s, а не устройство принтера: печатать в него нельзя", path,

@@ -43,8 +43,8 @@ TEST(DeviceFile, Causes) {
     std::vector<Case> cases = {
         {missing, Verdict::Fault, "Файла устройства " + missing + " нет: принтер отключён или выключен",
          "Подключите принтер кабелем USB и включите его, затем обновите список принтеров"},
-        {fifo, Verdict::Fault, fifo + " — именованный канал, а не устройство принтера: печатать в него нельзя",
-         chooseAgain},
+        {fifo, Verdict::Fault,
+         fifo + " — именованный канал, а не устройство принтера: печатать в него нельзя", chooseAgain},
         {file, Verdict::Fault, file + " — обычный файл, а не устройство принтера: печатать в него нельзя",
          chooseAgain},
     };
@@ -70,10 +70,11 @@ TEST(DeviceFile, NoWritePermissionNamesTheGroup) {
     ASSERT_FALSE(node.empty());
     ASSERT_TRUE(base::mkdirAll(home, 0777).ok());
     ::chown(home.c_str(), kNobody, kNobody);
-    auto r = testkit::runChild("/usr/bin/setpriv",
-                               {"--reuid=65534", "--regid=65534", "--clear-groups", testkit::agentPath(), "doctor",
-                                "--json", "dev:" + node},
-                               {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "ZENTREL_USB_DIRECT=0"});
+    auto r =
+        testkit::runChild("/usr/bin/setpriv",
+                          {"--reuid=65534", "--regid=65534", "--clear-groups", testkit::agentPath(), "doctor",
+                           "--json", "dev:" + node},
+                          {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "ZENTREL_USB_DIRECT=0"});
     EXPECT_EQ(r.status, 1) << r.err;
     auto json = base::parseJson(r.out);
     ASSERT_TRUE(json.has_value()) << r.out;
@@ -81,7 +82,8 @@ TEST(DeviceFile, NoWritePermissionNamesTheGroup) {
     const auto& f = (*json)[0];
     EXPECT_EQ(f["verdict"], "fault");
     EXPECT_EQ(f["problem"], "Нет права записи в " + node + ": устройство принадлежит группе lp");
-    EXPECT_EQ(f["fix"], "Добавьте пользователя в группу lp (sudo usermod -aG lp nobody) и войдите в систему заново");
+    EXPECT_EQ(f["fix"],
+              "Добавьте пользователя в группу lp (sudo usermod -aG lp nobody) и войдите в систему заново");
 }
 
 }  // namespace

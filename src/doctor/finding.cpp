@@ -10,14 +10,14 @@ Finding passed(std::string printerID, std::string check, std::string evidence) {
 
 Finding warning(std::string printerID, std::string check, std::string problem, std::string fix,
                 std::string evidence) {
-    return {std::move(printerID), std::move(check), Verdict::Warning, std::move(problem), std::move(fix),
-            std::move(evidence)};
+    return {std::move(printerID), std::move(check), Verdict::Warning,
+            std::move(problem),   std::move(fix),   std::move(evidence)};
 }
 
 Finding fault(std::string printerID, std::string check, std::string problem, std::string fix,
               std::string evidence) {
-    return {std::move(printerID), std::move(check), Verdict::Fault, std::move(problem), std::move(fix),
-            std::move(evidence)};
+    return {std::move(printerID), std::move(check), Verdict::Fault,
+            std::move(problem),   std::move(fix),   std::move(evidence)};
 }
 
 const char* verdictWord(Verdict v) {

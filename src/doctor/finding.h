@@ -13,7 +13,7 @@ enum class Verdict { Ok, Warning, Fault };
 
 struct Finding {
     std::string PrinterID;
-    std::string Check;     // what was checked, for people
+    std::string Check;  // what was checked, for people
     Verdict verdict = Verdict::Ok;
     std::string Problem;   // one line: what is wrong ("" when ok)
     std::string Fix;       // one line: what to do ("" when ok)

@@ -27,10 +27,10 @@ const StatusBit kBits[8] = {
     {"принтер на паузе", "Нажмите на принтере кнопку паузы (FEED или PAUSE), чтобы продолжить печать"},
     {"", ""},  // printing: busy, not a fault
     {"открыта крышка", "Закройте крышку принтера до щелчка"},
-    {"ошибка принтера", "Выключите и включите принтер; если ошибка останется, посмотрите индикатор на принтере"},
+    {"ошибка принтера",
+     "Выключите и включите принтер; если ошибка останется, посмотрите индикатор на принтере"},
 };
 constexpr uint8_t kPrintingBit = 1u << 5;
-
 
 std::string meanings(uint8_t status, const char* StatusBit::*field) {
     std::string out;
@@ -46,19 +46,20 @@ std::string meanings(uint8_t status, const char* StatusBit::*field) {
 
 Finding connectFinding(const printers::PrinterInfo& p, const printers::TcpProbe& probe) {
     const std::string address = printers::withDefaultPort(p.Name);
-    const std::string evidence = probe.err ? base::format("errno %d (%s): %s", probe.err,
-                                                          std::strerror(probe.err), probe.error.text())
-                                           : probe.error.text();
+    const std::string evidence =
+        probe.err ? base::format("errno %d (%s): %s", probe.err, std::strerror(probe.err), probe.error.text())
+                  : probe.error.text();
     switch (probe.err) {
         case ECONNREFUSED:
-            return fault(p.ID, kConnection,
-                         base::format("Принтер %s отклоняет подключение: на этом порту не принимают печать",
-                                      address),
-                         "Проверьте адрес и порт принтера (обычно 9100) в его настройках и перезапустите принтер",
-                         evidence);
+            return fault(
+                p.ID, kConnection,
+                base::format("Принтер %s отклоняет подключение: на этом порту не принимают печать", address),
+                "Проверьте адрес и порт принтера (обычно 9100) в его настройках и перезапустите принтер",
+                evidence);
         case ETIMEDOUT:
             return fault(p.ID, kConnection, base::format("Принтер %s не ответил за 5 секунд", address),
-                         "Проверьте, что принтер включён и подключён к той же сети, что и компьютер", evidence);
+                         "Проверьте, что принтер включён и подключён к той же сети, что и компьютер",
+                         evidence);
         case EHOSTUNREACH:
         case ENETUNREACH:
             return fault(p.ID, kConnection, base::format("Нет пути по сети к принтеру %s", address),
@@ -88,10 +89,11 @@ std::vector<Finding> checkNetwork(const printers::PrinterInfo& p) {
     std::vector<Finding> out = {
         passed(p.ID, kConnection, "подключение к " + printers::withDefaultPort(p.Name) + " установлено")};
     if (probe.closed) {
-        out.push_back(fault(p.ID, kStatus,
-                            base::format("Принтер %s сразу разрывает соединение", printers::withDefaultPort(p.Name)),
-                            "Выключите и включите принтер; проверьте, что печать по этому порту на нём включена",
-                            "соединение закрыто принтером до ответа на ESC ! ?"));
+        out.push_back(
+            fault(p.ID, kStatus,
+                  base::format("Принтер %s сразу разрывает соединение", printers::withDefaultPort(p.Name)),
+                  "Выключите и включите принтер; проверьте, что печать по этому порту на нём включена",
+                  "соединение закрыто принтером до ответа на ESC ! ?"));
         return out;
     }
     if (language == "tspl") out.push_back(statusFinding(p.ID, probe.status));

@@ -26,7 +26,9 @@ struct Expect {
 // small steps while the check waits, so its time limits pass without sleeping.
 std::vector<Finding> examine(const std::string& address) {
     base::FakeClock clock;
-    auto run = std::async(std::launch::async, [&] { return checkNetwork({"tcp:" + address, "tcp", address}); });
+    auto run = std::async(std::launch::async, [&] {
+        return checkNetwork({"tcp:" + address, "tcp", address});
+    });
     while (run.wait_for(20ms) != std::future_status::ready) clock.advance(100ms);
     return run.get();
 }
@@ -59,9 +61,13 @@ TEST(NetworkPrinter, Causes) {
     };
     const Case cases[] = {
         {"ready", printer(vprinter::Behaviour::Normal, 0x00),
-         [](const std::string&) { return Expect{Verdict::Ok, "", ""}; }},
+         [](const std::string&) {
+             return Expect{Verdict::Ok, "", ""};
+         }},
         {"printing", printer(vprinter::Behaviour::Normal, 0x20),
-         [](const std::string&) { return Expect{Verdict::Ok, "", ""}; }},
+         [](const std::string&) {
+             return Expect{Verdict::Ok, "", ""};
+         }},
         {"head open", printer(vprinter::Behaviour::Normal, 0x01),
          [](const std::string&) {
              return Expect{Verdict::Fault, "Принтер сообщает «head open»: открыта печатающая головка",
@@ -85,9 +91,10 @@ TEST(NetworkPrinter, Causes) {
          }},
         {"cover open and out of paper", printer(vprinter::Behaviour::Normal, 0x44),
          [](const std::string&) {
-             return Expect{Verdict::Fault,
-                           "Принтер сообщает «out of paper, cover open»: закончились этикетки, открыта крышка",
-                           "Вставьте новый рулон этикеток и закройте крышку. Закройте крышку принтера до щелчка"};
+             return Expect{
+                 Verdict::Fault,
+                 "Принтер сообщает «out of paper, cover open»: закончились этикетки, открыта крышка",
+                 "Вставьте новый рулон этикеток и закройте крышку. Закройте крышку принтера до щелчка"};
          }},
         {"other error", printer(vprinter::Behaviour::Normal, 0x80),
          [](const std::string&) {
@@ -102,17 +109,16 @@ TEST(NetworkPrinter, Causes) {
          }},
         {"refusing: resets the connection", printer(vprinter::Behaviour::Refuse, 0x00),
          [](const std::string& a) {
-             return Expect{Verdict::Fault, "Принтер " + a + " сразу разрывает соединение",
-                           "Выключите и включите принтер; проверьте, что печать по этому порту на нём включена"};
+             return Expect{
+                 Verdict::Fault, "Принтер " + a + " сразу разрывает соединение",
+                 "Выключите и включите принтер; проверьте, что печать по этому порту на нём включена"};
          }},
         {"nobody listens",
-         [](const std::function<void(const std::string&)>& check) {
-             check(testing::closedAddress());
-         },
+         [](const std::function<void(const std::string&)>& check) { check(testing::closedAddress()); },
          [](const std::string& a) {
-             return Expect{Verdict::Fault,
-                           "Принтер " + a + " отклоняет подключение: на этом порту не принимают печать",
-                           "Проверьте адрес и порт принтера (обычно 9100) в его настройках и перезапустите принтер"};
+             return Expect{
+                 Verdict::Fault, "Принтер " + a + " отклоняет подключение: на этом порту не принимают печать",
+                 "Проверьте адрес и порт принтера (обычно 9100) в его настройках и перезапустите принтер"};
          }},
         {"connect times out",
          [](const std::function<void(const std::string&)>& check) {

@@ -18,7 +18,8 @@ struct Block {
 std::vector<Block> blocksOf(const std::vector<Finding>& findings) {
     std::vector<Block> blocks;
     for (const auto& f : findings) {
-        auto it = std::find_if(blocks.begin(), blocks.end(), [&](const Block& b) { return b.printerID == f.PrinterID; });
+        auto it = std::find_if(blocks.begin(), blocks.end(),
+                               [&](const Block& b) { return b.printerID == f.PrinterID; });
         if (it == blocks.end()) it = blocks.insert(blocks.end(), Block{f.PrinterID, {}, Verdict::Ok});
         it->findings.push_back(f);
         it->worst = std::max(it->worst, f.verdict);
@@ -76,7 +77,8 @@ std::string blockText(const Block& b) {
 
 std::string reportText(const std::vector<Finding>& findings) {
     if (findings.empty())
-        return "Принтеры не найдены: подключите и включите принтер, затем проверьте «Настройки» → «Принтеры».\n";
+        return "Принтеры не найдены: подключите и включите принтер, затем проверьте «Настройки» → "
+               "«Принтеры».\n";
     std::string out;
     for (const auto& b : blocksOf(findings)) {
         if (!out.empty()) out += "\n";

@@ -19,7 +19,8 @@ struct Answer {
 
 Answer askNative(const printers::usbIface& iface) {
     char node[64] = {}, driver[64] = {};
-    auto status = static_cast<uint32_t>(zt_usb_check(iface.VID, iface.PID, iface.Num, iface.Location, node, driver));
+    auto status =
+        static_cast<uint32_t>(zt_usb_check(iface.VID, iface.PID, iface.Num, iface.Location, node, driver));
     node[63] = driver[63] = 0;
     return {status, node, driver};
 }
@@ -36,15 +37,15 @@ Finding noPermission(const std::string& id, const Answer& a) {
     const bool known = !a.node.empty() && ::stat(a.node.c_str(), &st) == 0;
     const std::string group = known && st.st_gid != 0 ? groupName(st.st_gid) : "lp";
     const std::string rule = installedRule();
-    const std::string why = rule.empty()
-                                ? base::format("правило udev из комплекта агента не установлено, а пользователь "
-                                               "%s не в группе %s",
-                                               userName(), group)
-                                : base::format("правило %s есть, но пользователь %s не в группе %s", rule,
-                                               userName(), group);
-    const std::string mode = known ? base::format("; режим %04o, группа %s", st.st_mode & 07777,
-                                                  groupName(st.st_gid))
-                                   : "";
+    const std::string why =
+        rule.empty()
+            ? base::format(
+                  "правило udev из комплекта агента не установлено, а пользователь "
+                  "%s не в группе %s",
+                  userName(), group)
+            : base::format("правило %s есть, но пользователь %s не в группе %s", rule, userName(), group);
+    const std::string mode =
+        known ? base::format("; режим %04o, группа %s", st.st_mode & 07777, groupName(st.st_gid)) : "";
     return fault(id, kAccess, base::format("Нет доступа к USB-принтеру %s: %s", a.node, why),
                  base::format("Установите правило: sudo install -m 0644 60-tolvane-usb-printers.rules "
                               "/etc/udev/rules.d/ (см. packaging/udev/README.md) и переподключите принтер, "
@@ -54,14 +55,14 @@ Finding noPermission(const std::string& id, const Answer& a) {
 }
 
 Finding heldByUsblp(const std::string& id, const Answer& a) {
-    const std::string instead = a.node.empty() ? "файл устройства /dev/usb/lp…"
-                                               : base::format("«dev:%s»", a.node);
-    return warning(id, kAccess,
-                   "Принтер занят драйвером ядра usblp: агент отнимет его на время печати, а другие "
-                   "программы в это время его потеряют",
-                   base::format("Печатайте на этот же принтер как на файл устройства: выберите в агенте %s",
-                                instead),
-                   evidence(a));
+    const std::string instead =
+        a.node.empty() ? "файл устройства /dev/usb/lp…" : base::format("«dev:%s»", a.node);
+    return warning(
+        id, kAccess,
+        "Принтер занят драйвером ядра usblp: агент отнимет его на время печати, а другие "
+        "программы в это время его потеряют",
+        base::format("Печатайте на этот же принтер как на файл устройства: выберите в агенте %s", instead),
+        evidence(a));
 }
 
 Finding heldByProgram(const std::string& id, const Answer& a) {

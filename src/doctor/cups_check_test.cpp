@@ -57,7 +57,8 @@ protected:
 };
 
 TEST_F(CupsQueues, Causes) {
-    testing::RunningPrinter printer(box, vprinter::Behaviour::Normal), stalled(box, vprinter::Behaviour::Stall);
+    testing::RunningPrinter printer(box, vprinter::Behaviour::Normal),
+        stalled(box, vprinter::Behaviour::Stall);
     ASSERT_TRUE(printer.ok() && stalled.ok());
     struct Case {
         std::string queue;
@@ -100,7 +101,8 @@ TEST_F(CupsQueues, Causes) {
          [&] { addQueue("Ppd", printer.address(), generic); },
          {Verdict::Warning,
           "У очереди \"Ppd\" есть драйвер: принтер этикеток может получить картинку вместо команд TSPL/ZPL",
-          "Создайте очередь без драйвера для того же принтера и выберите её в агенте: sudo lpadmin -p Ppd_raw -E "
+          "Создайте очередь без драйвера для того же принтера и выберите её в агенте: sudo lpadmin -p "
+          "Ppd_raw -E "
           "-v socket://" +
               printer.address()},
          nullptr},
@@ -115,7 +117,8 @@ TEST_F(CupsQueues, Causes) {
          nullptr},
         {"Fine",
          [&] { cups->stop(); },
-         {Verdict::Fault, "Планировщик печати CUPS не запущен", "Запустите его: sudo systemctl enable --now cups"},
+         {Verdict::Fault, "Планировщик печати CUPS не запущен",
+          "Запустите его: sudo systemctl enable --now cups"},
          nullptr},
     };
     for (const auto& c : cases) {

@@ -32,6 +32,12 @@ const StatusBit kBits[8] = {
 };
 constexpr uint8_t kPrintingBit = 1u << 5;
 
+Finding resetFinding(const printers::PrinterInfo& p, const char* check, const std::string& evidence) {
+    return fault(
+        p.ID, check, base::format("Принтер %s сразу разрывает соединение", printers::withDefaultPort(p.Name)),
+        "Выключите и включите принтер; проверьте, что печать по этому порту на нём включена", evidence);
+}
+
 std::string meanings(uint8_t status, const char* StatusBit::*field) {
     std::string out;
     for (int bit = 0; bit < 8; ++bit) {
@@ -50,6 +56,10 @@ Finding connectFinding(const printers::PrinterInfo& p, const printers::TcpProbe&
         probe.err ? base::format("errno %d (%s): %s", probe.err, std::strerror(probe.err), probe.error.text())
                   : probe.error.text();
     switch (probe.err) {
+        // On loopback the printer's reset can overtake the end of the connect.
+        case ECONNRESET:
+        case EPIPE:
+            return resetFinding(p, kConnection, evidence);
         case ECONNREFUSED:
             return fault(
                 p.ID, kConnection,

@@ -32,9 +32,12 @@ std::vector<Block> blocksOf(const std::vector<Finding>& findings) {
     return blocks;
 }
 
+// IDs without a colon are the doctor's own blocks: the agent and the CUPS scheduler.
 std::string heading(const std::string& id) {
+    if (id.empty()) return "Агент Tolvane";
+    if (id == "cups") return "Печать через CUPS";
     auto split = printers::splitID(id);
-    if (!split) return id.empty() ? std::string("Агент Tolvane") : id;
+    if (!split) return id;
     std::string title = printers::printerTitle(id, split->scheme, split->rest);
     return title == id ? id : base::format("%s (%s)", title, id);
 }

@@ -36,10 +36,8 @@ namespace usb = testkit::usb;
 
 const std::string kPrinterID = "usb:VID_0483&PID_5743#@01200000";
 
-const usb::Device kPrinter{"/devices/pci0000:00/usb1/1-2", 1, 2, 0x0483, 0x5743, 0, {{0, 7, {usb::kBulkOut}}},
-                           "",
-                           "Xprinter",
-                           "XP-365B"};
+const usb::Device kPrinter{"/devices/pci0000:00/usb1/1-2", 1,  2,          0x0483,   0x5743, 0,
+                           {{0, 7, {usb::kBulkOut}}},      "", "Xprinter", "XP-365B"};
 
 // A process holding the printer's node open under a name of its choosing.
 class NodeHolder {
@@ -82,7 +80,8 @@ class EmulatedPrinter : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* wrapper = std::getenv("TOLVANE_UMOCKDEV_WRAPPER");
-        if (!wrapper || ::geteuid() != 0) GTEST_SKIP() << "needs umockdev-wrapper and root (to run as nobody)";
+        if (!wrapper || ::geteuid() != 0)
+            GTEST_SKIP() << "needs umockdev-wrapper and root (to run as nobody)";
         m_wrapper = wrapper;
         ::chmod(box.root().c_str(), 0711);
     }
@@ -102,7 +101,8 @@ protected:
     }
     void add(const std::string& text) {
         GError* error = nullptr;
-        ASSERT_TRUE(umockdev_testbed_add_from_string(m_bed, text.c_str(), &error)) << (error ? error->message : "");
+        ASSERT_TRUE(umockdev_testbed_add_from_string(m_bed, text.c_str(), &error))
+            << (error ? error->message : "");
     }
     // umockdev answers a node's ioctls through a socket of its own; another
     // user must be able to connect to reach the node's permission check.
@@ -122,12 +122,14 @@ protected:
             const std::string home = box.path("nobody");
             (void)::mkdir(home.c_str(), 0777);
             ::chmod(home.c_str(), 0777);
-            args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+            args.insert(args.begin(),
+                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         }
-        auto r = testkit::runChild(m_wrapper, args,
-                                   {"ZENTREL_USB_DIRECT=1", "CUPS_SERVER=" + box.path("no-cups.sock"),
-                                    asNobody ? "HOME=" + box.path("nobody") : "HOME=" + box.home(),
-                                    asNobody ? "XDG_CONFIG_HOME=" + box.path("nobody") : "XDG_CONFIG_HOME=" + box.configHome()});
+        auto r = testkit::runChild(
+            m_wrapper, args,
+            {"ZENTREL_USB_DIRECT=1", "CUPS_SERVER=" + box.path("no-cups.sock"),
+             asNobody ? "HOME=" + box.path("nobody") : "HOME=" + box.home(),
+             asNobody ? "XDG_CONFIG_HOME=" + box.path("nobody") : "XDG_CONFIG_HOME=" + box.configHome()});
         auto json = base::parseJson(r.out);
         EXPECT_TRUE(json.has_value() && json->size() == 1) << r.out << r.err;
         return json && !json->empty() ? (*json)[0] : base::Json::object();
@@ -140,9 +142,10 @@ protected:
 
 TEST_F(EmulatedPrinter, Causes) {
     const std::string node = usb::usbfsNode(kPrinter);
-    const std::string why = installedRule().empty()
-                                ? "правило udev из комплекта агента не установлено, а пользователь nobody не в группе lp"
-                                : "правило " + installedRule() + " есть, но пользователь nobody не в группе lp";
+    const std::string why =
+        installedRule().empty()
+            ? "правило udev из комплекта агента не установлено, а пользователь nobody не в группе lp"
+            : "правило " + installedRule() + " есть, но пользователь nobody не в группе lp";
     std::unique_ptr<NodeHolder> holder;
     struct Case {
         const char* name;
@@ -156,14 +159,16 @@ TEST_F(EmulatedPrinter, Causes) {
         {"node without permission", kPrinterID, [&] { ::chmod(nodeFile().c_str(), 0600); }, true, "fault",
          "Нет доступа к USB-принтеру " + node + ": " + why,
          "Установите правило: sudo install -m 0644 60-tolvane-usb-printers.rules /etc/udev/rules.d/ (см. "
-         "packaging/udev/README.md) и переподключите принтер, или sudo usermod -aG lp nobody и войдите заново"},
+         "packaging/udev/README.md) и переподключите принтер, или sudo usermod -aG lp nobody и войдите "
+         "заново"},
         {"bound to usblp", kPrinterID,
          [&] {
              add(usb::interfaceRecord(kPrinter, 0, "usblp"));
              add(usb::usblpRecord(kPrinter, 0, "lp0"));
          },
          false, "warning",
-         "Принтер занят драйвером ядра usblp: агент отнимет его на время печати, а другие программы в это время "
+         "Принтер занят драйвером ядра usblp: агент отнимет его на время печати, а другие программы в это "
+         "время "
          "его потеряют",
          "Печатайте на этот же принтер как на файл устройства: выберите в агенте «dev:/dev/usb/lp0»"},
         {"held by ipp-usb", kPrinterID,
@@ -173,7 +178,8 @@ TEST_F(EmulatedPrinter, Causes) {
              holder = std::make_unique<NodeHolder>(m_wrapper, box.path("ipp-usb"), node);
              ASSERT_TRUE(holder->ready("ipp-usb"));
          },
-         false, "fault", "", "Отключите службу ipp-usb: sudo systemctl disable --now ipp-usb, затем переподключите принтер"},
+         false, "fault", "",
+         "Отключите службу ipp-usb: sudo systemctl disable --now ipp-usb, затем переподключите принтер"},
         {"not connected", "usb:VID_0483&PID_5743#@01900000", [] {}, false, "fault",
          "USB-принтер не найден: отключён, выключен или подключён в другое гнездо",
          "Подключите принтер кабелем USB, включите его и обновите список принтеров"},
@@ -186,7 +192,8 @@ TEST_F(EmulatedPrinter, Causes) {
         base::Json f = examine(c.id, c.asNobody);
         EXPECT_EQ(f.value("verdict", ""), c.verdict);
         const std::string problem =
-            holder ? "Принтер занят другой программой: ipp-usb (PID " + std::to_string(holder->pid()) + ")" : c.problem;
+            holder ? "Принтер занят другой программой: ipp-usb (PID " + std::to_string(holder->pid()) + ")"
+                   : c.problem;
         EXPECT_EQ(f.value("problem", ""), problem);
         EXPECT_EQ(f.value("fix", ""), c.fix);
         holder.reset();

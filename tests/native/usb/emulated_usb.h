@@ -34,7 +34,8 @@ inline std::vector<uint8_t> descriptors(uint16_t vid, uint16_t pid, uint8_t devi
     out.insert(out.end(), {0x00, 0x01, 1, 2, 3, 1});
     std::vector<uint8_t> body;
     for (const auto& i : interfaces) {
-        body.insert(body.end(), {9, 4, i.number, 0, static_cast<uint8_t>(i.endpoints.size()), i.cls, 1, 2, 0});
+        body.insert(body.end(),
+                    {9, 4, i.number, 0, static_cast<uint8_t>(i.endpoints.size()), i.cls, 1, 2, 0});
         for (const auto& e : i.endpoints) body.insert(body.end(), {7, 5, e.address, e.attributes, 64, 0, 0});
     }
     out.insert(out.end(), {9, 2});
@@ -79,8 +80,8 @@ inline std::string deviceRecord(const Device& d) {
     std::string text = "P: " + d.path + "\nN: " + node + "\nE: DEVNAME=/dev/" + node +
                        "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: BUSNUM=" + std::to_string(d.bus) +
                        "\nE: DEVNUM=" + std::to_string(d.dev) + "\nA: busnum=" + std::to_string(d.bus) +
-                       "\nA: devnum=" + std::to_string(d.dev) + "\nA: idVendor=" + vid + "\nA: idProduct=" + pid +
-                       "\nA: bConfigurationValue=1\nA: speed=480\n";
+                       "\nA: devnum=" + std::to_string(d.dev) + "\nA: idVendor=" + vid +
+                       "\nA: idProduct=" + pid + "\nA: bConfigurationValue=1\nA: speed=480\n";
     if (!d.serial.empty()) text += "A: serial=" + d.serial + "\n";
     if (!d.manufacturer.empty()) text += "A: manufacturer=" + d.manufacturer + "\n";
     if (!d.product.empty()) text += "A: product=" + d.product + "\n";
@@ -98,7 +99,8 @@ inline std::string interfacePath(const Device& d, int number) {
 inline std::string interfaceRecord(const Device& d, int number, const std::string& driver) {
     std::string text = "P: " + interfacePath(d, number) + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n" +
                        "A: bInterfaceNumber=0" + std::to_string(number) + "\n";
-    if (!driver.empty()) text += "E: DRIVER=" + driver + "\nL: driver=../../../../../../bus/usb/drivers/" + driver + "\n";
+    if (!driver.empty())
+        text += "E: DRIVER=" + driver + "\nL: driver=../../../../../../bus/usb/drivers/" + driver + "\n";
     return text;
 }
 

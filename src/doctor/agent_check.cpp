@@ -44,8 +44,9 @@ std::string lastServerJob(const std::vector<Attempt>& attempts) {
 std::vector<Finding> checkAgent(const core::Config& cfg) {
     const char* check = "привязка к аккаунту";
     if (!cfg.paired())
-        return {warning("", check, "Агент не привязан к аккаунту: задания с сервера на этот компьютер не приходят",
-                        "Откройте окно агента и введите одноразовый код привязки из приложения", "токена нет")};
+        return {warning(
+            "", check, "Агент не привязан к аккаунту: задания с сервера на этот компьютер не приходят",
+            "Откройте окно агента и введите одноразовый код привязки из приложения", "токена нет")};
     const std::string last = lastServerJob(history());
     return {passed("", check,
                    base::format("устройство %s; последнее задание с сервера: %s", cfg.device(),

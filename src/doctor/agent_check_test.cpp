@@ -29,7 +29,8 @@ TEST(AgentCheck, PairingAndTheLastPrintOfEachPrinter) {
     core::Config cfg;
     Finding unpaired = checkAgent(cfg).at(0);
     EXPECT_EQ(unpaired.verdict, Verdict::Warning);
-    EXPECT_EQ(unpaired.Problem, "Агент не привязан к аккаунту: задания с сервера на этот компьютер не приходят");
+    EXPECT_EQ(unpaired.Problem,
+              "Агент не привязан к аккаунту: задания с сервера на этот компьютер не приходят");
     cfg.setAuth("token", "device-7");
     Finding paired = checkAgent(cfg).at(0);
     EXPECT_EQ(paired.verdict, Verdict::Ok);

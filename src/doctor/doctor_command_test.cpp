@@ -31,8 +31,10 @@ TEST(DoctorCommand, FaultsFirstAndTheExitStatusSaysWhetherAnyIs) {
 
     auto r = doctorRun(box, {ready.address(), closed}, {});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(r.out.starts_with("Сетевой принтер " + closed + " (tcp:" + closed + ") — не напечатает\n"
-                                  "  Неисправность — связь с принтером по сети: Принтер " + closed +
+    EXPECT_TRUE(r.out.starts_with("Сетевой принтер " + closed + " (tcp:" + closed +
+                                  ") — не напечатает\n"
+                                  "  Неисправность — связь с принтером по сети: Принтер " +
+                                  closed +
                                   " отклоняет подключение: на этом порту не принимают печать\n"
                                   "    Что сделать: Проверьте адрес и порт принтера (обычно 9100) в его "
                                   "настройках и перезапустите принтер\n"))

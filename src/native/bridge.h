@@ -105,7 +105,8 @@ int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const
  * as zt_write does: not permitted (node: the USB device node), exclusive
  * access (driver: the kernel driver holding the interface, "usbfs" when a
  * program claimed it; node: that program's USB device node, or the
- * /dev/usb/lp* node of usblp), no device. node and driver hold 64 bytes. */
+ * /dev/usb/lp* node of usblp, which is reported only once the device opens,
+ * as a print detaches it), no device. node and driver hold 64 bytes. */
 int32_t zt_usb_check(int32_t vid, int32_t pid, int32_t num, uint32_t location, char node[64],
                      char driver[64]);
 

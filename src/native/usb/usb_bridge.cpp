@@ -259,9 +259,11 @@ Hold checkHold(libusb_device* dev, int32_t num) {
 
 // Opens and claims the interface as a print would, but never detaches a
 // kernel driver: that would take the printer away from whoever uses it.
+// usblp is one a print detaches by itself, so with it only the open counts.
 int32_t checkOpen(libusb_device* dev, int32_t num, Hold& hold) {
     hold = checkHold(dev, num);
-    if (!hold.driver.empty()) return kStatusExclusiveAccess;
+    const bool usblp = hold.driver == "usblp";
+    if (!hold.driver.empty() && !usblp) return kStatusExclusiveAccess;
     libusb_device_handle* raw = nullptr;
     int result = libusb_open(dev, &raw);
     if (result != LIBUSB_SUCCESS) {
@@ -269,6 +271,7 @@ int32_t checkOpen(libusb_device* dev, int32_t num, Hold& hold) {
         return statusOf(result);
     }
     Handle handle(raw);
+    if (usblp) return kStatusExclusiveAccess;
     result = libusb_claim_interface(raw, num);
     if (result == LIBUSB_SUCCESS) libusb_release_interface(raw, num);
     if (result == LIBUSB_ERROR_BUSY) hold.node = usbfsNode(dev);

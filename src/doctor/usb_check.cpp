@@ -75,7 +75,9 @@ Finding heldByProgram(const std::string& id, const Answer& a) {
     std::string fix = base::format("Закройте программу %s", holder->name);
     if (holder->name == "ipp-usb")
         fix = "Отключите службу ipp-usb: sudo systemctl disable --now ipp-usb, затем переподключите принтер";
-    if (holder->name == "Tolvane") fix = "Закройте вторую копию агента: на принтер печатает только одна";
+    // The agent holds the interface only while it writes a label.
+    if (holder->name == "Tolvane")
+        fix = "Если агент сейчас печатает, дождитесь конца печати; иначе закройте лишнюю копию агента";
     return fault(id, kAccess, "Принтер занят другой программой: " + who, fix,
                  evidence(a) + base::format("; /proc/%d держит %s", holder->pid, a.node));
 }

@@ -1,8 +1,8 @@
 // Direct USB printers on a bus emulated by umockdev, looked at by the built
 // program (the preload library must be in place before a program starts): a
 // printer that can be opened, a node without permission (the program run as
-// the user nobody), one bound to usblp, one held by a helper standing in for
-// ipp-usb, and one that is not connected.
+// the user nobody), one bound to usblp, one held by helpers standing in for
+// ipp-usb and a second agent, and one that is not connected.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "doctor/usb_check.h"
 #include "native/usb/emulated_usb.h"
@@ -147,6 +148,18 @@ TEST_F(EmulatedPrinter, Causes) {
             ? "правило udev из комплекта агента не установлено, а пользователь nobody не в группе lp"
             : "правило " + installedRule() + " есть, но пользователь nobody не в группе lp";
     std::unique_ptr<NodeHolder> holder;
+    std::string holderName;
+    // The kernel shows a program's claim as the usbfs driver; the program
+    // itself is a process with the node open under the name given.
+    auto holdAs = [&](const std::string& name) {
+        add(usb::interfaceRecord(kPrinter, 0, "usbfs"));
+        const std::string program = box.path("bin-" + name) + "/" + name;
+        ASSERT_TRUE(base::mkdirAll(box.path("bin-" + name), 0755).ok());
+        ASSERT_EQ(::symlink("/bin/sleep", program.c_str()), 0);
+        holder = std::make_unique<NodeHolder>(m_wrapper, program, node);
+        holderName = name;
+        ASSERT_TRUE(holder->ready(name));
+    };
     struct Case {
         const char* name;
         std::string id;
@@ -171,15 +184,10 @@ TEST_F(EmulatedPrinter, Causes) {
          "время "
          "его потеряют",
          "Печатайте на этот же принтер как на файл устройства: выберите в агенте «dev:/dev/usb/lp0»"},
-        {"held by ipp-usb", kPrinterID,
-         [&] {
-             add(usb::interfaceRecord(kPrinter, 0, "usbfs"));
-             ASSERT_EQ(::symlink("/bin/sleep", box.path("ipp-usb").c_str()), 0);
-             holder = std::make_unique<NodeHolder>(m_wrapper, box.path("ipp-usb"), node);
-             ASSERT_TRUE(holder->ready("ipp-usb"));
-         },
-         false, "fault", "",
+        {"held by ipp-usb", kPrinterID, [&] { holdAs("ipp-usb"); }, false, "fault", "",
          "Отключите службу ipp-usb: sudo systemctl disable --now ipp-usb, затем переподключите принтер"},
+        {"held by a second agent", kPrinterID, [&] { holdAs("Tolvane"); }, false, "fault", "",
+         "Если агент сейчас печатает, дождитесь конца печати; иначе закройте лишнюю копию агента"},
         {"not connected", "usb:VID_0483&PID_5743#@01900000", [] {}, false, "fault",
          "USB-принтер не найден: отключён, выключен или подключён в другое гнездо",
          "Подключите принтер кабелем USB, включите его и обновите список принтеров"},
@@ -191,9 +199,9 @@ TEST_F(EmulatedPrinter, Causes) {
         c.setUp();
         base::Json f = examine(c.id, c.asNobody);
         EXPECT_EQ(f.value("verdict", ""), c.verdict);
-        const std::string problem =
-            holder ? "Принтер занят другой программой: ipp-usb (PID " + std::to_string(holder->pid()) + ")"
-                   : c.problem;
+        const std::string problem = holder ? "Принтер занят другой программой: " + holderName + " (PID " +
+                                                 std::to_string(holder->pid()) + ")"
+                                           : c.problem;
         EXPECT_EQ(f.value("problem", ""), problem);
         EXPECT_EQ(f.value("fix", ""), c.fix);
         holder.reset();

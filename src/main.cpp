@@ -4,6 +4,7 @@
 #include "app/test_command.h"
 #include "backup/commands.h"
 #include "core/launch.h"
+#include "doctor/doctor_command.h"
 #include "drop/drop_cli.h"
 #include "install/commands.h"
 #include "native_areas.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     core::Entrypoints entry;
     entry.runApp = app::runApp;
     entry.commands["list"] = printers::listCommand;
+    entry.commands["doctor"] = doctor::doctorCommand;
     entry.commands["pair"] = app::pairCommand;
     entry.commands["update"] = update::updateCommand;
     entry.commands["backup"] = backup::backupCommand;

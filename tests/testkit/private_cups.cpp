@@ -41,11 +41,16 @@ PrivateCups::PrivateCups(const Sandbox& box) : m_dir(box.path("cups")) {
 }
 
 PrivateCups::~PrivateCups() {
+    stop();
     ::unsetenv("CUPS_SERVER");
+}
+
+void PrivateCups::stop() {
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
         ::waitpid(m_pid, nullptr, 0);
     }
+    m_pid = -1;
 }
 
 bool PrivateCups::installed() {

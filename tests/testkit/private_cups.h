@@ -19,6 +19,8 @@ public:
 
     // Whether this machine has cupsd and the socket backend.
     static bool installed();
+    // Ends the scheduler; the tools then find none at the socket.
+    void stop();
     std::string socket() const { return m_dir + "/cups.sock"; }
     std::string errorLog() const { return m_dir + "/log/error_log"; }
     // The scheduler starts in the background; this waits (20 s at most, for

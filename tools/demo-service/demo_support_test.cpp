@@ -24,8 +24,12 @@ protected:
         return client->Post(path, headers, body, "application/json");
     }
     httplib::Headers bearer() { return {{"Authorization", "Bearer " + token}}; }
-    base::Json json(const httplib::Result& r) { return r ? base::parseJson(r->body).value_or(nullptr) : nullptr; }
-    base::Json state(const std::string& pass) { return json(client->Get("/chat/api/state", {{"X-Chat-Token", pass}})); }
+    base::Json json(const httplib::Result& r) {
+        return r ? base::parseJson(r->body).value_or(nullptr) : nullptr;
+    }
+    base::Json state(const std::string& pass) {
+        return json(client->Get("/chat/api/state", {{"X-Chat-Token", pass}}));
+    }
 
     base::FakeClock clock;
     Service service;

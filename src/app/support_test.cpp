@@ -131,5 +131,30 @@ TEST_F(Support, UnpairedHelpSavesTheZipAndOpensTheSupportChat) {
     EXPECT_TRUE(support.uploads().empty());
 }
 
+TEST_F(Support, WaitHelpWaitsASecondThenForTheRunToEnd) {
+    a.helpBusy = true;
+    std::atomic<int> result{-1};
+    std::thread waiter([&] { result = a.waitHelp() ? 1 : 0; });
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    clock.advance(1s);
+    clock.advance(500ms);
+    EXPECT_EQ(result, -1);
+    {
+        std::lock_guard lock(a.mu);
+        a.helpBusy = false;
+    }
+    clock.advance(500ms);
+    waiter.join();
+    EXPECT_EQ(result, 1);
+
+    a.helpBusy = true;
+    std::thread giveUp([&] { result = a.waitHelp() ? 1 : 0; });
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    clock.advance(1s);
+    for (int i = 0; i < 60; ++i) clock.advance(500ms);
+    giveUp.join();
+    EXPECT_EQ(result, 0);
+}
+
 }  // namespace
 }  // namespace app::testing

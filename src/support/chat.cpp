@@ -34,6 +34,9 @@ namespace {
 using std::chrono::hours;
 
 constexpr size_t kMaxChatAnswer = 64 << 10;
+// Passes are fetched at most once a minute; the log's end holds only the
+// latest few, so only those are kept for masking.
+constexpr size_t kTokensKept = 64;
 
 std::atomic<int> g_unread{0};
 std::atomic<int> g_nameState{0};
@@ -121,6 +124,7 @@ base::Result<chatPass> chatPassFor(const core::Config& cfg, bool force) {
     if (!pass.usable()) return base::fail("сервер не дал ссылку на чат");
     cache().pass = pass;
     cache().tokens.push_back(pass.Token);
+    if (cache().tokens.size() > kTokensKept) cache().tokens.erase(cache().tokens.begin());
     g_nameState = pass.NameKnown ? 1 : 2;
     return pass;
 }

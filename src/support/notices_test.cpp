@@ -209,13 +209,26 @@ TEST_F(Notices, AnUnwritableFileStillMovesThePositionOn) {
 TEST_F(Notices, AFaultEndsTheLoopAlone) {
     side.addNotice("Первое", "A", "");
     onShow = [](int, const notice&) { throw std::runtime_error("окно пропало"); };
+    std::atomic<bool> stopChat{false};
+    LoopSide chatSide;
+    chatSide.featureOn = [](std::string_view) { return true; };
+    chatSide.sleep = [&](base::Duration d) {
+        base::sleepFor(d);
+        return !stopChat.load();
+    };
     ::testing::internal::CaptureStderr();
     runLoop(noticeLoop);
+    std::thread chat([&] { chatLoop(cfg, chatSide); });
+    ASSERT_TRUE(clock.awaitSleepers(2));
     clock.advance(20s);
     clock.advance(60s);
+    stopChat = true;
+    clock.advance(60s);
+    chat.join();
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(logged.find("уведомления: окно пропало (печать идёт и без них)"), std::string::npos) << logged;
-    EXPECT_EQ(requestsTo("/agent/notices"), 1) << "the loop ended";
+    EXPECT_EQ(requestsTo("/agent/notices"), 1) << "the notice loop ended";
+    EXPECT_EQ(side.stateChecks(), 2) << "the chat loop went on: at 15 s and at 75 s";
 }
 
 }  // namespace

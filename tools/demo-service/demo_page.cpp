@@ -70,6 +70,7 @@ std::string Service::page(const std::string& host) const {
            "<style>body{font:14px sans-serif;margin:2em}table{border-collapse:collapse}"
            "td,th{border:1px solid #ccc;padding:4px 8px;text-align:left}</style></head><body>\n"
            "<h1>Демо-сервис Tolvane</h1>\n"
+           "<p><a href=\"/support\">Чат, уведомления и разборы печати</a></p>\n"
            "<p>Привязанные устройства: " +
            escapeHtml(devicesText.empty() ? "нет" : devicesText) + ". Опросов: " + std::to_string(polls()) +
            ".</p>\n"

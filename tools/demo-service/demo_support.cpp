@@ -61,10 +61,15 @@ void Support::install(httplib::Server& server) {
     people(server);
 }
 
-// Handles for people and scripts, next to the agent's endpoints.
+// Handles for people and scripts, next to the agent's endpoints. The page's
+// forms send their fields form-encoded, scripts a plain body or JSON.
 void Support::people(httplib::Server& server) {
+    server.Get("/support", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(peoplePage(), "text/html; charset=utf-8");
+    });
     server.Post("/chat/answer", [this](const httplib::Request& req, httplib::Response& res) {
-        answer(req.body);
+        answer(req.has_param("text") ? req.get_param_value("text") : req.body);
+        if (req.has_param("text")) return res.set_redirect("/support", 303);
         reply(res, 200, base::Json::object());
     });
     server.Get("/chat/messages", [this](const httplib::Request&, httplib::Response& res) {
@@ -73,6 +78,10 @@ void Support::people(httplib::Server& server) {
         reply(res, 200, list);
     });
     server.Post("/notices", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("title")) {
+            addNotice(req.get_param_value("title"), req.get_param_value("text"), req.get_param_value("link"));
+            return res.set_redirect("/support", 303);
+        }
         addNotice(memberOf<std::string>(req.body, "title"), memberOf<std::string>(req.body, "text"),
                   memberOf<std::string>(req.body, "link"));
         reply(res, 200, base::Json::object());
@@ -200,6 +209,30 @@ std::string Support::chatPage() {
     for (const auto& m : m_messages)
         page += std::string("<li>") + (m.fromSupport ? "Поддержка: " : "Вы: ") + escapeHtml(m.body) + "</li>";
     m_unread = 0;
+    return page + "</ul>";
+}
+
+std::string Support::peoplePage() const {
+    std::string page =
+        "<!doctype html><meta charset=utf-8><title>Поддержка — демо</title><h1>Поддержка</h1>"
+        "<form method=post action=/chat/answer><input name=text size=60 placeholder='Ответ в чат'>"
+        "<button>Ответить</button></form>"
+        "<form method=post action=/notices><input name=title placeholder='Заголовок'>"
+        "<input name=text size=40 placeholder='Текст'><input name=link placeholder='Ссылка'>"
+        "<button>Разослать уведомление</button></form><h2>Чат</h2><ul>";
+    std::lock_guard lock(m_mu);
+    for (const auto& m : m_messages)
+        page += std::string("<li>") + (m.fromSupport ? "Поддержка: " : "Пользователь: ") +
+                escapeHtml(m.body) + "</li>";
+    page += "</ul><h2>Разборы печати</h2><ul>";
+    for (size_t i = 0; i < m_uploads.size(); ++i) {
+        std::string summary;
+        if (auto r = base::parseJson(m_uploads[i].report); r && r->is_object())
+            summary = r->value("summary", "");
+        page += "<li>R-" + std::to_string(i + 1) + ": " + escapeHtml(summary) +
+                (m_uploads[i].fileName.empty() ? "" : " (файл «" + escapeHtml(m_uploads[i].fileName) + "»)") +
+                "</li>";
+    }
     return page + "</ul>";
 }
 

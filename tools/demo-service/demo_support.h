@@ -68,6 +68,7 @@ private:
     void send(const httplib::Request& req, httplib::Response& res);
     void people(httplib::Server& server);
     std::string chatPage();
+    std::string peoplePage() const;
 
     Service& m_service;
     mutable std::mutex m_mu;

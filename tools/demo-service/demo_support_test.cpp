@@ -94,6 +94,12 @@ TEST_F(DemoSupport, PeopleSwitchFeaturesAndFaults) {
     EXPECT_EQ(post("/agent/chat", "{}", bearer())->status, 200);
     post("/chat/answer", "Ответ");
     EXPECT_EQ(json(client->Get("/chat/messages"))[0]["body"], "Ответ");
+    auto form = client->Post("/chat/answer", "text=%3Cb%3E", "application/x-www-form-urlencoded");
+    EXPECT_EQ(form->status, 303);
+    EXPECT_EQ(support.messages().back().body, "<b>");
+    EXPECT_NE(client->Get("/support")->body.find("&lt;b&gt;"), std::string::npos) << "shown as text";
+    client->Post("/notices", "title=T&text=X&link=", "application/x-www-form-urlencoded");
+    EXPECT_EQ(json(post("/agent/notices", R"({"after":0})", bearer()))["notices"][0]["title"], "T");
 }
 
 }  // namespace

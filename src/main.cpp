@@ -5,8 +5,10 @@
 #include "backup/commands.h"
 #include "core/launch.h"
 #include "drop/drop_cli.h"
+#include "install/commands.h"
 #include "native_areas.h"
 #include "printers/list_command.h"
+#include "update/update_command.h"
 
 int main(int argc, char** argv) {
     installNative();
@@ -14,10 +16,14 @@ int main(int argc, char** argv) {
     entry.runApp = app::runApp;
     entry.commands["list"] = printers::listCommand;
     entry.commands["pair"] = app::pairCommand;
+    entry.commands["update"] = update::updateCommand;
     entry.commands["backup"] = backup::backupCommand;
     entry.commands["backup-dir"] = backup::backupDirCommand;
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;
     entry.commands["test"] = app::testUsage;  // reached only without a printer ID
+    entry.commands["autostart"] = install::autostartCommand;
+    entry.commands["uninstall"] = install::uninstallCommand;
+    entry.loginItem = install::loginItem;
     return core::runMain(core::Args(argv + 1, argv + argc), entry);
 }

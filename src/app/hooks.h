@@ -8,6 +8,9 @@
 #include <string>
 #include <type_traits>
 
+#include "core/config.h"
+#include "support/notices.h"
+
 namespace app {
 
 template <class Signature>
@@ -55,11 +58,19 @@ struct Hooks {
     // Set by startAgent; callers skip them until then.
     Hook<void(int unread)> chatNew;
     Hook<void()> pushUI;
+    // The count of new notices and the first of them.
+    Hook<void(int count, const support::notice& first)> showNotice;
 };
 
 Hooks& hooks();
 
 // The desktop start's values of stateChanged, openURL, hideUI and unhideUI.
 void installDesktopHooks();
+// Hands the updater the work pause and the window hooks; from then on the
+// agent starts also run the update loop. Only the desktop start does this,
+// so tests of the agent core run without an updater.
+void installUpdateHooks();
+// The update loop, once installUpdateHooks has run.
+void startUpdater(const core::Config& cfg);
 
 }  // namespace app

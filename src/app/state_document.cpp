@@ -4,7 +4,9 @@
 #include "app/app.h"
 #include "app/backup_side.h"
 #include "app/drop_side.h"
+#include "app/server_features.h"
 #include "core/build_settings.h"
+#include "support/chat.h"
 
 namespace app {
 namespace {
@@ -112,6 +114,7 @@ base::OrderedJson App::stateDocument() {
         selectID.clear();
     }
     doc["backup"] = backupUI(*this);
+    doc["chat"] = support::chatView(paired, featureOn("chat"));
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
     doc["drop"] = drop::dropUI(dropPanel(*this));

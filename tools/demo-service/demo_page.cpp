@@ -2,9 +2,7 @@
 #include "demo_service.h"
 
 namespace demo {
-namespace {
 
-// Printer IDs, statuses and errors come from agents; they are text, never markup.
 std::string escapeHtml(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -30,6 +28,8 @@ std::string escapeHtml(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 std::string cell(std::string_view text) { return "<td>" + escapeHtml(text) + "</td>"; }
 

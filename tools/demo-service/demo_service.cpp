@@ -203,6 +203,18 @@ bool Service::waitUntil(const std::function<bool(const Service&)>& done,
 
 void Service::changed() { m_changed.notify_all(); }
 
+void Service::setFeature(const std::string& name, bool on) {
+    std::lock_guard lock(m_mu);
+    auto& list = m_options.features;
+    list.erase(std::remove(list.begin(), list.end(), name), list.end());
+    if (on) list.push_back(name);
+}
+
+bool Service::knowsDevice(const httplib::Request& req) const {
+    std::lock_guard lock(m_mu);
+    return !deviceOf(req).empty();
+}
+
 std::string Service::deviceOf(const httplib::Request& req) const {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view kBearer = "Bearer ";
@@ -241,7 +253,9 @@ base::Json Service::pollAnswer() {
     }
     body["settings"] = m_settings.empty() ? base::Json(nullptr) : m_settings;
     body["features"] = m_options.features;
-    if (backup.on()) body["features"].push_back("backup");
+    const auto& named = m_options.features;
+    if (backup.on() && std::find(named.begin(), named.end(), "backup") == named.end())
+        body["features"].push_back("backup");
     return body;
 }
 

@@ -52,6 +52,10 @@ public:
     // Every device is forgotten: its next request is answered 401.
     void forgetDevices();
     void setPollEvery(double seconds);
+    // Switches a feature of the poll answer ("chat", "notices", ...).
+    void setFeature(const std::string& name, bool on);
+    // Whether the request's bearer token belongs to a paired device.
+    bool knowsDevice(const httplib::Request& req) const;
 
     std::vector<JobRecord> jobs() const;
     std::vector<std::string> devices() const;
@@ -93,5 +97,7 @@ private:
 };
 
 base::Json toJson(const JobRecord& job);
+// Text from agents and people goes into pages as text, never as markup.
+std::string escapeHtml(std::string_view text);
 
 }  // namespace demo

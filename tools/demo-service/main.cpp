@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/strings.h"
 #include "demo_service.h"
+#include "demo_support.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ constexpr const char* kUsage =
     "  Queue a label: curl --data-binary @label.tspl "
     "'http://127.0.0.1:PORT/jobs?printer=tcp:127.0.0.1:9100'\n"
     "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n"
+    "  Support: POST /chat/answer (text), POST /notices ({title,text,link}), GET /chat/messages,\n"
+    "  GET /diag/reports, POST /faults?path=P&status=N&why=T (no status clears),\n"
+    "  POST /features?name=chat&on=1, POST /chat/pass-life?seconds=N.\n"
     "  --backup offers FILE as the nightly archive (switch: POST /backup?on=0 or 1).\n";
 
 struct Args {
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
     }
     httplib::Server server;
     service.install(server);
+    demo::Support support(service);
+    support.install(server);
     int port = args.port;
     if (port == 0)
         port = server.bind_to_any_port("127.0.0.1");

@@ -115,6 +115,7 @@ void BM_BackupNow(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
     state.counters["peak_MiB"] = peakMiB(RUSAGE_SELF);
     state.counters["peak_before_MiB"] = before;
+    std::system(("rm -rf '" + dir + "/copies'").c_str());
 }
 
 // The two tools' peaks come from /usr/bin/time: a child forked from this

@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/time.h"
+#include "testkit/child.h"
 #include "testkit/ports.h"
 #include "testkit/sandbox.h"
 
@@ -107,6 +108,7 @@ TEST_F(BackupNow, KeptCopyIsTheServedArchive) {
     const std::string kept = target("backup-2025-03-07.zip");
     EXPECT_EQ(testing::sha256Hex(testkit::slurp(kept)), testing::sha256Hex(service.archive()));
     EXPECT_EQ(testing::zipEntries(kept).size(), 4u);
+    EXPECT_EQ(testkit::runChild("/usr/bin/unzip", {"-tq", kept}).status, 0);
     EXPECT_EQ(testkit::modeOf(kept), 0600);
     EXPECT_EQ(testkit::modeOf(folder), 0755);
     EXPECT_FALSE(base::pathExists(kept + ".part"));
@@ -185,6 +187,21 @@ TEST_F(BackupNow, DigestMismatchIsHardDeletesThePartialAndIsReportedAtOnce) {
     ASSERT_EQ(service.taken().size(), 1u);
     EXPECT_FALSE(service.taken()[0].ok);
     EXPECT_EQ(loadBackupState().Fails, 1);
+}
+
+TEST_F(BackupNow, FolderThatCannotBeMadeIsHardAndKeepsItsCause) {
+    sandbox.write(sandbox.path("a-file"), "not a folder");
+    cfg.setBackupDir(sandbox.path("a-file/copies"));
+    service.offer(service.offerOf("b.zip", 0, 900));
+    Look l = look();
+    EXPECT_TRUE(l.error.is(kHardError));
+    EXPECT_TRUE(l.error.text().starts_with("папка " + sandbox.path("a-file/copies") + " не создаётся: "))
+        << l.error.text();
+    EXPECT_FALSE(l.error.cause().ok());
+    EXPECT_EQ(l.wait, minutes(15));
+    EXPECT_EQ(service.downloads(), 0);
+    ASSERT_EQ(service.taken().size(), 1u);
+    EXPECT_EQ(service.taken()[0].error, l.error.text());
 }
 
 TEST_F(BackupNow, DigestIsComparedIgnoringCase) {

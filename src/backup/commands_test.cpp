@@ -151,7 +151,6 @@ TEST_F(BackupCommands, KilledHalfwayLeavesThePartialAndTheNextRunResumes) {
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(service.ranges().back(), "bytes=" + std::to_string(partial.size()) + "-");
     EXPECT_EQ(testkit::slurp(folder + "/b.zip"), service.archive());
-    EXPECT_EQ(runChild("/usr/bin/unzip", {"-tq", folder + "/b.zip"}).status, 0);
     EXPECT_EQ(loadBackupState().Files, (std::vector<std::string>{old, folder + "/b.zip"}));
 }
 

@@ -99,7 +99,7 @@ std::string BackupSide::pageSection() const {
     std::string archive =
         m_bytes.empty() ? "архива нет" : escapeText(m_name) + ", " + std::to_string(m_bytes.size()) + " байт";
     return "<h2>Резервные копии</h2>\n<p>Копии на компьютер " + state + "; " + archive +
-           ". Включить: <code>POST /backup?on=1</code>.</p>\n"
+           ". Переключить: <code>POST /backup?on=0</code> или <code>on=1</code>.</p>\n"
            "<table><tr><th>Устройство</th><th>Архив</th><th>Итог</th><th>Ошибка</th></tr>\n" +
            rows + "</table>\n";
 }

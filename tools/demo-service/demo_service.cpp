@@ -253,7 +253,9 @@ base::Json Service::pollAnswer() {
     }
     body["settings"] = m_settings.empty() ? base::Json(nullptr) : m_settings;
     body["features"] = m_options.features;
-    if (backup.on()) body["features"].push_back("backup");
+    const auto& named = m_options.features;
+    if (backup.on() && std::find(named.begin(), named.end(), "backup") == named.end())
+        body["features"].push_back("backup");
     return body;
 }
 

@@ -134,6 +134,8 @@ TEST_F(BackupCommands, KilledHalfwayLeavesThePartialAndTheNextRunResumes) {
     service.offer(service.offerOf("b.zip"));
     auto child = agentBeside("killed.log");
     ASSERT_TRUE(testkit::waitUntil([&] { return service.served() >= half; }));
+    // Sent is not yet written: the kill comes once the partial holds bytes.
+    ASSERT_TRUE(testkit::waitUntil([&] { return !testkit::slurp(folder + "/b.zip.part").empty(); }));
     ::kill(child->pid(), SIGKILL);
     child->stop();
     service.release();

@@ -92,6 +92,8 @@ public:
 
 private:
     std::mutex m_pushMu;
+    // Taken before mu: applySettings runs whole under it.
+    std::mutex m_settingsMu;
 };
 
 // What the user reads when the server no longer knows this computer.

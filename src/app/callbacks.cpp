@@ -4,6 +4,7 @@
 #include "app/drop_side.h"
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
+#include "app/test_hooks.h"
 #include "base/log.h"
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
@@ -47,6 +48,7 @@ void goStarted(void) {
             a.startAgent();
         else
             a.startUnpaired();
+        app::testHooks(a, app::takeTestHooks());
     });
 }
 

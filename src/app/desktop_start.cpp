@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/hooks.h"
 #include "app/show_mode.h"
+#include "app/test_hooks.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "core/build_settings.h"
@@ -63,6 +64,8 @@ bool takeQuietFlag() {
 }  // namespace
 
 void runApp(const std::vector<std::string>& files) {
+    // Before anything that can start a process: none of them inherits the hooks.
+    (void)takeTestHooks();
     const core::InstanceLock instance = core::takeInstance();
     if (instance.state == core::InstanceLock::HeldElsewhere) handOverToRunningInstance(files);
     // Without any lock a second agent could start beside this one and print every job twice.

@@ -1,5 +1,6 @@
 #include "app/desktop_start.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/app.h"
@@ -92,6 +93,12 @@ void runApp(const std::vector<std::string>& files) {
     bool quiet = takeQuietFlag();
     if (!files.empty()) zt_open_files(joinLines(files).c_str());
     zt_app_run(quiet ? 1 : 0, show);
+    // The background tasks still run and wait on the process clock; the
+    // static destructors would take their state away under them (and the
+    // clock's condition variable waits for its waiters), so the process ends
+    // here without running them.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace app

@@ -77,7 +77,8 @@ TEST(ApplySettings, TwoTasksAtOnceLeaveOneAnswerEverywhere) {
         {{"usb:A", {58, 40, 2, 203, true, "tspl", 1}}, {"usb:C", {43, 25, 2, 203, true, "", 1}}},
         {},
     };
-    for (int i = 0; i < 600; ++i) answers[1]["tcp:10.0.0." + std::to_string(i)] = {100, 150, 3, 300, false, "zpl", 2};
+    for (int i = 0; i < 600; ++i)
+        answers[1]["tcp:10.0.0." + std::to_string(i)] = {100, 150, 3, 300, false, "zpl", 2};
     constexpr int kRounds = 50;
     std::barrier round(3);
     auto applying = [&](const PrinterSettingsTable& table, unsigned seed) {

@@ -150,8 +150,8 @@ const TestHookValues& takeTestHooks() {
 void testHooks(App& a, const TestHookValues& hooks) {
     if (hooks.snapshot.empty()) return;
     Run run(a, hooks);
-    if (!run.snapshot() || !run.dropPrinter() || !run.dropFiles() || !run.pairing() || !run.printHereAndFlip() ||
-        !run.showModes() || !run.extraSnapshots())
+    if (!run.snapshot() || !run.dropPrinter() || !run.dropFiles() || !run.pairing() ||
+        !run.printHereAndFlip() || !run.showModes() || !run.extraSnapshots())
         return;
     if (hooks.quit == "1") zt_ui_quit();
 }

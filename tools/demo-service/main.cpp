@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "  --port 0 picks a free port; the first line printed names the address.\n"
     "  Queue a label: curl --data-binary @label.tspl "
     "'http://127.0.0.1:PORT/jobs?printer=tcp:127.0.0.1:9100'\n"
-    "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n";
+    "  Outcomes: GET /jobs (JSON) or / (page); printer settings: GET /settings. New code: POST /codes.\n"
+    "  Forget devices: POST /forget.\n";
 
 struct Args {
     int port = 8765;

@@ -4,8 +4,10 @@
 # run's snapshot reports are compared with tests/fixtures/snapshot/RUN.txt
 # (the printer's port written as PORT); the pictures are checked for their
 # sizes only.
-#   scripts/snapshot.sh            checks every run
-#   scripts/snapshot.sh --update   rewrites the golden files, for review
+#   scripts/snapshot.sh              checks every run
+#   scripts/snapshot.sh --update     rewrites the golden files, for review
+#   scripts/snapshot.sh --screens D  the same runs on the display in DISPLAY,
+#                                    their pictures copied into D, nothing compared
 # TOLVANE_SNAPSHOT_TIMESCALE divides the hooks' waits (default 5).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +16,17 @@ agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
 golden="$root/tests/fixtures/snapshot"
 scale=${TOLVANE_SNAPSHOT_TIMESCALE:-5}
 update=0
-[[ "${1:-}" == "--update" ]] && update=1
+screens=""
+case "${1:-}" in
+--update) update=1 ;;
+--screens) screens=$(realpath -m "$2") && mkdir -p "$screens" ;;
+esac
+# Off-screen, or on the display a person looks at.
+if [[ -n "$screens" ]]; then
+    where=(DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}")
+else
+    where=(QT_QPA_PLATFORM=offscreen ZENTREL_TEST_OFFSCREEN=1)
+fi
 
 work=$(mktemp -d)
 pids=()
@@ -82,7 +94,7 @@ run() {
     [[ -f "$dir/home/.config/Tolvane/config.json" ]] ||
         printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$dir/home/.config/Tolvane/config.json"
     env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
-        XDG_RUNTIME_DIR="$dir/run" QT_QPA_PLATFORM=offscreen ZENTREL_TEST_OFFSCREEN=1 ZENTREL_USB_DIRECT=0 \
+        XDG_RUNTIME_DIR="$dir/run" "${where[@]}" ZENTREL_USB_DIRECT=0 \
         ZENTREL_NO_AUTOSTART=1 ZENTREL_SERVER="$service" ZENTREL_TEST_TIMESCALE="$scale" \
         ZENTREL_SNAPSHOT="$dir/shots/shot" "$@" "$agent" >"$dir/agent.log" 2>&1 &
     agent_pid=$!
@@ -108,6 +120,10 @@ await_exit() {
 # in their sizes, and the reports as the golden file has them.
 compare() {
     local name=$1 count=$2 shots="$work/$1/shots" got="$work/$1.txt"
+    if [[ -n "$screens" ]]; then
+        for k in $(seq "$count"); do cp "$shots/shot-$k.png" "$screens/$name-$k.png" 2>/dev/null || true; done
+        return
+    fi
     local reports
     reports=$(find "$shots" -name 'shot-*-menu.txt' | wc -l)
     [[ $reports -eq $count ]] || fail "$name: $reports snapshots, not $count"
@@ -197,4 +213,5 @@ if [[ $failures -gt 0 ]]; then
     done
     exit 1
 fi
+[[ -n "$screens" ]] && exit 0
 echo "snapshot: every run as its golden file says"

@@ -107,6 +107,8 @@ private:
 
     std::mutex m_pushMu;
     bool m_supportLoopsOn = false;  // guarded by mu
+    // Taken before mu: applySettings runs whole under it.
+    std::mutex m_settingsMu;
 };
 
 // What the user reads when the server no longer knows this computer.

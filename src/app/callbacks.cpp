@@ -7,6 +7,7 @@
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
 #include "app/support_side.h"
+#include "app/test_hooks.h"
 #include "base/log.h"
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
@@ -45,6 +46,7 @@ void goStarted(void) {
             a.startUnpaired();
             app::ensureAutostart(a);
         }
+        app::testHooks(a, app::takeTestHooks());
     });
 }
 

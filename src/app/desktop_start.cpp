@@ -1,10 +1,12 @@
 #include "app/desktop_start.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/app.h"
 #include "app/hooks.h"
 #include "app/show_mode.h"
+#include "app/test_hooks.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "core/build_settings.h"
@@ -73,6 +75,8 @@ void leaveIfInTrash() {
 }  // namespace
 
 void runApp(const std::vector<std::string>& files) {
+    // Before anything that can start a process: none of them inherits the hooks.
+    (void)takeTestHooks();
     leaveIfInTrash();
     const core::InstanceLock instance = core::takeInstance();
     if (instance.state == core::InstanceLock::HeldElsewhere) handOverToRunningInstance(files);
@@ -102,6 +106,12 @@ void runApp(const std::vector<std::string>& files) {
     bool quiet = takeQuietFlag();
     if (!files.empty()) zt_open_files(joinLines(files).c_str());
     zt_app_run(quiet ? 1 : 0, show);
+    // The background tasks still run and wait on the process clock; the
+    // static destructors would take their state away under them (and the
+    // clock's condition variable waits for its waiters), so the process ends
+    // here without running them.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace app

@@ -6,9 +6,10 @@
 
 namespace app {
 
-// Runs on the process's main thread and returns when the app terminates.
+// Runs on the process's main thread; when the app terminates it ends the
+// process with status 0.
 // files: paths opened with the program from the file manager, dropped once
 // the app has started (or handed to the instance that runs already).
-void runApp(const std::vector<std::string>& files);
+[[noreturn]] void runApp(const std::vector<std::string>& files);
 
 }  // namespace app

@@ -23,6 +23,9 @@ bool sameSettings(const std::map<std::string, core::LabelSize>& stored,
 }  // namespace
 
 void App::applySettings(const ::printers::PrinterSettingsTable& table) {
+    // The job loop and the save tasks apply answers at the same time; one at
+    // a time, the record and the three files all hold the same answer.
+    std::lock_guard whole(m_settingsMu);
     std::map<std::string, core::LabelSize> sizes;
     std::map<std::string, savedSize> saved;
     FlipTable flips;

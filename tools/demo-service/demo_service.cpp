@@ -90,6 +90,9 @@ void Service::install(httplib::Server& server) {
         for (const auto& job : jobs()) list.push_back(toJson(job));
         answer(res, 200, list);
     });
+    server.Get("/settings", [this](const httplib::Request&, httplib::Response& res) {
+        answer(res, 200, printerSettings());
+    });
     server.Post("/settings", [this](const httplib::Request& req, httplib::Response& res) {
         auto parsed = base::parseJson(req.body);
         if (!req.has_param("printer") || !parsed || !parsed->is_object())
@@ -174,6 +177,11 @@ std::vector<std::string> Service::devices() const {
     std::vector<std::string> out;
     for (const auto& [token, device] : m_tokens) out.push_back(device);
     return out;
+}
+
+base::Json Service::printerSettings() const {
+    std::lock_guard lock(m_mu);
+    return m_settings;
 }
 
 base::Json Service::printersSeen() const {

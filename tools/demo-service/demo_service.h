@@ -60,6 +60,8 @@ public:
     std::vector<JobRecord> jobs() const;
     std::vector<std::string> devices() const;
     base::Json printersSeen() const;
+    // Every printer's settings as the agents last saved them, by printer ID.
+    base::Json printerSettings() const;
     int polls() const;
     // Waits until the predicate holds; it is checked after every change.
     bool waitUntil(const std::function<bool(const Service&)>& done, std::chrono::milliseconds timeout) const;

@@ -122,6 +122,8 @@ public:
     bool paired() const { return m_paired; }
     bool policyRegular() const { return m_policyRegular; }
     bool itemVisible() const { return m_itemVisible; }
+    // The tray icon as it shows; the model's flag where the desktop has no tray.
+    bool itemShown() const;
     bool offscreen() const { return m_options.offscreen; }
     int unread() const { return m_unread; }
     QString badge() const { return m_badge; }

@@ -40,6 +40,8 @@ void ZTController::setPolicy(bool regular) {
     if (visible) window->show();
 }
 
+bool ZTController::itemShown() const { return trayAvailable() ? m_tray->isVisible() : m_itemVisible; }
+
 void ZTController::setItemVisible(bool visible) {
     m_itemVisible = visible;
     m_tray->setVisible(visible && trayAvailable());

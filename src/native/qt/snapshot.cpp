@@ -5,15 +5,22 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSaveFile>
+#include <QSystemTrayIcon>
 
 #include "native/qt/controller.h"
 #include "native/qt/drop_view.h"
-#include "native/qt/menu_icon.h"
 
 namespace ztqt {
 
 namespace {
+
+// The tray icon is drawn 18 by 18 points, as the menu-bar image it stands for.
+constexpr int kTrayIconPoints = 18;
+constexpr int kAppIconPoints = 256;
+constexpr int kDockPixels = 256;
+constexpr int kMenuIconPixels = 36;
 
 QString yesNo(bool on, const char* yes, const char* no) { return on ? yes : no; }
 
@@ -30,15 +37,67 @@ void reportMenu(QString& out, const QMenu* menu) {
     }
 }
 
+void reportShowMode(QString& out, const ZTController& c) {
+    out +=
+        QString("====\nзаголовок окна: %1\nв окне выбрано: %2\nпо выбору: Док %3, значок в строке меню %4\n")
+            .arg(c.ui().window->windowTitle(), c.ui().showPopup->currentText(),
+                 yesNo(c.wantDock(), "есть", "нет"), yesNo(c.wantItem(), "виден", "скрыт"));
+    out += QString("на деле%1: Док %2, значок в строке меню %3\n")
+               .arg(c.offscreen() ? " (без экрана)" : "", yesNo(c.policyRegular(), "есть", "нет"),
+                    yesNo(c.itemShown(), "виден", "скрыт"));
+}
+
+// A mask icon is drawn in the panel's own colour, as a template image is.
 QString describe(const QIcon& icon, int points) {
     QStringList pixels;
     for (const QSize& size : icon.availableSizes())
         pixels << QString("%1x%2").arg(size.width()).arg(size.height());
-    return QString("%1x%2 точек, шаблон нет, пиксели %3").arg(points).arg(points).arg(pixels.join(' '));
+    return QString("%1x%2 точек, шаблон %3, пиксели %4")
+        .arg(points)
+        .arg(points)
+        .arg(yesNo(icon.isMask(), "да", "нет"), pixels.join(' '));
 }
 
-void saveIcon(const QIcon& icon, int side, const QString& path) {
-    icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_RGBA8888).save(path, "PNG");
+void reportIcons(QString& out, const ZTController& c) {
+    out += QString("значок строки меню: %1\nзначок Дока: %2\n")
+               .arg(describe(c.tray()->icon(), kTrayIconPoints),
+                    describe(c.ui().window->windowIcon(), kAppIconPoints));
+}
+
+void reportChat(QString& out, const ZTController& c) {
+    out += QString("чат: ряд %1, строка «%2», непрочитанных %3, на Доке «%4», у значка «%5»\n")
+               .arg(yesNo(c.ui().chatRow->isVisibleTo(c.ui().window), "виден", "скрыт"),
+                    c.ui().chatLine->text(), QString::number(c.unread()), c.badge(), c.itemTitle());
+    if (!c.lastNotice().isEmpty()) out += QString("уведомление: %1\n").arg(c.lastNotice());
+}
+
+void reportDockMenu(QString& out, ZTController& c) {
+    out += "меню Дока:\n";
+    std::unique_ptr<QMenu> dock = c.dockMenu();
+    for (const QAction* action : dock->actions())
+        out += "  " + (action->isSeparator() ? QString("----") : action->text()) + "\n";
+}
+
+// Through a temporary file and a rename: a reader never sees half a file.
+void saveWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(bytes);
+    file.commit();
+}
+
+void savePng(const QImage& image, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    if (image.save(&file, "PNG")) file.commit();
+}
+
+QImage iconImage(const QIcon& icon, int side) {
+    QImage image(side, side, QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon.paint(&painter, QRect(0, 0, side, side));
+    return image;
 }
 
 QString withoutExtension(const QString& path) {
@@ -51,38 +110,21 @@ QString withoutExtension(const QString& path) {
 QString snapshotReport(ZTController& c) {
     QString out;
     reportMenu(out, c.menu());
-    out += QString(
-               "====\nзаголовок окна: %1\nв окне выбрано: %2\nпо выбору: Док %3, значок в "
-               "строке меню %4\n")
-               .arg(c.ui().window->windowTitle(), c.ui().showPopup->currentText(),
-                    yesNo(c.wantDock(), "есть", "нет"), yesNo(c.wantItem(), "виден", "скрыт"));
-    out += QString("на деле%1: Док %2, значок в строке меню %3\n")
-               .arg(c.offscreen() ? " (без экрана)" : "", yesNo(c.policyRegular(), "есть", "нет"),
-                    yesNo(c.itemVisible(), "виден", "скрыт"));
-    out += QString("значок строки меню: %1\nзначок Дока: %2\n")
-               .arg(describe(menuIcon(), 18), describe(appIcon(), 256));
-    out += QString("чат: ряд %1, строка «%2», непрочитанных %3, на Доке «%4», у значка «%5»\n")
-               .arg(yesNo(c.ui().chatRow->isVisibleTo(c.ui().window), "виден", "скрыт"),
-                    c.ui().chatLine->text(), QString::number(c.unread()), c.badge(), c.itemTitle());
-    if (!c.lastNotice().isEmpty()) out += QString("уведомление: %1\n").arg(c.lastNotice());
-    out += "меню Дока:\n";
-    std::unique_ptr<QMenu> dock = c.dockMenu();
-    for (const QAction* action : dock->actions())
-        out += "  " + (action->isSeparator() ? QString("----") : action->text()) + "\n";
+    reportShowMode(out, c);
+    reportIcons(out, c);
+    reportChat(out, c);
+    reportDockMenu(out, c);
     return out;
 }
 
 void writeSnapshot(ZTController& c, const std::string& picturePath, const std::string& reportPath) {
-    QString picture = QString::fromStdString(picturePath);
-    c.ui().window->grab().save(picture, "PNG");
-    QSaveFile report(QString::fromStdString(reportPath));
-    if (report.open(QIODevice::WriteOnly)) {
-        report.write(snapshotReport(c).toUtf8());
-        report.commit();
-    }
-    QString stem = withoutExtension(picture);
-    saveIcon(appIcon(), 256, stem + "-dock.png");
-    saveIcon(menuIcon(), 36, stem + "-menuicon.png");
+    const QString picture = QString::fromStdString(picturePath);
+    savePng(c.ui().content->grab().toImage(), picture);
+    const QString stem = withoutExtension(picture);
+    savePng(iconImage(c.ui().window->windowIcon(), kDockPixels), stem + "-dock.png");
+    savePng(iconImage(c.tray()->icon(), kMenuIconPixels), stem + "-menuicon.png");
+    // Last: whoever sees the report finds the pictures in place.
+    saveWhole(QString::fromStdString(reportPath), snapshotReport(c).toUtf8());
 }
 
 }  // namespace ztqt

@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+#include "native/qt/drop_view.h"
 #include "native/qt/hop.h"
 #include "native/qt/session.h"
 #include "native/qt/snapshot.h"
@@ -29,6 +30,16 @@ void withController(std::function<void(ZTController&)> work) {
     hop([work = std::move(work)] {
         if (auto* c = controller()) work(*c);
     });
+}
+
+// The test clicks reach a control as a user's would: not while it is
+// disabled or out of sight.
+bool canTouch(ZTController& c, const QWidget* control) {
+    return control->isEnabled() && control->isVisibleTo(c.ui().window);
+}
+
+void clickAsUser(ZTController& c, QAbstractButton* button) {
+    if (canTouch(c, button)) button->click();
 }
 
 }  // namespace
@@ -82,27 +93,30 @@ void chatNew(int32_t unread) {
 
 void uiTestPair(const char* code) {
     withController([code = copied(code)](ZTController& c) {
-        c.ui().codeField->setText(qtext(code));
-        c.ui().pairButton->click();
+        if (canTouch(c, c.ui().codeField)) c.ui().codeField->setText(qtext(code));
+        clickAsUser(c, c.ui().pairButton);
     });
 }
 
 void uiTestFlip() {
-    withController([](ZTController& c) { c.ui().flipBox->click(); });
+    withController([](ZTController& c) { clickAsUser(c, c.ui().flipBox); });
 }
 
 void uiTestHelp() {
-    withController([](ZTController& c) { (c.paired() ? c.ui().helpButton : c.ui().dropHelp)->click(); });
+    withController([](ZTController& c) { clickAsUser(c, c.paired() ? c.ui().helpButton : c.ui().dropHelp); });
 }
 
 void uiTestConnect() {
-    withController([](ZTController& c) { c.ui().connectButton->click(); });
+    withController([](ZTController& c) { clickAsUser(c, c.ui().connectButton); });
 }
 
 void uiTestShow(int32_t index) {
     withController([index](ZTController& c) {
-        c.ui().showPopup->setCurrentIndex(index);
-        c.chooseShow(index);
+        QComboBox* popup = c.ui().showPopup;
+        if (!canTouch(c, popup) || index < 0 || index >= popup->count()) return;
+        popup->setCurrentIndex(index);
+        // What the pop-up sends when the user picks an item.
+        emit popup->activated(index);
     });
 }
 

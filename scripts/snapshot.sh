@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The window as the test hooks drive it: the built agent off-screen, a fresh
+# home per run, the demo service and the virtual printer on free ports. Each
+# run's snapshot reports are compared with tests/fixtures/snapshot/RUN.txt
+# (the printer's port written as PORT); the pictures are checked for their
+# sizes only.
+#   scripts/snapshot.sh              checks every run
+#   scripts/snapshot.sh --update     rewrites the golden files, for review
+#   scripts/snapshot.sh --screens D  the same runs on the display in DISPLAY,
+#                                    their pictures copied into D, nothing compared
+# TOLVANE_SNAPSHOT_TIMESCALE divides the hooks' waits (default 5).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${TOLVANE_BUILD_DIR:-$root/build}" && pwd)
+agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
+golden="$root/tests/fixtures/snapshot"
+scale=${TOLVANE_SNAPSHOT_TIMESCALE:-5}
+update=0
+screens=""
+case "${1:-}" in
+--update) update=1 ;;
+--screens) screens=$(realpath -m "$2") && mkdir -p "$screens" ;;
+esac
+# Off-screen, or on the display a person looks at.
+if [[ -n "$screens" ]]; then
+    where=(DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}")
+else
+    where=(QT_QPA_PLATFORM=offscreen ZENTREL_TEST_OFFSCREEN=1)
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "snapshot: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Waits (at most 20 s) for a line matching a pattern in a file; prints it.
+await_line() {
+    local file=$1 pattern=$2
+    for _ in $(seq 200); do
+        if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
+        sleep 0.1
+    done
+    echo "snapshot: no «$pattern» in $file" >&2
+    return 1
+}
+
+"$build/tools/virtual-printer/virtual-printer" --port 0 --out "$work/printer" >"$work/printer.log" 2>&1 &
+pids+=($!)
+port=$(await_line "$work/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
+printer="tcp:127.0.0.1:$port"
+"$build/tools/demo-service/demo-service" --port 0 --codes 2 --poll-every 1 >"$work/service.log" 2>&1 &
+pids+=($!)
+service=$(await_line "$work/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
+await_line "$work/service.log" '^код привязки: ' >/dev/null
+mapfile -t codes < <(sed -nE 's/^код привязки: //p' "$work/service.log")
+python3 "$root/tests/snapshot/make_labels.py" "$work"
+
+# Stand-ins for the CUPS tools: one queue, Stand_In, whose jobs finish at
+# once. Every call leaves the environment the agent gave it in env.log.
+tools="$work/tools"
+mkdir -p "$tools"
+cat >"$tools/lpstat" <<EOF
+#!/bin/sh
+{ echo "== \$(basename "\$0") \$*"; env; } >>"$tools/env.log"
+case "\$(basename "\$0") \$*" in
+"lpstat -e") echo Stand_In ;;
+"lpstat -v") echo "device for Stand_In: socket://127.0.0.1:9" ;;
+"lpstat -p Stand_In") echo "printer Stand_In is idle.  enabled since Thu 01 Jan 2026" ;;
+lp\ *) cat >"$tools/lp.stdin"; echo "request id is Stand_In-1 (1 file(s))" ;;
+esac
+exit 0
+EOF
+chmod 755 "$tools/lpstat"
+ln -s lpstat "$tools/lp"
+ln -s lpstat "$tools/cancel"
+
+# run NAME [VARIABLE=VALUE...]: starts the agent with a fresh home (a paired
+# one when NAME's folder already holds a configuration).
+run() {
+    local name=$1
+    shift
+    local dir="$work/$name"
+    mkdir -p "$dir/home/.config/Tolvane" "$dir/shots"
+    mkdir -m 0700 -p "$dir/run"
+    [[ -f "$dir/home/.config/Tolvane/config.json" ]] ||
+        printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$dir/home/.config/Tolvane/config.json"
+    env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
+        XDG_RUNTIME_DIR="$dir/run" "${where[@]}" ZENTREL_USB_DIRECT=0 \
+        ZENTREL_NO_AUTOSTART=1 ZENTREL_SERVER="$service" ZENTREL_TEST_TIMESCALE="$scale" \
+        ZENTREL_SNAPSHOT="$dir/shots/shot" "$@" "$agent" >"$dir/agent.log" 2>&1 &
+    agent_pid=$!
+    pids+=("$agent_pid")
+}
+
+# A run that ends itself must do so with status 0 within a minute.
+await_exit() {
+    local name=$1 status=0
+    for _ in $(seq 600); do
+        kill -0 "$agent_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$agent_pid" 2>/dev/null; then
+        fail "$name: the agent did not end"
+        kill "$agent_pid"
+    fi
+    wait "$agent_pid" || status=$?
+    [[ $status -eq 0 ]] || fail "$name: the agent ended with status $status"
+}
+
+# compare NAME COUNT: exactly COUNT snapshots, each with its three pictures
+# in their sizes, and the reports as the golden file has them.
+compare() {
+    local name=$1 count=$2 shots="$work/$1/shots" got="$work/$1.txt"
+    if [[ -n "$screens" ]]; then
+        for k in $(seq "$count"); do cp "$shots/shot-$k.png" "$screens/$name-$k.png" 2>/dev/null || true; done
+        return
+    fi
+    local reports
+    reports=$(find "$shots" -name 'shot-*-menu.txt' | wc -l)
+    [[ $reports -eq $count ]] || fail "$name: $reports snapshots, not $count"
+    : >"$got"
+    for k in $(seq "$count"); do
+        local stem="$shots/shot-$k"
+        file "$stem.png" | grep -q 'PNG image data, 500 x 504,' || fail "$name: $stem.png: $(file -b "$stem.png")"
+        file "$stem-dock.png" | grep -q 'PNG image data, 256 x 256, 8-bit/color RGBA' ||
+            fail "$name: $stem-dock.png: $(file -b "$stem-dock.png")"
+        file "$stem-menuicon.png" | grep -q 'PNG image data, 36 x 36, 8-bit/color RGBA' ||
+            fail "$name: $stem-menuicon.png: $(file -b "$stem-menuicon.png")"
+        echo "--- снимок $k" >>"$got"
+        sed "s/127\.0\.0\.1:$port/127.0.0.1:PORT/g" "$stem-menu.txt" >>"$got" 2>/dev/null || true
+    done
+    if [[ $update -eq 1 ]]; then
+        cp "$got" "$golden/$name.txt"
+    elif ! diff -u "$golden/$name.txt" "$got"; then
+        fail "$name: the reports differ from $golden/$name.txt"
+    fi
+}
+
+printed() { find "$work/printer" -name 'job-*.bin' 2>/dev/null | wc -l; }
+
+# Nothing but the prefix: one snapshot, and the agent keeps running.
+run start
+await_line "$work/start/agent.log" 'запущен' >/dev/null
+for _ in $(seq 300); do
+    [[ -f "$work/start/shots/shot-1-menu.txt" ]] && break
+    sleep 0.1
+done
+sleep "$(awk "BEGIN { print 10 / $scale }")"  # two snapshots' time
+kill -0 "$agent_pid" 2>/dev/null || fail "start: the agent ended by itself"
+kill "$agent_pid"
+wait "$agent_pid" || true
+compare start 1
+
+# The drop panel: the virtual printer chosen, a PNG and a PDF dropped.
+run drop ZENTREL_TEST_DROP_PRINTER="$printer" ZENTREL_TEST_DROP="$work/label.png,$work/label.pdf" ZENTREL_TEST_QUIT=1
+await_exit drop
+compare drop 3
+[[ $(printed) -eq 2 ]] || fail "drop: $(printed) labels reached the printer, not 2"
+
+# Pairing: a code the service never gave, then a good one.
+run pairing ZENTREL_TEST_CODES="ABCD-EF23,${codes[0]}" ZENTREL_TEST_QUIT=1
+await_exit pairing
+compare pairing 4
+
+# Print here on a paired installation, then the rotation box.
+mkdir -p "$work/here/home/.config/Tolvane"
+printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$work/here/home/.config/Tolvane/config.json"
+HOME="$work/here/home" XDG_CONFIG_HOME="$work/here/home/.config" ZENTREL_SERVER="$service" \
+    "$agent" pair "${codes[1]}" >"$work/here-pair.log" 2>&1 || fail "here: pairing failed: $(cat "$work/here-pair.log")"
+run here ZENTREL_TEST_HERE="$printer=58x40" ZENTREL_TEST_FLIP=1 ZENTREL_TEST_QUIT=1
+await_exit here
+compare here 3
+curl -fsS "$service/settings" | python3 -c '
+import json, sys
+entry = json.load(sys.stdin).get(sys.argv[1], {})
+held = (entry.get("w"), entry.get("h"), entry.get("gap"), entry.get("flip"))
+sys.exit(0 if held == (58, 40, 2, True) else "the service holds %r" % (held,))
+' "$printer" || fail "here: the demo service does not hold 58x40 rotated"
+
+# Show modes by name; an unknown name takes no snapshot.
+run show ZENTREL_TEST_SHOW=menubar,dock,both,tray ZENTREL_TEST_QUIT=1
+await_exit show
+compare show 4
+
+# A printer ID without "=" saves nothing, and the rotation click is skipped;
+# the file dropped on the CUPS stand-in reaches its lp.
+run here-alone ZENTREL_TEST_HERE="$printer" ZENTREL_TEST_FLIP=1 ZENTREL_TEST_DROP_PRINTER=cups:Stand_In \
+    ZENTREL_TEST_DROP="$work/label.png" ZENTREL_TEST_QUIT=1
+await_exit here-alone
+compare here-alone 3
+[[ -s "$tools/lp.stdin" ]] || fail "here-alone: nothing reached lp"
+
+# No tool the agent started saw a hook variable.
+grep -q '^== lp ' "$tools/env.log" || fail "lp was never called"
+if grep -E '^(ZENTREL_SNAPSHOT|ZENTREL_TEST_(DROP_PRINTER|DROP|HELP|CODES|HERE|FLIP|SHOW|BACKUP_DIR|WEB|CHAT_NEW|EXTRA|QUIT))=' \
+    "$tools/env.log"; then
+    fail "a tool inherited a hook variable"
+fi
+
+if [[ $failures -gt 0 ]]; then
+    for log in "$work"/*/agent.log; do
+        echo "== $log" >&2
+        tail -n 20 "$log" >&2
+    done
+    exit 1
+fi
+[[ -n "$screens" ]] && exit 0
+echo "snapshot: every run as its golden file says"

@@ -1,0 +1,170 @@
+#include "app/test_hooks.h"
+
+#include <cstdlib>
+
+#include "app/drop_side.h"
+#include "app/printer_setup.h"
+#include "base/format.h"
+#include "base/strings.h"
+#include "drop/drop_files.h"
+#include "drop/drop_panel.h"
+#include "native/bridge.h"
+
+namespace app {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Variable {
+    const char* name;
+    std::string TestHookValues::*field;
+};
+
+const Variable kVariables[] = {
+    {"ZENTREL_SNAPSHOT", &TestHookValues::snapshot},
+    {"ZENTREL_TEST_DROP_PRINTER", &TestHookValues::dropPrinter},
+    {"ZENTREL_TEST_DROP", &TestHookValues::drop},
+    {"ZENTREL_TEST_HELP", &TestHookValues::help},
+    {"ZENTREL_TEST_CODES", &TestHookValues::codes},
+    {"ZENTREL_TEST_HERE", &TestHookValues::here},
+    {"ZENTREL_TEST_FLIP", &TestHookValues::flip},
+    {"ZENTREL_TEST_SHOW", &TestHookValues::show},
+    {"ZENTREL_TEST_BACKUP_DIR", &TestHookValues::backupDir},
+    {"ZENTREL_TEST_WEB", &TestHookValues::web},
+    {"ZENTREL_TEST_CHAT_NEW", &TestHookValues::chatNew},
+    {"ZENTREL_TEST_EXTRA", &TestHookValues::extra},
+    {"ZENTREL_TEST_QUIT", &TestHookValues::quit},
+};
+
+TestHookValues readAndRemove() {
+    TestHookValues values;
+    for (const Variable& v : kVariables) {
+        if (const char* text = std::getenv(v.name)) values.*v.field = text;
+        ::unsetenv(v.name);
+    }
+    return values;
+}
+
+std::vector<std::string> nonEmptyPieces(const std::string& joined) {
+    std::vector<std::string> pieces;
+    for (std::string& piece : base::split(joined, ","))
+        if (!piece.empty()) pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+bool parseInt(const std::string& text, long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0';
+}
+
+int showIndex(const std::string& name) {
+    if (name == "both") return 0;
+    if (name == "menubar") return 1;
+    if (name == "dock") return 2;
+    return -1;
+}
+
+// One run of the steps: its snapshot counter and its waits, which end early
+// when the record's tasks are being stopped.
+class Run {
+public:
+    Run(App& a, const TestHookValues& h) : m_app(a), m_hooks(h) {}
+
+    bool snapshot() {
+        if (!m_app.tasks.sleep(4s)) return false;
+        ++m_count;
+        const std::string picture = base::format("%s-%d.png", m_hooks.snapshot, m_count);
+        const std::string report = base::format("%s-%d-menu.txt", m_hooks.snapshot, m_count);
+        zt_ui_snapshot(picture.c_str(), report.c_str());
+        return m_app.tasks.sleep(1s);
+    }
+
+    bool dropPrinter() {
+        if (m_hooks.dropPrinter.empty()) return true;
+        DropSide side(m_app);
+        drop::choosePrinter(side, m_hooks.dropPrinter);
+        return snapshot();
+    }
+
+    bool dropFiles() {
+        if (m_hooks.drop.empty()) return true;
+        DropSide side(m_app);
+        drop::dropFiles(side, nonEmptyPieces(m_hooks.drop), false);
+        return snapshot();
+    }
+
+    bool pairing() {
+        if (m_hooks.codes.empty()) return true;
+        zt_ui_test_connect();
+        if (!snapshot()) return false;
+        for (const std::string& code : nonEmptyPieces(m_hooks.codes)) {
+            zt_ui_test_pair(code.c_str());
+            if (!snapshot()) return false;
+        }
+        return true;
+    }
+
+    bool printHereAndFlip() {
+        const size_t eq = m_hooks.here.find('=');
+        if (eq == std::string::npos) return true;
+        printHere(m_app, m_hooks.here.substr(0, eq), m_hooks.here.substr(eq + 1), false);
+        if (!snapshot()) return false;
+        if (m_hooks.flip != "1") return true;
+        zt_ui_test_flip();
+        return snapshot();
+    }
+
+    bool showModes() {
+        for (const std::string& name : base::split(m_hooks.show, ",")) {
+            const int index = showIndex(name);
+            if (index < 0) continue;
+            zt_ui_test_show(index);
+            if (!snapshot()) return false;
+        }
+        return true;
+    }
+
+    bool extraSnapshots() {
+        long n = 0;
+        if (!parseInt(m_hooks.extra, n)) return true;
+        for (long i = 0; i < n; ++i)
+            if (!snapshot()) return false;
+        return true;
+    }
+
+private:
+    App& m_app;
+    const TestHookValues& m_hooks;
+    int m_count = 0;
+};
+
+}  // namespace
+
+const TestHookValues& takeTestHooks() {
+    static const TestHookValues values = readAndRemove();
+    return values;
+}
+
+void testHooks(App& a, const TestHookValues& hooks) {
+    if (hooks.snapshot.empty()) return;
+    Run run(a, hooks);
+    if (!run.snapshot() || !run.dropPrinter() || !run.dropFiles() || !run.pairing() ||
+        !run.printHereAndFlip() || !run.showModes() || !run.extraSnapshots())
+        return;
+    if (hooks.quit == "1") zt_ui_quit();
+}
+
+void waitHelp(App& a) {
+    if (!a.tasks.sleep(1s)) return;
+    for (int look = 0; look < 60; ++look) {
+        {
+            std::lock_guard lock(a.mu);
+            if (!a.helpBusy) return;
+        }
+        if (!a.tasks.sleep(500ms)) return;
+    }
+}
+
+}  // namespace app

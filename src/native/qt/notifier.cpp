@@ -37,7 +37,8 @@ QString escapeMarkup(const QString& text) {
 }
 
 Notifier::Notifier(const QString& busAddress, TrayMessage trayMessage)
-    : m_connectionName(uniqueName()), m_bus(connectBus(busAddress, m_connectionName)),
+    : m_connectionName(uniqueName()),
+      m_bus(connectBus(busAddress, m_connectionName)),
       m_trayMessage(std::move(trayMessage)) {
     if (busAddress.isEmpty()) m_connectionName.clear();
 }

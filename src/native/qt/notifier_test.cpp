@@ -101,7 +101,11 @@ TEST(Notifications, ClickRunsTheRuleOfItsKind) {
     };
     const Case cases[] = {
         {"chat", true, "", "goOpenChat", {}},
-        {"notice with a link", false, "https://tolvane.ru/news/1", nullptr, {QUrl("https://tolvane.ru/news/1")}},
+        {"notice with a link",
+         false,
+         "https://tolvane.ru/news/1",
+         nullptr,
+         {QUrl("https://tolvane.ru/news/1")}},
         {"notice without a link", false, "", "goWindowOpened", {}},
         {"notice with a file link", false, "file:///etc/passwd", "goWindowOpened", {}},
     };

@@ -29,6 +29,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebWindows> browserWindows(bool offscreen) { return std::make_unique<BrowserWindows>(offscreen); }
+std::unique_ptr<WebWindows> browserWindows(bool offscreen) {
+    return std::make_unique<BrowserWindows>(offscreen);
+}
 
 }  // namespace ztqt

@@ -14,7 +14,12 @@ namespace {
 
 class BrowserBuild : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("ZENTREL_NO_WEBENGINE", "1", 1); }
+    // A build without Qt WebEngine needs no switch.
+    void SetUp() override {
+#ifdef TOLVANE_WEBENGINE
+        setenv("ZENTREL_NO_WEBENGINE", "1", 1);
+#endif
+    }
     void TearDown() override { unsetenv("ZENTREL_NO_WEBENGINE"); }
 };
 

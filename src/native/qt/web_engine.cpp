@@ -87,6 +87,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebWindows> engineWindows(bool offscreen) { return std::make_unique<EngineWindows>(offscreen); }
+std::unique_ptr<WebWindows> engineWindows(bool offscreen) {
+    return std::make_unique<EngineWindows>(offscreen);
+}
 
 }  // namespace ztqt

@@ -47,9 +47,9 @@ public:
                     std::lock_guard lock(m_mutex);
                     ++m_hits[request.path];
                 }
-                response.set_content(request.path == "/chat" ? kChatPage
-                                                             : "<html><title>" + request.path + "</title></html>",
-                                     "text/html; charset=utf-8");
+                response.set_content(
+                    request.path == "/chat" ? kChatPage : "<html><title>" + request.path + "</title></html>",
+                    "text/html; charset=utf-8");
             });
         }
         m_http.start();
@@ -247,8 +247,15 @@ TEST(WebWindows, ScriptDialogs) {
     };
     const Case cases[] = {
         {"alert", "alert('Связь восстановлена'); document.title = 'закрыто'", "OK", "закрыто", {"OK"}},
-        {"confirm, OK", "document.title = String(confirm('Связь восстановлена'))", "OK", "true", {"OK", "Отмена"}},
-        {"confirm, Отмена", "document.title = String(confirm('Связь восстановлена'))", "Отмена", "false",
+        {"confirm, OK",
+         "document.title = String(confirm('Связь восстановлена'))",
+         "OK",
+         "true",
+         {"OK", "Отмена"}},
+        {"confirm, Отмена",
+         "document.title = String(confirm('Связь восстановлена'))",
+         "Отмена",
+         "false",
          {"OK", "Отмена"}},
         {"prompt", "document.title = String(prompt('Имя?', 'Анна'))", "", "null", {}},
     };
@@ -284,9 +291,10 @@ TEST(WebWindows, CaptureFromAPlainPageIsDeniedUnasked) {
     for (const Case& one : cases) {
         SCOPED_TRACE(one.constraints);
         QSignalSpy asked(pageOf(c, 0), &QWebEnginePage::featurePermissionRequested);
-        run(c, 0, QString("navigator.mediaDevices.getUserMedia(%1).then(() => document.title = 'granted', "
-                          "e => document.title = 'denied ' + e.name)")
-                      .arg(one.constraints));
+        run(c, 0,
+            QString("navigator.mediaDevices.getUserMedia(%1).then(() => document.title = 'granted', "
+                    "e => document.title = 'denied ' + e.name)")
+                .arg(one.constraints));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded(c, 0, "Чат"); }, 10000));
         EXPECT_EQ(pageOf(c, 0)->title(), "denied NotAllowedError");
         EXPECT_EQ(asked.count(), 1);

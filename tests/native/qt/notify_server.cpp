@@ -24,9 +24,10 @@ NotifyServer::NotifyServer(const QString& busAddress, QStringList capabilities)
     QMetaObject::invokeMethod(
         m_service,
         [this] {
-            m_registered = m_bus.registerObject("/org/freedesktop/Notifications", m_service,
-                                                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                           m_bus.registerService("org.freedesktop.Notifications");
+            m_registered =
+                m_bus.registerObject("/org/freedesktop/Notifications", m_service,
+                                     QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+                m_bus.registerService("org.freedesktop.Notifications");
         },
         Qt::BlockingQueuedConnection);
 }
@@ -45,11 +46,13 @@ NotifyServer::~NotifyServer() {
 }
 
 void NotifyServer::click(uint id) {
-    QMetaObject::invokeMethod(m_service, [service = m_service, id] { emit service->ActionInvoked(id, "default"); });
+    QMetaObject::invokeMethod(m_service,
+                              [service = m_service, id] { emit service->ActionInvoked(id, "default"); });
 }
 
 void NotifyServer::close(uint id) {
-    QMetaObject::invokeMethod(m_service, [service = m_service, id] { emit service->NotificationClosed(id, 2); });
+    QMetaObject::invokeMethod(m_service,
+                              [service = m_service, id] { emit service->NotificationClosed(id, 2); });
 }
 
 }  // namespace ztqt::test

@@ -33,9 +33,11 @@ QString writeBareConfig(const QString& folder) {
 PrivateBus::PrivateBus(Kind kind) {
     QStringList args = {"--nofork", "--print-address"};
     if (kind == Kind::Session)
-        args << "--session" << "--address=unix:path=" + m_dir.path() + "/bus";
+        args << "--session"
+             << "--address=unix:path=" + m_dir.path() + "/bus";
     else
-        args << "--config-file=" + writeBareConfig(m_dir.path()) << "--address=unix:path=" + m_dir.path() + "/bus";
+        args << "--config-file=" + writeBareConfig(m_dir.path())
+             << "--address=unix:path=" + m_dir.path() + "/bus";
     m_daemon.start("dbus-daemon", args);
     if (!m_daemon.waitForStarted(5000)) return;
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {

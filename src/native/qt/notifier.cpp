@@ -36,12 +36,10 @@ QString escapeMarkup(const QString& text) {
     return out;
 }
 
+// The bus is reached only when a notification is due, so a run that never
+// notifies (the off-screen mode, a copy outside Tolvane.app) never touches it.
 Notifier::Notifier(const QString& busAddress, TrayMessage trayMessage)
-    : m_connectionName(uniqueName()),
-      m_bus(connectBus(busAddress, m_connectionName)),
-      m_trayMessage(std::move(trayMessage)) {
-    if (busAddress.isEmpty()) m_connectionName.clear();
-}
+    : m_busAddress(busAddress), m_bus(QString()), m_trayMessage(std::move(trayMessage)) {}
 
 Notifier::~Notifier() {
     if (!m_connectionName.isEmpty()) QDBusConnection::disconnectFromBus(m_connectionName);
@@ -50,6 +48,8 @@ Notifier::~Notifier() {
 bool Notifier::serviceThere() {
     if (m_checked) return m_there;
     m_checked = true;
+    if (!m_busAddress.isEmpty()) m_connectionName = uniqueName();
+    m_bus = connectBus(m_busAddress, m_connectionName);
     if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(kService)) return false;
     m_there = true;
     QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, "GetCapabilities");

@@ -51,6 +51,8 @@ private:
     void sendChat();
     void taken(const NoticeKind& kind, uint id);
 
+    QString m_busAddress;
+    // Set only for a bus of our own, which is ours to close.
     QString m_connectionName;
     QDBusConnection m_bus;
     TrayMessage m_trayMessage;

@@ -62,6 +62,7 @@ protected:
         shown->setWindowTitle(title);
         shown->findChild<QWebEngineView*>()->load(url);
         if (m_offscreen || !activate) return;
+        shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
         shown->show();
         shown->raise();
         shown->activateWindow();

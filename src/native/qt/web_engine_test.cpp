@@ -13,10 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "native/qt/https_page.h"
 #include "native/qt/notifier.h"
 #include "native/qt/notify_server.h"
 #include "native/qt/private_bus.h"
@@ -298,6 +300,40 @@ TEST(WebWindows, CaptureFromAPlainPageIsDeniedUnasked) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded(c, 0, "Чат"); }, 10000));
         EXPECT_EQ(pageOf(c, 0)->title(), "denied NotAllowedError");
         EXPECT_EQ(asked.count(), 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        run(c, 0, "document.title = 'Чат'");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 10000));
+    }
+}
+
+TEST(WebWindows, TheServicePageOverHttpsRecordsSoundAloneUnasked) {
+    struct Case {
+        const char* constraints;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"{audio: true}", "granted"},
+        {"{video: true}", "denied NotAllowedError"},
+        {"{audio: true, video: true}", "denied NotAllowedError"},
+    };
+    HttpsPage service("<!doctype html><html><head><title>Чат</title></head><body></body></html>");
+    ASSERT_NE(service.port(), 0);
+    SessionScope s(shownOptions());
+    ZTController& c = s.controller();
+    c.openWeb(0, QString("https://%1:%2/chat").arg(TOLVANE_SERVICE_HOST).arg(service.port()),
+              "Чат с Tolvane");
+    // The test's own certificate; the agent itself trusts only real ones.
+    QObject::connect(pageOf(c, 0), &QWebEnginePage::certificateError,
+                     [](QWebEngineCertificateError error) { error.acceptCertificate(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 20000));
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.constraints);
+        run(c, 0,
+            QString("navigator.mediaDevices.getUserMedia(%1).then(() => document.title = 'granted', "
+                    "e => document.title = 'denied ' + e.name)")
+                .arg(one.constraints));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded(c, 0, "Чат"); }, 10000));
+        EXPECT_EQ(pageOf(c, 0)->title(), one.result);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         run(c, 0, "document.title = 'Чат'");
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 10000));

@@ -1,4 +1,6 @@
 // Notifications against a notification service on a private bus.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -179,6 +181,23 @@ TEST(Notifications, WithoutAServiceTheTrayShowsThemAndItsClickRunsTheRule) {
     EXPECT_EQ(tray[1].body, "Новый ответ в чате.");
     emit s.controller().tray()->messageClicked();
     EXPECT_EQ(callsNamed("goOpenChat").size(), 1u);
+}
+
+TEST(Notifications, TheServiceIsLookedForOncePerRunWhenTheChatFirstOpens) {
+    setenv("ZENTREL_NO_WEBENGINE", "1", 1);
+    PrivateBus bus(PrivateBus::Kind::NoServiceFolders);
+    UrlCatcher catcher;
+    std::vector<TrayShown> tray;
+    SessionScope s(onBus(bus.address(), &tray));
+    s.controller().openWeb(0, "https://tolvane.ru/chat", "Чат с Tolvane");
+    unsetenv("ZENTREL_NO_WEBENGINE");
+    // A service that comes later is not asked in this run.
+    NotifyServer server(bus.address());
+    ASSERT_TRUE(server.registered());
+    s.controller().noticeTitle("Новость", "Текст", "");
+    ASSERT_EQ(tray.size(), 1u);
+    EXPECT_EQ(tray[0].title, "Новость");
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl("https://tolvane.ru/chat")});
 }
 
 TEST(Notifications, WithoutServiceOrTrayTheNoticeIsLoggedAndDropped) {

@@ -43,9 +43,10 @@ void HttpsPage::answer(QSslSocket* socket) {
         QByteArray request = socket->property("request").toByteArray() + socket->readAll();
         socket->setProperty("request", request);
         if (!request.contains("\r\n\r\n")) return;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                      "Content-Length: " +
-                      QByteArray::number(m_html.size()) + "\r\n\r\n" + m_html);
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+            "Content-Length: " +
+            QByteArray::number(m_html.size()) + "\r\n\r\n" + m_html);
         socket->disconnectFromHost();
     });
 }

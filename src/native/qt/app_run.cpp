@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "native/qt/headless.h"
@@ -26,6 +28,13 @@ QStringList pendingFiles;
 bool offscreenRequested() {
     const char* value = std::getenv("ZENTREL_TEST_OFFSCREEN");
     return value && std::string_view(value) == "1";
+}
+
+// The Tolvane.app layout: the program in Contents/MacOS of its bundle.
+bool runsFromBundle() {
+    QDir folder = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().section('/', 0, -2);
+    if (folder.dirName() != "MacOS" || !folder.cdUp()) return false;
+    return folder.dirName() == "Contents";
 }
 
 void startInstanceServer() {
@@ -89,6 +98,8 @@ void appRun(int32_t quiet, int32_t show_mode) {
     static int argc = 1;
     static char name[] = "Tolvane";
     static char* argv[] = {name, nullptr};
+    // Qt WebEngine draws through contexts shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("Tolvane");
@@ -97,6 +108,7 @@ void appRun(int32_t quiet, int32_t show_mode) {
     options.quiet = quiet != 0;
     options.show = show_mode >= 0 && show_mode < 3 ? show_mode : 0;
     options.offscreen = offscreenRequested();
+    options.bundled = runsFromBundle();
     openSession(std::move(options));
     QTimer::singleShot(0, &app, launchSession);
     app.exec();

@@ -13,6 +13,7 @@
 #include "native/qt/host.h"
 #include "native/qt/menu_icon.h"
 #include "native/qt/sections.h"
+#include "native/qt/web_windows.h"
 #include "native/qt/window_place.h"
 
 namespace ztqt {
@@ -41,9 +42,11 @@ ZTController::ZTController(ControllerOptions options)
     m_policyRegular = !m_options.offscreen && regularFor(m_show);
     buildMenu();
     buildWindow();
+    buildSupport();
 }
 
 ZTController::~ZTController() {
+    m_web.reset();
     delete m_ui.window;
     delete m_menu;
 }
@@ -117,11 +120,6 @@ void ZTController::hideForHandoff() {
 void ZTController::unhideAfterHandoff() {
     m_handoff = false;
     applyShow();
-}
-
-void ZTController::chatNew(int unread) {
-    m_unread = unread;
-    showUnread();
 }
 
 void ZTController::pair() {

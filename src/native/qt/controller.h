@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 
 #include "base/json.h"
@@ -26,6 +27,8 @@ class QWidget;
 
 namespace ztqt {
 
+class Notifier;
+class WebWindows;
 class ZTDropView;
 
 struct ControllerOptions {
@@ -36,6 +39,12 @@ struct ControllerOptions {
     std::function<bool()> trayAvailable;
     // Ends the application; QCoreApplication::quit unless a test sets it.
     std::function<void()> quit;
+    // Run from the Tolvane.app layout: notifications are for the installed agent.
+    bool bundled = false;
+    // The bus of the notification service; empty for the session bus.
+    QString busAddress;
+    // The tray icon's message, where notifications cannot go; tests record it.
+    std::function<bool(const QString& title, const QString& body)> trayMessage;
 };
 
 // The controls the document and the actions reach, by their names.
@@ -83,7 +92,10 @@ public:
     void openFiles(const QStringList& paths);
     void hideForHandoff();
     void unhideAfterHandoff();
-    void chatNew(int unread);
+    // The support pages and notifications.
+    void openWeb(int page, const QString& url, const QString& title);
+    void chatArrived(int unread);
+    void noticeTitle(const QString& title, const QString& text, const QString& link);
 
     void chooseShow(int index);
     void applyShow();
@@ -129,7 +141,8 @@ public:
     QString badge() const { return m_badge; }
     QString itemTitle() const { return m_itemTitle; }
     QString lastNotice() const { return m_lastNotice; }
-    void setLastNotice(const QString& text) { m_lastNotice = text; }
+    const WebWindows& web() const { return *m_web; }
+    Notifier& notifier() { return *m_notifier; }
     QSystemTrayIcon* tray() const { return m_tray; }
 
 private:
@@ -137,6 +150,7 @@ private:
     void buildWindow();
     void buildMainMenu();
     void buildContent();
+    void buildSupport();
     void about();
     void quit();
     // Grows the texts to fit, then the window to its content (reflow.h).
@@ -145,6 +159,9 @@ private:
     void addLines(const QStringList& lines, QMenu* to);
     QMenu* showItem(QMenu* parent);
     void showUnread();
+    void askNotify();
+    void noticeClicked(const QString& kind, const QString& link);
+    bool trayMessage(const QString& title, const QString& body);
     bool trayAvailable() const;
     bool regularFor(int show) const;
     void setPolicy(bool regular);
@@ -191,6 +208,9 @@ private:
     QString m_badge;
     QString m_itemTitle;
     QString m_lastNotice;
+    std::unique_ptr<WebWindows> m_web;
+    Notifier* m_notifier = nullptr;
+    bool m_askedNotify = false;
 };
 
 }  // namespace ztqt

@@ -6,6 +6,7 @@
 
 #include "native/qt/controller.h"
 #include "native/qt/menu_icon.h"
+#include "native/qt/tray_badge.h"
 
 namespace ztqt {
 
@@ -62,11 +63,12 @@ std::unique_ptr<QMenu> ZTController::dockMenu() {
     return menu;
 }
 
-// The Dock badge and the menu-bar count have no equal here; they are kept as
-// a model that the snapshot reports.
+// The tray shows the count on its icon; the Dock badge and the menu-bar
+// title have no equal here and are kept as a model that the snapshot reports.
 void ZTController::showUnread() {
     m_badge = m_unread > 0 ? QString::number(m_unread) : QString();
-    m_itemTitle = m_badge;
+    m_itemTitle = m_badge.isEmpty() ? QString() : " " + m_badge;
+    m_tray->setIcon(badgedIcon(menuIcon(), m_badge));
 }
 
 }  // namespace ztqt

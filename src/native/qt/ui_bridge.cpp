@@ -5,11 +5,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSystemTrayIcon>
-#include <QUrl>
 
 #include "native/qt/drop_view.h"
 #include "native/qt/hop.h"
@@ -73,22 +70,20 @@ void uiQuit() {
     hop([] { QCoreApplication::quit(); });
 }
 
-// Without Qt WebEngine in the build, the page opens in the default browser.
-void webOpen(int32_t, const char* url, const char*) {
-    withController([url = copied(url)](ZTController& c) {
-        if (!c.offscreen()) QDesktopServices::openUrl(QUrl(qtext(url)));
+void webOpen(int32_t kind, const char* url, const char* title) {
+    withController([kind, url = copied(url), title = copied(title)](ZTController& c) {
+        c.openWeb(kind, qtext(url), qtext(title));
     });
 }
 
-void notice(const char* title, const char* body, const char*) {
-    withController([title = copied(title), body = copied(body)](ZTController& c) {
-        c.setLastNotice(qtext(title));
-        if (!c.offscreen() && c.tray()->isVisible()) c.tray()->showMessage(qtext(title), qtext(body));
+void notice(const char* title, const char* body, const char* link) {
+    withController([title = copied(title), body = copied(body), link = copied(link)](ZTController& c) {
+        c.noticeTitle(qtext(title), qtext(body), qtext(link));
     });
 }
 
 void chatNew(int32_t unread) {
-    withController([unread](ZTController& c) { c.chatNew(unread); });
+    withController([unread](ZTController& c) { c.chatArrived(unread); });
 }
 
 void uiTestPair(const char* code) {

@@ -12,6 +12,7 @@ namespace {
 std::mutex callsMutex;
 std::vector<Call> recorded;
 std::function<void(const Call&)> hook;
+std::vector<std::string> logged;
 
 void record(std::string name, std::vector<std::string> args = {}) {
     Call call{std::move(name), std::move(args), onMainThread()};
@@ -31,7 +32,13 @@ std::string text(const char* s) { return s ? s : "<null>"; }
 void resetCalls() {
     std::lock_guard lock(callsMutex);
     recorded.clear();
+    logged.clear();
     hook = nullptr;
+}
+
+std::vector<std::string> logLines() {
+    std::lock_guard lock(callsMutex);
+    return logged;
 }
 
 std::vector<Call> calls() {
@@ -99,9 +106,13 @@ const zt_callbacks kRecording = {
     .support = support,
 };
 
-void logToStderr(const char* line) { std::fprintf(stderr, "%s\n", line); }
+void logLine(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+    std::lock_guard lock(callsMutex);
+    logged.push_back(text(line));
+}
 
-const zt_host kHost = {&kRecording, logToStderr};
+const zt_host kHost = {&kRecording, logLine};
 
 }  // namespace
 

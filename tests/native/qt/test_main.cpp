@@ -1,6 +1,8 @@
 // The window layer's tests share one QApplication on the off-screen platform,
 // and reach the layer through the bridge with recording callbacks.
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -11,7 +13,20 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    // For the web pages: fake cameras and microphones, so that a capture
+    // request reaches the permission rules rather than failing for want of a
+    // device, and the service's host on this machine, for its https page.
+    std::vector<char*> args(argv, argv + argc);
+    std::string engineArgs = "--webEngineArgs";
+    std::string fakeDevices = "--use-fake-device-for-media-stream";
+    std::string serviceHere = std::string("--host-resolver-rules=MAP ") + TOLVANE_SERVICE_HOST + " 127.0.0.1";
+    args.push_back(engineArgs.data());
+    args.push_back(fakeDevices.data());
+    args.push_back(serviceHere.data());
+    int qtArgc = int(args.size());
+    args.push_back(nullptr);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(qtArgc, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
     native::install({.window = zt_window_entry(ztqt::test::recordingHost())});
     testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,29 @@
+// Which web windows this build makes.
+#include <cstdlib>
+#include <string_view>
+
+#include "native/qt/web_windows.h"
+
+namespace ztqt {
+
+#ifdef TOLVANE_WEBENGINE
+std::unique_ptr<WebWindows> engineWindows(bool offscreen);
+
+namespace {
+
+bool browserAsked() {
+    const char* value = std::getenv("ZENTREL_NO_WEBENGINE");
+    return value && std::string_view(value) == "1";
+}
+
+}  // namespace
+#endif
+
+std::unique_ptr<WebWindows> makeWebWindows(bool offscreen) {
+#ifdef TOLVANE_WEBENGINE
+    if (!browserAsked()) return engineWindows(offscreen);
+#endif
+    return browserWindows(offscreen);
+}
+
+}  // namespace ztqt

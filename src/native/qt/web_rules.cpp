@@ -1,0 +1,57 @@
+#include "native/qt/web_rules.h"
+
+#include <QDesktopServices>
+#include <QDir>
+
+#include "core/build_settings.h"
+#include "native/qt/host.h"
+#include "native/qt/window_place.h"
+
+namespace ztqt {
+
+namespace {
+
+bool schemeIn(const QUrl& url, std::initializer_list<const char*> schemes) {
+    if (!url.isValid()) return false;
+    for (const char* scheme : schemes)
+        if (url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool pageUrlAllowed(const QUrl& url) { return schemeIn(url, {"http", "https"}) && !url.host().isEmpty(); }
+
+bool linkUrlAllowed(const QUrl& url) {
+    return pageUrlAllowed(url) || (schemeIn(url, {"mailto"}) && !url.path().isEmpty());
+}
+
+void openLink(const QUrl& url) {
+    if (!linkUrlAllowed(url)) {
+        logLine("ссылка не открыта: " + url.toString().left(200).toStdString());
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+bool captureAllowed(const QUrl& origin, CaptureAsk ask, const QString& serviceHost) {
+    return ask.audio && !ask.video && origin.scheme() == "https" && !serviceHost.isEmpty() &&
+           origin.host() == serviceHost;
+}
+
+QRect webFrame(int page, const QRect& area) {
+    const QSize size = page == 1 ? QSize(520, 600) : QSize(480, 680);
+    QPoint corner = centredIn(area, size);
+    if (page == 1) corner += QPoint(40, 40);
+    return QRect(corner, size);
+}
+
+QString webDataFolder() {
+    // The same folder as the core's data folder, which this module cannot link.
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!config.startsWith('/')) config = QDir::homePath() + "/.config";
+    return config + "/" + QString::fromUtf8(core::kAppFolderName.data(), int(core::kAppFolderName.size())) +
+           "/web";
+}
+
+}  // namespace ztqt

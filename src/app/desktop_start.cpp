@@ -13,6 +13,7 @@
 #include "install/autostart.h"
 #include "install/legacy.h"
 #include "install/location.h"
+#include "install/menu_entry.h"
 #include "native/bridge.h"
 #include "update/startup.h"
 
@@ -91,6 +92,7 @@ void runApp(const std::vector<std::string>& files) {
     bool paired = cfg.paired();
     // Where the bundle cannot start itself matters more than what is left of the old one.
     if (std::string place = install::locationNote(install::selfBundle()); !place.empty()) note = place;
+    install::ensureMenuEntry();
     {
         std::lock_guard lock(theApp().mu);
         theApp().cfg = &cfg;

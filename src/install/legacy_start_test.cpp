@@ -47,4 +47,29 @@ TEST_F(LegacyStart, AnOldBundleThatRunsUsStays) {
     EXPECT_TRUE(run.running());
 }
 
+TEST_F(LegacyStart, NeverStopsItselfNorTheVersionWatchingIt) {
+    // This agent runs as a zentrel in a bundle, under a watching zentrel.
+    std::string self = home.installAt("Applications/Self.app");
+    fs::rename(self, fs::path(self).parent_path() / "zentrel");
+    self = (fs::path(self).parent_path() / "zentrel").string();
+    const std::string watcher = home.home() + "/Applications/Watcher.app/Contents/MacOS/zentrel";
+    fs::create_directories(fs::path(watcher).parent_path());
+    fs::copy_file("/bin/sh", watcher);
+    pid_t other = old.start(home.home() + "/Applications/Other.app/Contents/MacOS/zentrel");
+    std::vector<std::string> env = home.env;
+    env.push_back("TOLVANE_WATCHDOG=1");
+    // The watcher ends its agent when the test ends it.
+    testkit::Background watching(watcher, {"-c", "'" + self + "' & agent=$!; trap 'kill $agent' TERM; wait"},
+                                 env, home.path("agent.out"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return home.logHas("не привязан:"); }))
+        << slurp(home.path("agent.out"));
+    EXPECT_EQ(old.endedBy(other, true), SIGTERM);
+    EXPECT_TRUE(watching.running());
+    EXPECT_EQ(home.log().find("остановлен «Помощник печати», процесс " + std::to_string(watching.pid())),
+              std::string::npos)
+        << home.log();
+    EXPECT_EQ(home.log().find("процесс", home.log().find("процесс") + 1), std::string::npos)
+        << "only the other agent was stopped: " << home.log();
+}
+
 }  // namespace

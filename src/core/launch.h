@@ -28,7 +28,7 @@ struct Entrypoints {
     std::map<std::string, std::function<void(Config&, const Args& rest)>> commands;
 };
 
-// The thirteen words that are never taken for file names.
+// The fourteen words that are never taken for file names.
 bool isCommandWord(const std::string& word);
 bool isDesktopLaunch(const Args& args);
 // Started by the file manager's "Open with" (the desktop entry sets the marker).

@@ -42,7 +42,9 @@ TEST(MenuEntry, WrittenWhenMissingOrPointingElsewhere) {
         EXPECT_EQ(has(entry, "Exec=env ZENTREL_OPEN_WITH=1 \"" + sandbox.home() + "/Applications/a b %%c/"),
                   c.rewritten)
             << entry;
-        if (!c.rewritten) EXPECT_EQ(entry, c.before);
+        if (!c.rewritten) {
+            EXPECT_EQ(entry, c.before);
+        }
     }
     fs::remove(menuEntry());
     ensureMenuEntry(self, exe);

@@ -48,6 +48,8 @@ typedef struct zt_usb_area {
     int32_t (*list)(zt_usb_iface* out, int32_t capacity);
     int32_t (*write)(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data,
                      int32_t len, int32_t timeout_ms, int32_t* written, char step[64]);
+    int32_t (*check)(int32_t vid, int32_t pid, int32_t num, uint32_t location, char node[64],
+                     char driver[64]);
 } zt_usb_area;
 
 typedef struct zt_pdf_area {

@@ -103,6 +103,16 @@ int32_t zt_list(zt_usb_iface* out, int32_t capacity);
 int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
                  int32_t timeout_ms, int32_t* written, char step[64]);
 
+/* Whether the interface with these four values could be opened and claimed
+ * now; nothing is written, detached or kept. Returns 0, or a status value
+ * as zt_write does: not permitted (node: the USB device node), exclusive
+ * access (driver: the kernel driver holding the interface, "usbfs" when a
+ * program claimed it; node: that program's USB device node, or the
+ * /dev/usb/lp* node of usblp, which is reported only once the device opens,
+ * as a print detaches it), no device. node and driver hold 64 bytes. */
+int32_t zt_usb_check(int32_t vid, int32_t pid, int32_t num, uint32_t location, char node[64],
+                     char driver[64]);
+
 /* ---- PDF (core -> native), caller's thread; the core keeps one document
  * open at a time (its PDF lock) ---- */
 

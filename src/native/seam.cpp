@@ -97,6 +97,14 @@ int32_t zt_write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const
     return -1;
 }
 
+int32_t zt_usb_check(int32_t vid, int32_t pid, int32_t num, uint32_t location, char node[64],
+                     char driver[64]) {
+    if (auto* area = usb()) return area->check(vid, pid, num, location, node, driver);
+    putText("", node, 64);
+    putText("", driver, 64);
+    return static_cast<int32_t>(0xE00002C0);  // no device: without a USB area nothing is connected
+}
+
 // Without a PDF area no bytes are a readable PDF.
 int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
     auto* area = pdf();

@@ -95,10 +95,14 @@ TEST(RunTool, HungToolIsKilledWithItsHelpersAfterTheLimit) {
     EXPECT_EQ(r.error.text(), "программа probe не ответила за 60 секунд и остановлена");
     EXPECT_EQ(r.out, "started\n");
     EXPECT_GE(clock.now() - start, kToolLimit);
-    pid_t helper = std::stoi(testkit::slurp(pidFile));
-    EXPECT_TRUE(::kill(helper, 0) != 0 ||
-                std::string(testkit::slurp("/proc/" + std::to_string(helper) + "/stat")).find(" Z ") !=
-                    std::string::npos);
+    const pid_t helper = std::stoi(testkit::slurp(pidFile));
+    auto ended = [helper] {
+        return ::kill(helper, 0) != 0 ||
+               testkit::slurp("/proc/" + std::to_string(helper) + "/stat").find(" Z ") != std::string::npos;
+    };
+    // The kill is sent when the tool is given up; the helper's exit follows it.
+    for (int i = 0; i < 500 && !ended(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(ended());
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ private:
     int m_fd;
 };
 
-base::Result<Socket> dial(const std::string& address) {
+// lastErr, when given, gets the errno of a failed connect (0 for other failures).
+base::Result<Socket> dial(const std::string& address, int* lastErr = nullptr) {
     auto hp = splitHostPort(address);
     if (!hp) return base::fail(hp.error());
     addrinfo hints{};
@@ -95,8 +96,10 @@ base::Result<Socket> dial(const std::string& address) {
     }
     ::freeaddrinfo(list);
     const DialResult dialed = dialFirst(addresses, kConnectLimit);
-    if (dialed.fd < 0)
+    if (dialed.fd < 0) {
+        if (lastErr) *lastErr = dialed.err;
         return base::fail(base::errorf("нет связи с принтером %s: %s", address, reasonText(dialed.err)));
+    }
     return Socket(dialed.fd);
 }
 
@@ -143,14 +146,19 @@ std::string queryStatus(int fd, std::string_view language, base::MonoTime writeD
     if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), writeDeadline) != 0) return "";
     // The printer answers only once it has taken the label, so the wait is
     // short and a silent printer is not a failure: the bytes are already sent.
+    auto answer = readStatusByte(fd);
+    return answer ? tsplStatus(*answer) : "";
+}
+
+std::optional<uint8_t> readStatusByte(int fd) {
     const auto deadline = base::monoNow() + kStatusLimit;
     while (waitFd(fd, POLLIN, deadline)) {
         uint8_t b = 0;
         ssize_t n = ::recv(fd, &b, 1, 0);
-        if (n == 1) return tsplStatus(b);
-        if (n == 0 || (errno != EINTR && errno != EAGAIN)) return "";
+        if (n == 1) return b;
+        if (n == 0 || (errno != EINTR && errno != EAGAIN)) return std::nullopt;
     }
-    return "";
+    return std::nullopt;
 }
 
 PrintResult printTCP(std::string_view address, std::string_view language, std::string_view bytes) {
@@ -164,6 +172,26 @@ PrintResult printTCP(std::string_view address, std::string_view language, std::s
         return {"", base::errorf("ошибка отправки на принтер %s: %s", target, reasonText(err))};
     }
     return {queryStatus(sock->fd(), language, writeDeadline), {}};
+}
+
+TcpProbe probeTCP(std::string_view address, std::string_view language) {
+    TcpProbe probe;
+    auto sock = dial(withDefaultPort(address), &probe.err);
+    if (!sock) {
+        probe.error = sock.error();
+        return probe;
+    }
+    probe.connected = true;
+    if (language != "tspl") return probe;
+    static constexpr char kQuery[] = {0x1B, '!', '?'};
+    if (sendAll(sock->fd(), std::string_view(kQuery, sizeof kQuery), base::monoNow() + kWriteLimit) == 0)
+        probe.status = readStatusByte(sock->fd());
+    if (!probe.status) {
+        char b;
+        ssize_t n = ::recv(sock->fd(), &b, 1, MSG_PEEK | MSG_DONTWAIT);
+        probe.closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+    return probe;
 }
 
 }  // namespace printers

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,20 @@ PrintResult printTCP(std::string_view address, std::string_view language, std::s
 // failure (the query is written by writeDeadline, what is left of the
 // label's write limit) or when no byte arrives within a second.
 std::string queryStatus(int fd, std::string_view language, base::MonoTime writeDeadline);
+
+// The answer to a status query already sent: one byte within a second, or none.
+std::optional<uint8_t> readStatusByte(int fd);
+
+// A look at a network printer without a label: connects as printTCP does
+// and, for TSPL, asks for the status byte.
+struct TcpProbe {
+    bool connected = false;
+    base::Error error;  // as printing would report the connect failure
+    int err = 0;        // its errno; 0 when the failure was no connect error
+    std::optional<uint8_t> status;
+    bool closed = false;  // the printer closed or reset the connection instead of answering
+};
+TcpProbe probeTCP(std::string_view address, std::string_view language);
 
 // "ready" for 0, otherwise the texts of the set bits joined with ", ".
 std::string tsplStatus(uint8_t status);

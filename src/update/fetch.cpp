@@ -26,15 +26,16 @@ struct Progress {
 
 void watchStall(const std::shared_ptr<Progress>& p) {
     base::spawn([p] {
-        // Quiet time is counted in ticks, so a scaled test clock shrinks it too.
+        // Quiet time is read from the clock, not counted in ticks: a scaled
+        // test clock shrinks the ticks but leaves a slow peer its full minute.
         int64_t last = -1;
-        base::Duration quiet{};
+        base::TimePoint since = base::now();
         while (!p->done.waitFor(kStallTick)) {
             int64_t seen = p->count.load();
             if (seen != last) {
                 last = seen;
-                quiet = {};
-            } else if ((quiet += kStallTick) > kStallLimit) {
+                since = base::now();
+            } else if (base::now() - since > kStallLimit) {
                 p->cancel = true;
                 return;
             }

@@ -93,6 +93,13 @@ protected:
         }
     }
 
+    // 100 turns the five minutes a new version has into 3 s; tests where it
+    // must come online give it more, for slow machines.
+    void setTimeScale(int divisor) {
+        std::erase_if(env, [](const std::string& e) { return e.starts_with("ZENTREL_TEST_TIMESCALE="); });
+        env.push_back("ZENTREL_TEST_TIMESCALE=" + std::to_string(divisor));
+    }
+
     void install(const std::string& version, const std::string& at) {
         fs::create_directories(fs::path(at).parent_path());
         fs::copy(kTestAgents + "/" + version + "/Tolvane.app", at, fs::copy_options::recursive);
@@ -190,6 +197,7 @@ protected:
 };
 
 TEST_F(SelfUpdate, ConfirmedHandOff) {
+    setTimeScale(10);
     install("0.8.0", bundle);
     pair(bundle + "/" + kExe);
     offerTestRelease();
@@ -197,7 +205,7 @@ TEST_F(SelfUpdate, ConfirmedHandOff) {
     ASSERT_TRUE(reported(1)) << log();
     EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
     ASSERT_TRUE(testkit::waitUntil([&] { return !old.running(); })) << log();
-    EXPECT_EQ(old.stop(), 0);
+    EXPECT_EQ(old.stop(), 0) << testkit::slurp(box.path("old.out"));
     EXPECT_EQ(versionAt(bundle), "0.9.0\n");
     EXPECT_EQ(versionAt(apps + "/.Tolvane-update/previous/Tolvane.app"), "0.8.0\n");
     EXPECT_EQ(agentsInSandbox().size(), 1u) << "0.9.0 runs from the bundle";
@@ -282,13 +290,14 @@ TEST_F(SelfUpdate, AnUnwatchedNewVersionRollsBackOnItsFourthStart) {
 }
 
 TEST_F(SelfUpdate, AnUnpairedNewVersionConfirmsThroughItsUpdateCheck) {
+    setTimeScale(10);
     install("0.8.0", bundle);
     offerTestRelease();
     testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
     ASSERT_TRUE(reported(1)) << log();
     EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
     ASSERT_TRUE(testkit::waitUntil([&] { return !old.running(); })) << log();
-    EXPECT_EQ(old.stop(), 0);
+    EXPECT_EQ(old.stop(), 0) << testkit::slurp(box.path("old.out"));
     EXPECT_EQ(versionAt(bundle), "0.9.0\n");
 }
 

@@ -50,7 +50,13 @@ struct UsbWriteAnswer {
     int32_t written = -1;  // -1: all bytes
     std::string step = "write";
 };
+// How zt_usb_check answers (default: the interface can be opened).
+struct UsbCheckAnswer {
+    int32_t status = 0;
+    std::string node, driver;
+};
 void setUsbInterfaces(std::vector<zt_usb_iface> list);
+void setUsbCheckAnswer(std::function<UsbCheckAnswer(int32_t vid, int32_t pid, int32_t num)> answer);
 void setUsbWriteAnswer(std::function<UsbWriteAnswer(const UsbWrite&)> answer);
 std::vector<UsbWrite> usbWrites();
 zt_usb_iface usbIface(int32_t vid, int32_t pid, int32_t cls, int32_t num, uint32_t location,

@@ -17,6 +17,7 @@ struct State {
     std::vector<zt_usb_iface> usb;
     std::function<UsbWriteAnswer(const UsbWrite&)> usbAnswer;
     std::vector<UsbWrite> usbWrites;
+    std::function<UsbCheckAnswer(int32_t, int32_t, int32_t)> usbCheck;
     PdfDocument pdf;
     int openPdfs = 0;
     std::function<int32_t(int32_t, std::string&)> autostart;

@@ -10,6 +10,7 @@ void detail::resetUsb(State& s) {
     s.usb.clear();
     s.usbAnswer = nullptr;
     s.usbWrites.clear();
+    s.usbCheck = nullptr;
 }
 
 void setUsbInterfaces(std::vector<zt_usb_iface> list) {
@@ -20,6 +21,11 @@ void setUsbInterfaces(std::vector<zt_usb_iface> list) {
 void setUsbWriteAnswer(std::function<UsbWriteAnswer(const UsbWrite&)> answer) {
     std::lock_guard lock(state().mu);
     state().usbAnswer = std::move(answer);
+}
+
+void setUsbCheckAnswer(std::function<UsbCheckAnswer(int32_t vid, int32_t pid, int32_t num)> answer) {
+    std::lock_guard lock(state().mu);
+    state().usbCheck = std::move(answer);
 }
 
 std::vector<UsbWrite> usbWrites() {
@@ -77,7 +83,24 @@ int32_t write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const ui
     return answer.status;
 }
 
-const zt_usb_area kUsb = {.list = list, .write = write};
+int32_t check(int32_t vid, int32_t pid, int32_t num, uint32_t location, char node[64], char driver[64]) {
+    fake::record("zt_usb_check",
+                 {std::to_string(vid), std::to_string(pid), std::to_string(num), std::to_string(location)});
+    std::function<fake::UsbCheckAnswer(int32_t, int32_t, int32_t)> answerFn;
+    {
+        std::lock_guard lock(fake::state().mu);
+        answerFn = fake::state().usbCheck;
+    }
+    fake::UsbCheckAnswer answer;
+    if (answerFn) answer = answerFn(vid, pid, num);
+    std::strncpy(node, answer.node.c_str(), 63);
+    node[63] = 0;
+    std::strncpy(driver, answer.driver.c_str(), 63);
+    driver[63] = 0;
+    return answer.status;
+}
+
+const zt_usb_area kUsb = {.list = list, .write = write, .check = check};
 
 }  // namespace
 

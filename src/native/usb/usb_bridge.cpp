@@ -2,12 +2,15 @@
 // nothing is kept between calls and discovery may enumerate during a write.
 #include <libusb.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/format.h"
 #include "native/usb/usb_area.h"
 #include "native/usb/usb_native.h"
 
@@ -65,6 +68,31 @@ std::optional<std::string> readLine(const std::string& path) {
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+// Who holds an interface: its kernel driver and the node that goes with it.
+struct Hold {
+    std::string node, driver;
+};
+
+// The driver bound to the interface's sysfs folder, "" when none is.
+std::string interfaceDriver(const std::string& folder) {
+    std::error_code ec;
+    auto target = std::filesystem::read_symlink(folder + "/driver", ec);
+    return ec ? "" : target.filename().string();
+}
+
+// usblp's device file for the interface, such as /dev/usb/lp0.
+std::string usbmiscNode(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/usbmisc", ec))
+        return "/dev/usb/" + entry.path().filename().string();
+    return "";
+}
+
+void copyText(char* out, const std::string& text) {
+    std::strncpy(out, text.c_str(), 63);
+    out[63] = 0;
 }
 
 std::string deviceString(libusb_device_handle* handle, uint8_t index, uint16_t language) {
@@ -154,6 +182,19 @@ struct Target {
     uint32_t location;
 };
 
+// The device the four values name, with a reference the caller drops; none
+// when it is not connected.
+libusb_device* findDevice(libusb_context* ctx, const Target& t) {
+    libusb_device* found = nullptr;
+    enumerate(ctx, [&](libusb_device* dev, const zt_usb_iface& rec) {
+        if (rec.vid != t.vid || rec.pid != t.pid || rec.num != t.num || rec.location != t.location)
+            return true;
+        found = libusb_ref_device(dev);
+        return false;
+    });
+    return found;
+}
+
 struct Outcome {
     int32_t status = kStatusNoDevice;
     int32_t written = 0;
@@ -190,17 +231,65 @@ Outcome writeTo(libusb_device* dev, const Target& t, const uint8_t* data, int32_
 Outcome writeToTarget(const Target& t, const uint8_t* data, int32_t length, int32_t timeoutMs) {
     Context ctx = openContext();
     if (!ctx) return {};
-    libusb_device* found = nullptr;
-    enumerate(ctx.get(), [&](libusb_device* dev, const zt_usb_iface& rec) {
-        if (rec.vid != t.vid || rec.pid != t.pid || rec.num != t.num || rec.location != t.location)
-            return true;
-        found = libusb_ref_device(dev);
-        return false;
-    });
+    libusb_device* found = findDevice(ctx.get(), t);
     if (!found) return {};
     Outcome out = writeTo(found, t, data, length, timeoutMs);
     libusb_unref_device(found);
     return out;
+}
+
+std::string usbfsNode(libusb_device* dev) {
+    char node[64];
+    std::snprintf(node, sizeof node, "/dev/bus/usb/%03d/%03d", libusb_get_bus_number(dev),
+                  libusb_get_device_address(dev));
+    return node;
+}
+
+Hold checkHold(libusb_device* dev, int32_t num) {
+    Hold hold;
+    auto name = sysfsName(dev);
+    Config config = configOf(dev);
+    if (name.empty() || !config) return hold;
+    auto folder = base::format("/sys/bus/usb/devices/%s:%d.%d", name, config->bConfigurationValue, num);
+    hold.driver = interfaceDriver(folder);
+    if (hold.driver == "usblp") hold.node = usbmiscNode(folder);
+    if (hold.driver == "usbfs") hold.node = usbfsNode(dev);
+    return hold;
+}
+
+// Opens and claims the interface as a print would, but never detaches a
+// kernel driver: that would take the printer away from whoever uses it.
+// usblp is one a print detaches by itself, so with it only the open counts.
+int32_t checkOpen(libusb_device* dev, int32_t num, Hold& hold) {
+    hold = checkHold(dev, num);
+    const bool usblp = hold.driver == "usblp";
+    if (!hold.driver.empty() && !usblp) return kStatusExclusiveAccess;
+    libusb_device_handle* raw = nullptr;
+    int result = libusb_open(dev, &raw);
+    if (result != LIBUSB_SUCCESS) {
+        if (result == LIBUSB_ERROR_ACCESS) hold.node = usbfsNode(dev);
+        return statusOf(result);
+    }
+    Handle handle(raw);
+    if (usblp) return kStatusExclusiveAccess;
+    result = libusb_claim_interface(raw, num);
+    if (result == LIBUSB_SUCCESS) libusb_release_interface(raw, num);
+    if (result == LIBUSB_ERROR_BUSY) hold.node = usbfsNode(dev);
+    return statusOf(result);
+}
+
+int32_t check(int32_t vid, int32_t pid, int32_t num, uint32_t location, char node[64], char driver[64]) {
+    Hold hold;
+    int32_t status = kStatusNoDevice;
+    if (Context ctx = openContext()) {
+        if (libusb_device* dev = findDevice(ctx.get(), {vid, pid, num, location})) {
+            status = checkOpen(dev, num, hold);
+            libusb_unref_device(dev);
+        }
+    }
+    copyText(node, hold.node);
+    copyText(driver, hold.driver);
+    return status;
 }
 
 int32_t list(zt_usb_iface* out, int32_t capacity) {
@@ -228,7 +317,7 @@ int32_t write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const ui
     return out.status;
 }
 
-const zt_usb_area kUsb = {.list = list, .write = write};
+const zt_usb_area kUsb = {.list = list, .write = write, .check = check};
 
 }  // namespace
 }  // namespace native_usb

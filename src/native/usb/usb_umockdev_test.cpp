@@ -10,61 +10,14 @@
 #include <vector>
 
 #include "native/seam.h"
+#include "native/usb/emulated_usb.h"
 #include "native/usb/usb_area.h"
 
 namespace {
 
-struct Endpoint {
-    uint8_t address, attributes;
-};
-struct Interface {
-    uint8_t number, cls;
-    std::vector<Endpoint> endpoints;
-};
-
-void putLE16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(v & 0xFF);
-    out.push_back(v >> 8);
-}
-
-// The device descriptor and its one configuration, as sysfs shows them.
-std::vector<uint8_t> descriptors(uint16_t vid, uint16_t pid, uint8_t deviceClass,
-                                 const std::vector<Interface>& interfaces) {
-    std::vector<uint8_t> out = {18, 1, 0x00, 0x02, deviceClass, 0, 0, 64};
-    putLE16(out, vid);
-    putLE16(out, pid);
-    out.insert(out.end(), {0x00, 0x01, 1, 2, 3, 1});
-    std::vector<uint8_t> body;
-    for (const auto& i : interfaces) {
-        body.insert(body.end(),
-                    {9, 4, i.number, 0, static_cast<uint8_t>(i.endpoints.size()), i.cls, 1, 2, 0});
-        for (const auto& e : i.endpoints) body.insert(body.end(), {7, 5, e.address, e.attributes, 64, 0, 0});
-    }
-    out.insert(out.end(), {9, 2});
-    putLE16(out, static_cast<uint16_t>(9 + body.size()));
-    out.insert(out.end(), {static_cast<uint8_t>(interfaces.size()), 1, 0, 0x80, 50});
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    std::string s;
-    char b[3];
-    for (auto v : bytes) {
-        std::snprintf(b, sizeof b, "%02x", v);
-        s += b;
-    }
-    return s;
-}
-
-struct Device {
-    std::string path;  // under /devices
-    int bus, dev;
-    uint16_t vid, pid;
-    uint8_t deviceClass;
-    std::vector<Interface> interfaces;
-    std::string serial, manufacturer, product;
-};
+using testkit::usb::Device;
+using testkit::usb::kBulkIn;
+using testkit::usb::kBulkOut;
 
 class EmulatedBus : public ::testing::Test {
 protected:
@@ -78,20 +31,13 @@ protected:
     void TearDown() override { g_object_unref(m_bed); }
 
     void add(const Device& d) {
-        char node[32];
-        std::snprintf(node, sizeof node, "bus/usb/%03d/%03d", d.bus, d.dev);
-        char vid[8], pid[8];
-        std::snprintf(vid, sizeof vid, "%04x", d.vid);
-        std::snprintf(pid, sizeof pid, "%04x", d.pid);
-        std::string text = "P: " + d.path + "\nN: " + node + "\nE: DEVNAME=/dev/" + node +
-                           "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: BUSNUM=" + std::to_string(d.bus) +
-                           "\nE: DEVNUM=" + std::to_string(d.dev) + "\nA: busnum=" + std::to_string(d.bus) +
-                           "\nA: devnum=" + std::to_string(d.dev) + "\nA: idVendor=" + vid +
-                           "\nA: idProduct=" + pid + "\nA: bConfigurationValue=1\nA: speed=480\n";
-        if (!d.serial.empty()) text += "A: serial=" + d.serial + "\n";
-        if (!d.manufacturer.empty()) text += "A: manufacturer=" + d.manufacturer + "\n";
-        if (!d.product.empty()) text += "A: product=" + d.product + "\n";
-        text += "H: descriptors=" + hex(descriptors(d.vid, d.pid, d.deviceClass, d.interfaces)) + "\n";
+        const std::string text = testkit::usb::deviceRecord(d);
+        GError* error = nullptr;
+        ASSERT_TRUE(umockdev_testbed_add_from_string(m_bed, text.c_str(), &error))
+            << (error ? error->message : "");
+    }
+
+    void addText(const std::string& text) {
         GError* error = nullptr;
         ASSERT_TRUE(umockdev_testbed_add_from_string(m_bed, text.c_str(), &error))
             << (error ? error->message : "");
@@ -111,8 +57,6 @@ protected:
 
     UMockdevTestbed* m_bed = nullptr;
 };
-
-const Endpoint kBulkOut{0x01, 2}, kBulkIn{0x82, 2};
 
 TEST_F(EmulatedBus, ListsEveryInterfaceWithItsDeviceAndPackedLocation) {
     addRootHub(1, "/devices/pci0000:00/usb1");
@@ -202,5 +146,48 @@ TEST_F(EmulatedBus, UnpluggedPrinterIsNotFound) {
 }
 
 TEST_F(EmulatedBus, EmptyBusListsNothing) { EXPECT_TRUE(list().empty()); }
+
+// What stands between the agent and an interface, as the kernel shows it in
+// sysfs: nothing, usblp with its device file, or a program's usbfs claim.
+TEST_F(EmulatedBus, CheckNamesWhatHoldsTheInterface) {
+    addRootHub(1, "/devices/pci0000:00/usb1");
+    struct Case {
+        const char* name;
+        int port;
+        std::string driver;
+        bool lp;
+        uint32_t status;
+        std::string node;
+    };
+    const Case cases[] = {
+        {"free", 2, "", false, 0, ""},
+        {"usblp", 3, "usblp", true, 0xE00002C5u, "/dev/usb/lp0"},
+        {"claimed by a program", 4, "usbfs", false, 0xE00002C5u, "/dev/bus/usb/001/004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device d{"/devices/pci0000:00/usb1/1-" + std::to_string(c.port),
+                 1,
+                 c.port,
+                 0x0483,
+                 0x5743,
+                 0,
+                 {{0, 7, {kBulkOut}}},
+                 "",
+                 "",
+                 ""};
+        add(d);
+        addText(testkit::usb::interfaceRecord(d, 0, c.driver));
+        if (c.lp) addText(testkit::usb::usblpRecord(d, 0, "lp0"));
+        char node[64] = {}, driver[64] = {};
+        uint32_t location = 0x01000000u | (static_cast<uint32_t>(c.port) << 20);
+        auto status = static_cast<uint32_t>(zt_usb_check(0x0483, 0x5743, 0, location, node, driver));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(std::string(driver), c.driver);
+        EXPECT_EQ(std::string(node), c.node);
+    }
+    char node[64], driver[64];
+    EXPECT_EQ(static_cast<uint32_t>(zt_usb_check(0x0483, 0x5743, 0, 0x01900000, node, driver)), 0xE00002C0u);
+}
 
 }  // namespace

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The printer doctor against planted faults on this computer: virtual label
+# printers (one ready, one out of paper, one that never takes a job), a port
+# nobody listens on, a private CUPS scheduler with a disabled queue, a
+# rejecting queue, a queue with a stuck job and a queue with a PPD driver,
+# and a FIFO where a device file should be. Then `Tolvane doctor` names each.
+#   scripts/doctor-demo.sh           shows the report
+#   scripts/doctor-demo.sh --check   exits 0 only when every planted fault is named
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+check=0
+[[ "${1:-}" == "--check" ]] && check=1
+
+[[ "${TOLVANE_SKIP_SETUP:-}" == 1 ]] || bash scripts/setup.sh
+build=$(cd "${TOLVANE_BUILD_DIR:-build}" && pwd)
+agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
+vprinter="$build/tools/virtual-printer/virtual-printer"
+demo="${TOLVANE_DEMO_DIR:-$build/doctor-demo}"
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts a virtual printer with the given options; prints its address.
+start_printer() {
+    local log="$demo/printer-$#-$RANDOM.log"
+    "$vprinter" --port 0 --out "$demo/jobs" "$@" >"$log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 200); do
+        if grep -m1 -oE '127\.0\.0\.1:[0-9]+' "$log" 2>/dev/null; then return 0; fi
+        sleep 0.1
+    done
+    echo "doctor-demo: the virtual printer did not start" >&2
+    return 1
+}
+
+rm -rf "$demo"
+mkdir -p "$demo/home/.config/Tolvane" "$demo/jobs"
+export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" ZENTREL_USB_DIRECT=0
+
+ready=$(start_printer)
+paper=$(start_printer --status 0x04)
+stalled=$(start_printer --stall)
+closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print("127.0.0.1:%d" % s.getsockname()[1])')
+printf '{"network": ["%s", "%s", "%s"]}' "$ready" "$paper" "$closed" >"$XDG_CONFIG_HOME/Tolvane/config.json"
+mkfifo "$demo/lp-fifo"
+
+expected=(
+    "Принтер сообщает «out of paper»: закончились этикетки"
+    "Принтер $closed отклоняет подключение"
+    "$demo/lp-fifo — именованный канал"
+)
+
+cups="$demo/cups"
+if [[ -x /usr/sbin/cupsd && -x /usr/lib/cups/backend/socket ]]; then
+    chmod 0711 "$demo"
+    mkdir -p "$cups"/{spool,cache,state,log,tmp}
+    printf 'Listen %s/cups.sock\nLogLevel warn\nWebInterface No\nBrowsing No\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n' "$cups" >"$cups/cupsd.conf"
+    printf 'ServerRoot %s\nRequestRoot %s/spool\nCacheDir %s/cache\nStateDir %s/state\nTempDir %s/tmp\nErrorLog %s/log/error_log\nAccessLog %s/log/access_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n' \
+        "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" >"$cups/cups-files.conf"
+    /usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" &
+    pids+=($!)
+    export CUPS_SERVER="$cups/cups.sock"
+    for _ in $(seq 200); do
+        [[ "$(lpstat -r 2>/dev/null)" == "scheduler is running" ]] && break
+        sleep 0.1
+    done
+    lpadmin -p Labels_off -v "socket://$ready" -E
+    cupsdisable -r "Кончилась бумага." Labels_off
+    lpadmin -p Labels_closed -v "socket://$ready" -E
+    cupsreject -r "Принтер на обслуживании" Labels_closed
+    lpadmin -p Labels_stuck -v "socket://$stalled" -E
+    head -c 1048576 /dev/zero | lp -d Labels_stuck -o raw - >/dev/null
+    lpadmin -p Labels_ppd -v "socket://$ready" -E -m drv:///sample.drv/generic.ppd 2>/dev/null
+    expected+=(
+        'Очередь "Labels_off" остановлена: Кончилась бумага'
+        'Очередь "Labels_closed" не принимает задания: Принтер на обслуживании'
+        'В очереди "Labels_stuck" не напечатано заданий: 1'
+        'У очереди "Labels_ppd" есть драйвер'
+    )
+else
+    echo "doctor-demo: no cupsd here (packages cups, cups-daemon): the CUPS faults are left out" >&2
+fi
+
+report=$("$agent" doctor || true)
+report+=$'\n\n'$("$agent" doctor "dev:$demo/lp-fifo" || true)
+printf '%s\n' "$report"
+
+[[ $check == 1 ]] || exit 0
+missing=0
+for text in "${expected[@]}"; do
+    if ! grep -qF -- "$text" <<<"$report"; then
+        echo "doctor-demo: not named: $text" >&2
+        missing=1
+    fi
+done
+exit $missing

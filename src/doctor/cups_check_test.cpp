@@ -1,0 +1,136 @@
+// CUPS queues in a private cupsd: a raw queue that is fine, a disabled queue
+// with its reason, a rejecting queue, jobs stuck on a stalled virtual
+// printer, a queue with a generic PPD, a deleted queue, and the scheduler
+// stopped.
+#include "doctor/cups_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "base/files.h"
+#include "doctor/network_printers.h"
+#include "printers/run_tool.h"
+#include "testkit/private_cups.h"
+
+namespace doctor {
+namespace {
+
+using namespace std::chrono_literals;
+using printers::runTool;
+using testkit::PrivateCups;
+
+struct Expect {
+    Verdict verdict;
+    std::string problem, fix;
+};
+
+// The finding that decides: the first that did not pass, else the last.
+Finding deciding(const std::vector<Finding>& found) {
+    for (const auto& f : found)
+        if (f.verdict != Verdict::Ok) return f;
+    return found.empty() ? Finding{} : found.back();
+}
+
+bool tool(const std::vector<std::string>& args) {
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    auto r = runTool(std::nullopt, args[0], rest);
+    EXPECT_FALSE(r.error) << r.error.text();
+    return r.error.ok();
+}
+
+class CupsQueues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd or its socket backend is not installed";
+        cups = std::make_unique<PrivateCups>(box);
+        ASSERT_TRUE(cups->ready()) << testkit::slurp(box.path("cups/log/error_log"));
+    }
+    void addQueue(const std::string& queue, const std::string& address, const std::string& model = "") {
+        std::vector<std::string> args = {"lpadmin", "-p", queue, "-v", "socket://" + address, "-E"};
+        if (!model.empty()) args.insert(args.end(), {"-m", model});
+        tool(args);
+    }
+
+    testkit::Sandbox box;
+    std::unique_ptr<PrivateCups> cups;
+};
+
+TEST_F(CupsQueues, Causes) {
+    testing::RunningPrinter printer(box, vprinter::Behaviour::Normal),
+        stalled(box, vprinter::Behaviour::Stall);
+    ASSERT_TRUE(printer.ok() && stalled.ok());
+    struct Case {
+        std::string queue;
+        std::function<void()> setUp;
+        Expect expect;
+        std::function<std::vector<Finding>()> examine;
+    };
+    const std::string generic = "drv:///sample.drv/generic.ppd";
+    std::vector<Case> cases = {
+        {"Fine", [&] { addQueue("Fine", printer.address()); }, {Verdict::Ok, "", ""}, nullptr},
+        {"Off",
+         [&] {
+             addQueue("Off", printer.address());
+             tool({"cupsdisable", "-r", "Кончилась бумага.", "Off"});
+         },
+         {Verdict::Fault, "Очередь \"Off\" остановлена: Кончилась бумага",
+          "Устраните причину и включите очередь: cupsenable Off"},
+         nullptr},
+        {"Closed",
+         [&] {
+             addQueue("Closed", printer.address());
+             tool({"cupsreject", "-r", "Нет этикеток", "Closed"});
+         },
+         {Verdict::Fault, "Очередь \"Closed\" не принимает задания: Нет этикеток",
+          "Разрешите приём заданий: cupsaccept Closed"},
+         nullptr},
+        {"Stuck",
+         [&] {
+             addQueue("Stuck", stalled.address());
+             (void)runTool(std::string(1 << 20, 'x'), "lp", {"-d", "Stuck", "-o", "raw", "-"});
+         },
+         {Verdict::Fault, "В очереди \"Stuck\" не напечатано заданий: 1, самое старое ждёт 10 мин",
+          "Проверьте, что принтер включён, подключён и в нём есть этикетки; снять задания: cancel -a Stuck"},
+         [] {
+             // Ten minutes later on the process clock.
+             base::FakeClock later(base::Clock::now() + 10min);
+             return checkCups("Stuck");
+         }},
+        {"Ppd",
+         [&] { addQueue("Ppd", printer.address(), generic); },
+         {Verdict::Warning,
+          "У очереди \"Ppd\" есть драйвер: принтер этикеток может получить картинку вместо команд TSPL/ZPL",
+          "Создайте очередь без драйвера для того же принтера и выберите её в агенте: sudo lpadmin -p "
+          "Ppd_raw -E "
+          "-v socket://" +
+              printer.address()},
+         nullptr},
+        {"Gone",
+         [&] {
+             addQueue("Gone", printer.address());
+             tool({"lpadmin", "-x", "Gone"});
+         },
+         {Verdict::Fault,
+          "Принтер \"Gone\" больше не найден на этом компьютере: проверьте «Настройки» → «Принтеры»",
+          "Выберите в агенте принтер из списка или добавьте очередь заново"},
+         nullptr},
+        {"Fine",
+         [&] { cups->stop(); },
+         {Verdict::Fault, "Планировщик печати CUPS не запущен",
+          "Запустите его: sudo systemctl enable --now cups"},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        c.setUp();
+        Finding f = deciding(c.examine ? c.examine() : checkCups(c.queue));
+        EXPECT_EQ(f.PrinterID, "cups:" + c.queue);
+        EXPECT_EQ(f.verdict, c.expect.verdict);
+        EXPECT_EQ(f.Problem, c.expect.problem);
+        EXPECT_EQ(f.Fix, c.expect.fix);
+    }
+}
+
+}  // namespace
+}  // namespace doctor

@@ -1,9 +1,10 @@
-# tolvane_library(name DEPS ... TEST_DEPS ...)
+# tolvane_library(name DEPS ... TEST_DEPS ... [TEST_LOCK lock])
 # One static library per folder from its *.cpp files; the folder's *_test.cpp
 # files make one test binary, with the folder's test support from
 # tests/<name>/*.cpp (which also names the native areas the binary runs with).
+# TEST_LOCK runs the binary's tests one at a time (a ctest resource lock).
 function(tolvane_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_LOCK" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
     if(srcs)
@@ -26,7 +27,14 @@ function(tolvane_library name)
         target_compile_definitions(${name}_test PRIVATE
             TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
             TOLVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60
-                             PROPERTIES ENVIRONMENT "${ARG_TEST_ENV}")
+        # An empty value would swallow the property after it.
+        set(props ENVIRONMENT "${ARG_TEST_ENV}")
+        if(ARG_TEST_LOCK)
+            if(NOT ARG_TEST_ENV)
+                set(props)
+            endif()
+            list(APPEND props RESOURCE_LOCK ${ARG_TEST_LOCK})
+        endif()
+        gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
     endif()
 endfunction()

@@ -13,7 +13,9 @@
 #include "core/config.h"
 #include "core/instance.h"
 #include "install/autostart.h"
+#include "install/legacy.h"
 #include "install/location.h"
+#include "install/menu_entry.h"
 #include "native/bridge.h"
 #include "update/startup.h"
 
@@ -87,10 +89,14 @@ void runApp(const std::vector<std::string>& files) {
             "файлы и папки и запустите Tolvane снова.",
             instance.problem);
 
+    std::string note = install::stopLegacy();
+
     // One record for the life of the process.
     static core::Config cfg = core::loadConfig();
     bool paired = cfg.paired();
-    std::string note = install::locationNote(install::selfBundle());
+    // Where the bundle cannot start itself matters more than what is left of the old one.
+    if (std::string place = install::locationNote(install::selfBundle()); !place.empty()) note = place;
+    install::ensureMenuEntry();
     {
         std::lock_guard lock(theApp().mu);
         theApp().cfg = &cfg;

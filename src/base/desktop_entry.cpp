@@ -38,7 +38,7 @@ std::string entryValue(std::string_view text) {
         }
     }
     // A leading blank would be taken for the space after '='.
-    if (!out.empty() && out[0] == ' ') out.insert(0, "\\");
+    if (!out.empty() && out[0] == ' ') return "\\s" + out.substr(1);
     return out;
 }
 

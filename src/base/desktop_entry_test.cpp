@@ -23,7 +23,9 @@ TEST(DesktopEntry, QuotesAnExecArgument) {
         SCOPED_TRACE(c.arg);
         auto written = execArgument(c.arg);
         ASSERT_EQ(written.has_value(), c.written != nullptr);
-        if (c.written) EXPECT_EQ(*written, c.written);
+        if (c.written) {
+            EXPECT_EQ(*written, c.written);
+        }
     }
 }
 
@@ -37,6 +39,7 @@ TEST(DesktopEntry, ReadsOneGroupWithEscapesUndone) {
     EXPECT_EQ(keys["Hidden"], "false");
     EXPECT_EQ(keys.size(), 3u);
     EXPECT_EQ(entryValue("a\nb\\c"), "a\\nb\\\\c");
+    EXPECT_EQ(entryValue(" a"), "\\sa");
 }
 
 }  // namespace

@@ -56,6 +56,17 @@ std::string configHome() { return xdgHome("XDG_CONFIG_HOME", ".config"); }
 
 std::string dataHome() { return xdgHome("XDG_DATA_HOME", ".local/share"); }
 
+// Without a home folder there is no place of ours: never a relative path.
+std::string autostartEntry() {
+    std::string config = configHome();
+    return config.empty() ? "" : base::joinPath(config, "autostart/tolvane.desktop");
+}
+
+std::string homeTrash() {
+    std::string data = dataHome();
+    return data.empty() ? "" : base::joinPath(data, "Trash");
+}
+
 std::string homeDir() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;

@@ -24,5 +24,9 @@ std::string homeDir();
 // ~/.local/share; "" without a home folder.
 std::string configHome();
 std::string dataHome();
+// The login item, $XDG_CONFIG_HOME/autostart/tolvane.desktop, and the home
+// Trash, $XDG_DATA_HOME/Trash; "" without a home folder.
+std::string autostartEntry();
+std::string homeTrash();
 
 }  // namespace core

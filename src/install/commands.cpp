@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "core/data_dir.h"
 #include "install/autostart.h"
+#include "install/menu_entry.h"
 
 namespace install {
 namespace {
@@ -21,6 +22,7 @@ void autostartCommand(core::Config&, const core::Args&) {
 }
 
 void uninstallCommand(core::Config&, const core::Args&) {
+    removeMenuEntry();
     if (base::Error e = removeAutostart()) base::fatalf("%v", e);
     printLine("Автозапуск снят. Папку с настройками можно удалить: " + core::appDir());
 }

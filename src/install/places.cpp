@@ -13,12 +13,8 @@ std::string under(const std::string& home, const char* rest) {
 
 }  // namespace
 
-std::string autostartEntry() { return under(core::configHome(), "autostart/tolvane.desktop"); }
-
 std::string plistPath() { return under(core::configHome(), "autostart/ru.tolvane.zentrel.desktop"); }
 
 std::string menuEntry() { return under(core::dataHome(), "applications/tolvane.desktop"); }
-
-std::string homeTrash() { return under(core::dataHome(), "Trash"); }
 
 }  // namespace install

@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "core/data_dir.h"
+
 namespace install {
 
-// $XDG_CONFIG_HOME/autostart/tolvane.desktop: the login item.
-std::string autostartEntry();
+using core::autostartEntry;
+using core::homeTrash;
+
 // The earlier version's login entry beside ours.
 std::string plistPath();
 // $XDG_DATA_HOME/applications/tolvane.desktop: the menu and "Open with".
 std::string menuEntry();
-// $XDG_DATA_HOME/Trash, the home Trash.
-std::string homeTrash();
 
 }  // namespace install

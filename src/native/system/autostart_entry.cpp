@@ -13,8 +13,8 @@
 #include "base/format.h"
 #include "base/strings.h"
 #include "core/build_settings.h"
+#include "core/data_dir.h"
 #include "core/process.h"
-#include "install/places.h"
 
 namespace native::system {
 namespace {
@@ -84,7 +84,7 @@ int entryStatus(const std::string& entry) {
 }
 
 Outcome registerEntry() {
-    const std::string entry = install::autostartEntry();
+    const std::string entry = core::autostartEntry();
     if (entry.empty()) return failure("автозапуск не включён: не найдена домашняя папка");
     std::string text;
     if (Outcome o = entryText(text); o.status < 0) return o;
@@ -102,7 +102,7 @@ Outcome registerEntry() {
 }
 
 Outcome unregisterEntry() {
-    const std::string entry = install::autostartEntry();
+    const std::string entry = core::autostartEntry();
     if (entry.empty()) return failure("автозапуск не снят: не найдена домашняя папка");
     if (::unlink(entry.c_str()) != 0 && errno != ENOENT)
         return failure(base::format("автозапуск не снят: не удалось удалить %s: %s", entry, reason(errno)));

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "install/places.h"
+#include "core/data_dir.h"
 #include "native/system/autostart_entry.h"
 #include "native/system/trash.h"
 
@@ -24,7 +24,7 @@ int32_t autostart(int32_t action, char* err, int32_t err_size) {
     else if (action == 2)
         o = unregisterEntry();
     else
-        o.status = entryStatus(install::autostartEntry());
+        o.status = entryStatus(core::autostartEntry());
     if (o.status < 0) putError(o.error.text(), err, err_size);
     return o.status;
 }

@@ -13,7 +13,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/strings.h"
-#include "install/places.h"
+#include "core/data_dir.h"
 
 namespace native::system {
 namespace {
@@ -81,7 +81,7 @@ base::Error moveToTrash(const std::string& given) {
     const std::string path = absolute(given);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return trashed(path, reason(errno));
-    const std::string trash = install::homeTrash();
+    const std::string trash = core::homeTrash();
     if (trash.empty()) return trashed(path, "не найдена домашняя папка");
     const std::string files = base::joinPath(trash, "files"), info = base::joinPath(trash, "info");
     if (base::Error e = base::mkdirAll(files, 0700)) return trashed(path, "Корзина недоступна: " + e.text());

@@ -72,7 +72,9 @@ TEST_F(Trash, FailsAndLeavesTheEntry) {
         base::Error e = moveToTrash(c.path);
         EXPECT_FALSE(e.ok());
         EXPECT_FALSE(e.text().empty());
-        if (c.path != sandbox.home() + "/Missing.app") EXPECT_TRUE(fs::exists(c.path + "/x"));
+        if (c.path != sandbox.home() + "/Missing.app") {
+            EXPECT_TRUE(fs::exists(c.path + "/x"));
+        }
         fs::remove_all(trash());
     }
     EXPECT_TRUE(fs::is_empty(sandbox.dataHome())) << "no record left of a failed move";

@@ -1,0 +1,88 @@
+// The menu entry and "Open with" for an installed bundle.
+#include "install/menu_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "install/places.h"
+#include "install_location/agent_home.h"
+#include "testkit/background.h"
+
+namespace install {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::slurp;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(MenuEntry, WrittenWhenMissingOrPointingElsewhere) {
+    testkit::Sandbox sandbox;
+    const std::string exe = sandbox.home() + "/Applications/a b %c/Tolvane.app/Contents/MacOS/Tolvane";
+    const Bundle self = bundleOf(exe);
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no entry
+        bool rewritten;
+    };
+    const std::string ours = "[Desktop Entry]\nType=Application\nName=Mine\nTryExec=" + exe + "\nExec=x\n";
+    const Case cases[] = {
+        {"missing", nullptr, true},
+        {"another program", "[Desktop Entry]\nType=Application\nName=Tolvane\nTryExec=/opt/Tolvane\nExec=x\n",
+         true},
+        {"this program", ours.c_str(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(menuEntry());
+        if (c.before) sandbox.write(menuEntry(), c.before);
+        ensureMenuEntry(self, exe);
+        std::string entry = slurp(menuEntry());
+        EXPECT_EQ(has(entry, "Exec=env ZENTREL_OPEN_WITH=1 \"" + sandbox.home() + "/Applications/a b %%c/"),
+                  c.rewritten)
+            << entry;
+        if (!c.rewritten) {
+            EXPECT_EQ(entry, c.before);
+        }
+    }
+    fs::remove(menuEntry());
+    ensureMenuEntry(self, exe);
+    auto valid = testkit::runChild("/usr/bin/desktop-file-validate", {menuEntry()});
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_TRUE(has(slurp(menuEntry()), "\nMimeType=application/pdf;image/png;image/jpeg;\n"));
+    EXPECT_TRUE(has(slurp(menuEntry()), " %F\n"));
+    EXPECT_EQ(slurp(menuIcon()), kIconSvg);
+    EXPECT_EQ(slurp(menuIcon()), slurp(TOLVANE_SOURCE_DIR "/packaging/tolvane.svg"));
+}
+
+TEST(MenuEntry, OnlyFromAnInstalledBundle) {
+    testkit::Sandbox sandbox;
+    for (const char* exe : {"/run/media/u/USB/Tolvane.app/Contents/MacOS/Tolvane", "/home/u/bin/Tolvane"}) {
+        SCOPED_TRACE(exe);
+        ensureMenuEntry(bundleOf(exe), exe);
+        EXPECT_FALSE(fs::exists(menuEntry()));
+        EXPECT_FALSE(fs::exists(menuIcon()));
+    }
+}
+
+TEST(MenuEntry, TheDesktopStartAddsItAndUninstallTakesItAway) {
+    installtest::AgentHome home;
+    home.installAt("Applications/Tolvane.app");
+    {
+        testkit::Background run(home.installed(), {}, home.env, home.path("agent.out"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return home.logHas("не привязан:"); }))
+            << slurp(home.path("agent.out"));
+    }
+    EXPECT_TRUE(has(slurp(menuEntry()), "TryExec=" + home.installed() + "\n"));
+    // update-desktop-database has read the folder.
+    EXPECT_TRUE(
+        has(slurp(home.dataHome() + "/applications/mimeinfo.cache"), "application/pdf=tolvane.desktop;"));
+    auto r = home.run({"uninstall"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(menuEntry()));
+    EXPECT_FALSE(fs::exists(menuIcon()));
+}
+
+}  // namespace
+}  // namespace install

@@ -51,7 +51,10 @@ service=$(await_line "$demo/service.log" '^demo-service: http' | sed -E 's/^demo
 code=$(await_line "$demo/service.log" '^код привязки: ' | sed -E 's/^код привязки: //')
 
 # A fresh data folder whose network printer is the virtual one.
-export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_RUNTIME_DIR="$demo/run"
+export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_DATA_HOME="$demo/home/.local/share"
+export XDG_RUNTIME_DIR="$demo/run"
+# The demo agent registers no login item and stops no other agent on this computer.
+export ZENTREL_NO_AUTOSTART=1 ZENTREL_NO_LEGACY=1
 export ZENTREL_SERVER="$service"
 printf '{"network": ["127.0.0.1:%s"]}' "$printer_port" >"$XDG_CONFIG_HOME/Tolvane/config.json"
 printer_id="tcp:127.0.0.1:$printer_port"

@@ -5,8 +5,10 @@
 #include "core/launch.h"
 #include "doctor/doctor_command.h"
 #include "drop/drop_cli.h"
+#include "install/commands.h"
 #include "native_areas.h"
 #include "printers/list_command.h"
+#include "update/update_command.h"
 
 int main(int argc, char** argv) {
     installNative();
@@ -15,8 +17,12 @@ int main(int argc, char** argv) {
     entry.commands["list"] = printers::listCommand;
     entry.commands["doctor"] = doctor::doctorCommand;
     entry.commands["pair"] = app::pairCommand;
+    entry.commands["update"] = update::updateCommand;
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;
     entry.commands["test"] = app::testUsage;  // reached only without a printer ID
+    entry.commands["autostart"] = install::autostartCommand;
+    entry.commands["uninstall"] = install::uninstallCommand;
+    entry.loginItem = install::loginItem;
     return core::runMain(core::Args(argv + 1, argv + argc), entry);
 }

@@ -4,6 +4,7 @@
 #include "native/loader/window_loader.h"
 #include "native/pdf/pdf_area.h"
 #include "native/seam.h"
+#include "native/system/system_area.h"
 #include "native/usb/usb_area.h"
 
 namespace {
@@ -37,5 +38,6 @@ void installNative() {
         .pdf = native::realPdf(),
         .usb = native::realUsb(),
         .window = native::windowModule(&kCallbacks),
+        .system = native::realSystem(),
     });
 }

@@ -2,6 +2,7 @@
 // the process's record, so the main thread never waits for the core.
 #include "app/app.h"
 #include "app/drop_side.h"
+#include "app/login_item.h"
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
 #include "base/log.h"
@@ -43,10 +44,12 @@ void goStarted(void) {
             std::lock_guard lock(a.mu);
             paired = a.paired;
         }
-        if (paired)
+        if (paired) {
             a.startAgent();
-        else
+        } else {
             a.startUnpaired();
+            app::ensureAutostart(a);
+        }
     });
 }
 

@@ -1,8 +1,14 @@
 // The desktop agent as a process: second starts and "Open with".
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -119,26 +125,80 @@ TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
     EXPECT_TRUE(logHas("второй запуск передал файлы: 2")) << log();
 }
 
+// A running instance that holds the lock and whose socket takes connections
+// but never answers: the files are reported, not printed, and the start fails.
+TEST_F(DesktopStart, OpenWithIntoAnInstanceThatNeverAnswersReportsTheFilesAndPrintsNothing) {
+    vprinter::Options options;
+    options.port = 0;
+    options.outDir = sandbox.path("printed");
+    auto printer = vprinter::VirtualPrinter::open(options);
+    ASSERT_TRUE(printer) << printer.error().text();
+    std::atomic<int> jobs{0};
+    std::thread serving([&] { (*printer)->run([&](const vprinter::JobReport&) { ++jobs; }); });
+    sandbox.write(sandbox.dataDir() + "/drop.json",
+                  "{\"printer\": \"tcp:127.0.0.1:" + std::to_string((*printer)->port()) + "\"}");
+    sandbox.write(sandbox.path("files/a.tspl"), "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n");
+
+    int lock = ::open((sandbox.dataDir() + "/app.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    std::string dir = sandbox.path("run") + "/tolvane", socketPath = dir + "/instance.sock";
+    ::mkdir(dir.c_str(), 0700);
+    int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 16), 0);
+
+    std::string bin = sandbox.path("bin");
+    sandbox.write(bin + "/gdbus",
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + sandbox.path("gdbus.args") + "\"\n");
+    ::chmod((bin + "/gdbus").c_str(), 0755);
+    std::vector<std::string> openWith = env;
+    openWith.push_back("ZENTREL_OPEN_WITH=1");
+    openWith.push_back("ZENTREL_TEST_TIMESCALE=20");
+    openWith.push_back("PATH=" + bin + ":/usr/bin:/bin");
+    auto second = testkit::runChild(testkit::agentPath(), {"a.tspl"}, openWith, sandbox.path("files"));
+
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("не принял файлы — они не напечатаны: \"a.tspl\""), std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.err.find("прошу его открыть окно"), std::string::npos) << second.err;
+    EXPECT_TRUE(logHas("они не напечатаны")) << log();
+    std::string notified = slurp(sandbox.path("gdbus.args"));
+    EXPECT_NE(notified.find("org.freedesktop.Notifications.Notify"), std::string::npos) << notified;
+    EXPECT_NE(notified.find("«a.tspl»"), std::string::npos) << notified;
+    EXPECT_EQ(slurp(sandbox.dataDir() + "/prints.jsonl").find("a.tspl"), std::string::npos);
+    (*printer)->stop();
+    serving.join();
+    EXPECT_EQ(jobs, 0);
+    ::close(silent);
+    ::close(lock);
+}
+
 TEST_F(DesktopStart, QuietFlagIsNotPassedOnToLaterProcesses) {
     struct Case {
         const char* value;
         bool passedOn;
     };
     const Case cases[] = {{"1", false}, {"0", true}, {"yes", true}, {"1 ", true}};
-    // Discovery runs lpstat; this one records the environment it got.
-    std::string bin = sandbox.path("bin");
-    sandbox.write(bin + "/lpstat", "#!/bin/sh\nenv > \"" + sandbox.path("lpstat.env") + "\"\nexit 1\n");
-    ::chmod((bin + "/lpstat").c_str(), 0755);
-    env.push_back("PATH=" + bin + ":/usr/bin:/bin");
     const std::vector<std::string> base = env;
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        ::unlink(sandbox.path("lpstat.env").c_str());
+        // Discovery runs lpstat; this one records the environment it got. Each
+        // case has its own, as an earlier agent's lpstat may still be running.
+        const std::string bin = sandbox.path("bin" + std::to_string(++n));
+        const std::string seenPath = bin + "/lpstat.env";
+        sandbox.write(bin + "/lpstat", "#!/bin/sh\nenv > \"" + seenPath + ".part\" && mv \"" + seenPath +
+                                           ".part\" \"" + seenPath + "\"\nexit 1\n");
+        ::chmod((bin + "/lpstat").c_str(), 0755);
         env = base;
+        env.push_back("PATH=" + bin + ":/usr/bin:/bin");
         env.push_back(std::string("TOLVANE_QUIET=") + c.value);
         auto first = startFirst();
-        ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(sandbox.path("lpstat.env")).empty(); })) << log();
-        std::string seen = slurp(sandbox.path("lpstat.env"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(seenPath).empty(); })) << log();
+        std::string seen = slurp(seenPath);
         EXPECT_EQ(seen.find(std::string("TOLVANE_QUIET=") + c.value + "\n") != std::string::npos, c.passedOn)
             << seen;
         EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;

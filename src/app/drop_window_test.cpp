@@ -91,6 +91,27 @@ TEST_F(DropWindow, SizeEditsKeepTheGapAndUnchangedOnesWriteNothing) {
     EXPECT_EQ(dropText(), "Размер не понял: нужно ширина×высота в мм, например 58×40.");
 }
 
+TEST_F(DropWindow, ARefusedSizeSaysWhyAndChangesNothing) {
+    struct Case {
+        const char* typed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"5x5", "Такой размер не подходит: ширина от 10 до 120 мм, высота от 10 до 300 мм."},
+        {"58x400", "Такой размер не подходит: ширина от 10 до 120 мм, высота от 10 до 300 мм."},
+        {"58 на 40", "Размер не понял: нужно ширина×высота в мм, например 58×40."},
+    };
+    ASSERT_FALSE(saveDropChoice("tcp:a"));
+    chooseSize(side, "100x150");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        chooseSize(side, c.typed);
+        EXPECT_EQ(dropText(), c.line);
+        EXPECT_EQ(loadDropConf().Local.at("tcp:a").W, 100);
+        EXPECT_EQ(loadDropConf().Local.at("tcp:a").H, 150);
+    }
+}
+
 TEST_F(DropWindow, EditsWithoutAPrinterAskForOne) {
     chooseProtocol(side, 2);
     EXPECT_EQ(dropText(), "Выберите принтер.");

@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+#include "core/config.h"
+
 namespace app {
 
 template <class Signature>
@@ -61,5 +63,11 @@ Hooks& hooks();
 
 // The desktop start's values of stateChanged, openURL, hideUI and unhideUI.
 void installDesktopHooks();
+// Hands the updater the work pause and the window hooks; from then on the
+// agent starts also run the update loop. Only the desktop start does this,
+// so tests of the agent core run without an updater.
+void installUpdateHooks();
+// The update loop, once installUpdateHooks has run.
+void startUpdater(const core::Config& cfg);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include "base/encoding.h"
 #include "base/log.h"
+#include "base/strings.h"
 #include "core/journal.h"
 #include "core/server.h"
 #include "printers/print.h"
@@ -40,7 +41,7 @@ Outcome printJob(const core::Config& cfg, const Job& job) {
     return {printed.error, printed.status, static_cast<int64_t>(bytes->size()), true};
 }
 
-void recordHistory(const Job& job, const Outcome& o, base::TimePoint start) {
+void recordHistory(const Job& job, const Outcome& o, base::MonoTime start) {
     core::printEntry e;
     e.Kind = "job";
     e.Type = job.Format;
@@ -50,7 +51,7 @@ void recordHistory(const Job& job, const Outcome& o, base::TimePoint start) {
     e.OK = o.error.ok();
     e.Error = o.error.text();
     e.Status = o.status;
-    e.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::now() - start).count();
+    e.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::monoNow() - start).count();
     core::historyAdd(std::move(e));
 }
 
@@ -75,8 +76,11 @@ std::string jobIDProblem(std::string_view id) {
     if (id.empty()) return "пустой номер";
     if (id.size() > kMaxJobIDBytes) return "номер длиннее 256 байт";
     if (id == "." || id == "..") return "номер «.» или «..»";
-    for (unsigned char c : id)
-        if (c <= ' ' || c == 0x7F) return "в номере управляющий символ или пробел";
+    for (size_t i = 0; i < id.size();) {
+        const char32_t r = base::decodeRune(id, i);
+        if (r < 0x20 || (r >= 0x7F && r <= 0x9F) || base::isSpaceRune(r))
+            return "в номере управляющий символ или пробел";
+    }
     return "";
 }
 
@@ -130,17 +134,17 @@ void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
         report(cfg, job.ID, result, sleep);
         return;
     }
-    const base::TimePoint start = base::now();
+    const base::MonoTime start = base::monoNow();
     Outcome o = printJob(cfg, job);
     if (o.handed) result["printer_status"] = o.status;
     recordHistory(job, o, start);
     if (o.error) {
         result["status"] = "failed";
         result["error"] = o.error.text();
-        base::logf("задание %s на %s: ОШИБКА %v", job.ID, job.Printer, o.error);
+        base::logf("задание %s на %.256s: ОШИБКА %.1000v", job.ID, job.Printer, o.error);
     } else {
         if (base::Error e = core::journalAdd(job.ID)) base::logf("журнал печати не записан: %v", e);
-        base::logf("задание %s на %s: отправлено %d байт", job.ID, job.Printer, o.bytes);
+        base::logf("задание %s на %.256s: отправлено %d байт", job.ID, job.Printer, o.bytes);
     }
     report(cfg, job.ID, result, sleep);
 }

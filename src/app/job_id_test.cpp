@@ -30,6 +30,8 @@ TEST_F(JobIDs, RefusedIDsAreNotPrintedButReportedWhereTheyCanBe) {
         {"blank", "12 x", true, control},
         {"tab", "a\tb", true, control},
         {"delete", "a\x7f", true, control},
+        {"next line (C1)", "a\u0085b", true, control},
+        {"no-break space", "12\u00a0x", true, control},
         {"dot", ".", true, dots},
         {"dot dot", "..", true, dots},
         {"257 bytes", std::string(257, 'a'), true, "задание не напечатано: номер длиннее 256 байт"},
@@ -76,6 +78,42 @@ TEST_F(JobIDs, RefusedIDsAreNotPrintedButReportedWhereTheyCanBe) {
     ASSERT_EQ(printed.size(), 1u) << "only the valid job printed";
     EXPECT_EQ(printed[0], label);
     EXPECT_TRUE(core::journalHas("5"));
+}
+
+TEST_F(JobIDs, AHugePrinterIDIsCutInTheLogAndTheReport) {
+    struct Case {
+        const char* name;
+        std::string printer;
+        std::string errorStart;
+    };
+    const Case cases[] = {
+        {"no scheme", std::string(1 << 20, 'p'), "непонятный принтер \"ppp"},
+        {"unknown scheme", std::string(1 << 20, 's') + ":x", "агент не умеет печатать на \"sss"},
+    };
+    std::mutex mu;
+    std::string body;
+    testkit::HttpServer reportServer;
+    reportServer.server().Post(R"([\s\S]*)", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mu);
+        body = req.body;
+        res.set_content("{}", "application/json");
+    });
+    reportServer.start();
+    cfg.Server = reportServer.url();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        handle(cfg, Job{"7", c.printer, "tspl", base::base64Encode("PRINT 1\r\n"), 1},
+               [](base::Duration) { return false; });
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(logged.size(), 2000u) << logged.substr(0, 300);
+        std::lock_guard lock(mu);
+        EXPECT_LT(body.size(), 2000u);
+        auto parsed = base::parseJson(body);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ((*parsed)["status"], "failed");
+        EXPECT_TRUE((*parsed)["error"].get<std::string>().starts_with(c.errorStart)) << (*parsed)["error"];
+    }
 }
 
 TEST(JobIDProblem, AcceptsOrdinaryIDs) {

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/hooks.h"
 #include "app/job.h"
+#include "app/login_item.h"
 #include "app/server_features.h"
 #include "base/log.h"
 #include "base/time.h"
@@ -13,6 +14,7 @@
 #include "core/server.h"
 #include "native/bridge.h"
 #include "printers/print_lock.h"
+#include "update/confirm.h"
 
 namespace app {
 namespace {
@@ -106,6 +108,8 @@ void App::startAgent() {
     }
     tasks.spawn([this] { refreshPrinters(); });
     tasks.spawn([this] { poll(); });
+    tasks.spawn([this] { ensureAutostart(*this); });
+    startUpdater(*cfg);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
 }
@@ -113,14 +117,14 @@ void App::startAgent() {
 void App::poll() {
     base::logf("агент %s, сервер %s, устройство %s", core::kVersion, cfg->Server, cfg->device());
     base::Duration retry = seconds(1);
-    std::optional<base::TimePoint> lastDiscovery;
+    std::optional<base::MonoTime> lastDiscovery;
     PrinterList found;
     while (!tasks.stopping()) {
         while (::printers::workPaused())
             if (!tasks.sleep(seconds(1))) return;
-        if (!lastDiscovery || base::now() - *lastDiscovery > kDiscoveryAge) {
+        if (!lastDiscovery || base::monoNow() - *lastDiscovery > kDiscoveryAge) {
             found = refreshPrinters();
-            lastDiscovery = base::now();
+            lastDiscovery = base::monoNow();
         }
         pollBody body;
         core::CallResult r = core::call(*cfg, "/agent/poll", pollRequest(found), body);
@@ -137,6 +141,7 @@ void App::poll() {
             continue;
         }
         takeAnswer(*this, body);
+        update::confirmUpdate(*cfg);
         if (body.job) {
             handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
             lastDiscovery.reset();

@@ -1,6 +1,7 @@
 // The unpaired mode: printers stay fresh for drop printing until a pairing
 // succeeds.
 #include "app/app.h"
+#include "app/hooks.h"
 #include "base/log.h"
 
 namespace app {
@@ -12,6 +13,7 @@ void App::startUnpaired() {
         waitOn = true;
     }
     base::logf("не привязан: печатаю перетащенные файлы, привязка — кнопкой «Подключить МойСклад»");
+    startUpdater(*cfg);
     tasks.spawn([this] {
         for (;;) {
             {

@@ -15,8 +15,9 @@ struct ClockState {
     std::condition_variable cv;
     bool fake = false;
     TimePoint fakeNow{};
+    MonoTime fakeMono{};
     // Deadlines of the tasks waiting on the fake clock, with their threads.
-    std::multimap<TimePoint, const void*> deadlines;
+    std::multimap<MonoTime, const void*> deadlines;
     // Threads an advance woke that have not yet waited again or ended.
     std::set<const void*> settling;
 };
@@ -67,19 +68,19 @@ bool waitLocked(std::unique_lock<std::mutex>& lock, Duration d, Stop stop) {
         auto deadline = std::chrono::steady_clock::now() + d / timeScale();
         return s.cv.wait_until(lock, deadline, stop);
     }
-    TimePoint deadline = s.fakeNow + d;
+    MonoTime deadline = s.fakeMono + d;
     const void* thread = thisThread();
     auto entry = s.deadlines.emplace(deadline, thread);
     settled(s, thread);
     s.cv.notify_all();  // awaitSleepers watches the deadlines
-    s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeNow >= deadline; });
+    s.cv.wait(lock, [&] { return stop() || !s.fake || s.fakeMono >= deadline; });
     if (s.fake) s.deadlines.erase(entry);
     return stop();
 }
 
 // Sleepers whose time has not come yet.
 int pendingSleepers(const ClockState& s) {
-    return static_cast<int>(std::distance(s.deadlines.upper_bound(s.fakeNow), s.deadlines.end()));
+    return static_cast<int>(std::distance(s.deadlines.upper_bound(s.fakeMono), s.deadlines.end()));
 }
 
 }  // namespace
@@ -88,6 +89,12 @@ TimePoint now() {
     auto& s = clockState();
     std::lock_guard lock(s.mu);
     return s.fake ? s.fakeNow : Clock::now();
+}
+
+MonoTime monoNow() {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    return s.fake ? s.fakeMono : std::chrono::steady_clock::now();
 }
 
 void sleepFor(Duration d) {
@@ -118,6 +125,7 @@ FakeClock::FakeClock(TimePoint start) {
     std::lock_guard lock(s.mu);
     s.fake = true;
     s.fakeNow = start;
+    s.fakeMono = std::chrono::steady_clock::now();
 }
 
 FakeClock::~FakeClock() {
@@ -132,12 +140,19 @@ FakeClock::~FakeClock() {
 void FakeClock::advance(Duration d) {
     auto& s = clockState();
     std::unique_lock lock(s.mu);
-    const TimePoint before = s.fakeNow;
+    const MonoTime before = s.fakeMono;
     s.fakeNow += d;
-    const auto due = s.deadlines.upper_bound(s.fakeNow);
+    s.fakeMono += d;
+    const auto due = s.deadlines.upper_bound(s.fakeMono);
     for (auto it = s.deadlines.upper_bound(before); it != due; ++it) s.settling.insert(it->second);
     s.cv.notify_all();
     s.cv.wait_for(lock, kSettleLimit, [&] { return s.settling.empty(); });
+}
+
+void FakeClock::stepWall(Duration d) {
+    auto& s = clockState();
+    std::lock_guard lock(s.mu);
+    s.fakeNow += d;
 }
 
 TimePoint FakeClock::now() const { return base::now(); }

@@ -1,6 +1,9 @@
 // The one process clock. Every wait in the agent goes through it, so tests
 // can run hours of loop time in milliseconds with FakeClock, and process-level
 // tests can shrink real waits with ZENTREL_TEST_TIMESCALE (a divisor).
+// It has two readings: now() is wall time, for what is written down (journal,
+// history, log); monoNow() never jumps when the system's time is set or the
+// computer resumes, so time limits and elapsed times use it, as do waits.
 #pragma once
 
 #include <chrono>
@@ -14,6 +17,8 @@ using TimePoint = Clock::time_point;
 using Duration = std::chrono::nanoseconds;
 
 TimePoint now();
+using MonoTime = std::chrono::steady_clock::time_point;
+MonoTime monoNow();
 void sleepFor(Duration d);
 void sleepUntil(TimePoint t);
 
@@ -41,7 +46,11 @@ public:
     FakeClock(const FakeClock&) = delete;
     FakeClock& operator=(const FakeClock&) = delete;
 
+    // Moves both readings and wakes the sleepers whose time has come.
     void advance(Duration d);
+    // Sets the wall time as a time correction would: monoNow() and the
+    // sleepers stay where they are.
+    void stepWall(Duration d);
     TimePoint now() const;
     // Number of tasks waiting on the clock whose time has not come yet.
     int sleepers() const;

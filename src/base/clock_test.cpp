@@ -71,5 +71,34 @@ TEST(FakeClock, WakerEndsAWaitEarly) {
     EXPECT_EQ(result, 0);
 }
 
+TEST(FakeClock, AWallStepMovesNeitherTheMonotonicReadingNorTheSleepers) {
+    struct Case {
+        const char* name;
+        Duration step;
+    };
+    const Case cases[] = {{"forward", 1h}, {"backward", -1h}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        const TimePoint wall = now();
+        const MonoTime mono = monoNow();
+        std::atomic<bool> woke{false};
+        std::thread sleeper([&] {
+            sleepFor(10s);
+            woke = true;
+        });
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        clock.stepWall(c.step);
+        EXPECT_EQ(now() - wall, c.step);
+        EXPECT_EQ(monoNow(), mono);
+        EXPECT_EQ(clock.sleepers(), 1);
+        EXPECT_FALSE(woke);
+        clock.advance(10s);
+        sleeper.join();
+        EXPECT_EQ(monoNow() - mono, 10s);
+        EXPECT_EQ(now() - wall, c.step + 10s);
+    }
+}
+
 }  // namespace
 }  // namespace base

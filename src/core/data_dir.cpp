@@ -12,12 +12,13 @@
 namespace core {
 namespace {
 
-std::string configHome() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+// A relative XDG value is to be ignored, as the base directory rules say.
+std::string xdgHome(const char* variable, std::string_view fallback) {
+    const char* xdg = std::getenv(variable);
     if (xdg && xdg[0] == '/') return xdg;
     std::string home = homeDir();
     if (home.empty()) return "";
-    return base::joinPath(home, ".config");
+    return base::joinPath(home, fallback);
 }
 
 std::string archName() {
@@ -50,6 +51,10 @@ std::string keyValue(const std::string& text, std::string_view key) {
 }
 
 }  // namespace
+
+std::string configHome() { return xdgHome("XDG_CONFIG_HOME", ".config"); }
+
+std::string dataHome() { return xdgHome("XDG_DATA_HOME", ".local/share"); }
 
 std::string homeDir() {
     const char* home = std::getenv("HOME");

@@ -20,5 +20,9 @@ std::string osVersion();
 // The desktop folder the session reports, else ~/Desktop.
 std::string userDesktop();
 std::string homeDir();
+// $XDG_CONFIG_HOME and $XDG_DATA_HOME when absolute, else ~/.config and
+// ~/.local/share; "" without a home folder.
+std::string configHome();
+std::string dataHome();
 
 }  // namespace core

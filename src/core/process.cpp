@@ -22,8 +22,15 @@ base::Result<pid_t> startDetached(const std::string& path, const std::vector<std
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    // Nothing but the standard three is inherited: a copy of the app.lock
+    // descriptor would keep the flock, and the new version would take itself
+    // for a second instance.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, path.c_str(), &files, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return base::fail(base::sysError("fork/exec", path, rc));
     return pid;

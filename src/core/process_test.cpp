@@ -34,6 +34,22 @@ TEST(StartDetached, NewSessionWithExactlyTheGivenEnvironment) {
     EXPECT_NE(missing.error().text().find("/no/such/program"), std::string::npos);
 }
 
+TEST(StartDetached, InheritsNoDescriptorAboveTheStandardThree) {
+    testkit::Sandbox sandbox;
+    std::string out = sandbox.path("fds.txt");
+    int open = ::dup2(1, 42);  // without close-on-exec, like an inherited lock file
+    ASSERT_EQ(open, 42);
+    auto pid =
+        startDetached("/bin/sh", {"-c", "ls /proc/$$/fd > \"$OUT\""}, {"OUT=" + out, "PATH=/usr/bin:/bin"});
+    ::close(open);
+    ASSERT_TRUE(pid) << pid.error().text();
+    int status = 0;
+    ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
+    std::string fds = testkit::slurp(out);
+    EXPECT_NE(fds.find("0\n1\n"), std::string::npos) << fds;
+    EXPECT_EQ(fds.find("42\n"), std::string::npos) << fds;
+}
+
 TEST(SelfPath, IsTheRunningExecutable) {
     auto self = selfPath();
     ASSERT_TRUE(self);

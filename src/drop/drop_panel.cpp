@@ -41,7 +41,7 @@ void choosePrinter(AppSide& app, const std::string& printerID) {
 void chooseSize(AppSide& app, const std::string& typed) {
     const render::parsedSize size = render::parseSize(typed);
     if (!size.found) {
-        app.setDrop(kSizeNotUnderstood);
+        app.setDrop(size.outOfRange ? kSizeOutOfRange : kSizeNotUnderstood);
         return;
     }
     changeLocal(app, [&](printers::PrinterSettings& s) {

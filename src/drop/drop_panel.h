@@ -13,6 +13,8 @@ namespace drop {
 inline constexpr const char* kPanelChoosePrinter = "Выберите принтер.";
 inline constexpr const char* kSizeNotUnderstood =
     "Размер не понял: нужно ширина×высота в мм, например 58×40.";
+inline constexpr const char* kSizeOutOfRange =
+    "Такой размер не подходит: ширина от 10 до 120 мм, высота от 10 до 300 мм.";
 
 // One edit of the drop printer's own settings.
 void changeLocal(AppSide& app, const std::function<void(printers::PrinterSettings&)>& edit);

@@ -83,7 +83,7 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
 }  // namespace
 
 dropResult printDroppedFile(const core::Config& cfg, const std::string& path, const std::string& mode) {
-    const base::TimePoint start = base::now();
+    const base::MonoTime start = base::monoNow();
     dropResult result;
     result.Name = base::baseName(path);
     core::printEntry entry;
@@ -97,7 +97,7 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     entry.OK = result.Err.ok();
     entry.Error = result.Err.text();
     entry.Warn = result.Warn;
-    entry.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::now() - start).count();
+    entry.Ms = std::chrono::duration_cast<std::chrono::milliseconds>(base::monoNow() - start).count();
     if (result.Err)
         base::logf("печать перетаскиванием %q: %v", result.Name, result.Err);
     else

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "core/process.h"
+#include "install/places.h"
 
 namespace install {
 
@@ -20,9 +21,21 @@ Bundle selfBundle() {
 }
 
 bool notInstalled(const std::string& path) {
-    for (const char* mount : {"/media/", "/run/media/", "/mnt/"})
+    for (const char* mount : {"/media/", "/run/media/", "/mnt/", "/Volumes/"})
         if (path.starts_with(mount)) return true;
-    return false;
+    return path.find("/AppTranslocation/") != std::string::npos;
+}
+
+bool inTrash(const std::string& path) {
+    if (path.find("/.Trash/") != std::string::npos || path.find("/.Trash-") != std::string::npos) return true;
+    const std::string home = homeTrash();
+    return !home.empty() && path.starts_with(home + "/");
+}
+
+std::string locationNote(const Bundle& self) {
+    if (!self.inBundle || !notInstalled(self.path)) return "";
+    return "Перетащите Tolvane в «~/Applications» и откройте оттуда: отсюда он не сможет запускаться сам и "
+           "обновляться.";
 }
 
 }  // namespace install

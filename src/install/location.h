@@ -14,7 +14,13 @@ struct Bundle {
 // "Contents/MacOS" of one.
 Bundle selfBundle();
 Bundle bundleOf(const std::string& executable);
-// On removable media the program is a copy the user has not installed.
+// On removable media or a mounted image the program is a copy the user has
+// not installed; build/ and the home folder count as installed.
 bool notInstalled(const std::string& path);
+// In a Trash: "/.Trash/", a ".Trash-<uid>" folder of another disk, or the home Trash.
+bool inTrash(const std::string& path);
+// The note for a bundle that runs from where it cannot start itself or
+// update, "" otherwise.
+std::string locationNote(const Bundle& self);
 
 }  // namespace install

@@ -48,8 +48,11 @@ void zt_post_show(void);
 /* Files opened with the program from the file manager ("Open with").
  * Caller's thread: hands the paths (joined by "\n", relative ones taken from
  * the caller's working folder) to the running instance, which drops them as
- * goDropFiles with source 1. Returns 1 when a running instance took them,
- * 0 when none runs. */
+ * goDropFiles with source 1. Tries again for a few seconds while the
+ * instance is not yet listening or does not answer. Returns 1 when a running
+ * instance took them; 0 when none did, after telling the desktop (a
+ * notification, where one can be sent) which files were not printed. The
+ * instance drops files that reach it after that, so they never print. */
 int32_t zt_post_files(const char* paths);
 /* Before zt_app_run: the paths (joined by "\n") are dropped with goDropFiles
  * and source 1 right after goStarted. */

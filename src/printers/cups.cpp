@@ -79,7 +79,7 @@ PrintResult printCUPS(std::string_view queue, std::string_view bytes) {
 }
 
 PrintResult waitCUPSJob(std::string_view queue, std::string_view requestID, base::Duration limit) {
-    const auto deadline = base::now() + limit;
+    const auto deadline = base::monoNow() + limit;
     while (true) {
         if (jobFinished(queue, requestID)) {
             if (QueueState state = cupsState(queue); state.stopped)
@@ -87,7 +87,7 @@ PrintResult waitCUPSJob(std::string_view queue, std::string_view requestID, base
             return {"printed (cups " + std::string(requestID) + ")", {}};
         }
         QueueState state = cupsState(queue);
-        const bool late = base::now() >= deadline;
+        const bool late = base::monoNow() >= deadline;
         if (state.stopped || late) {
             (void)runTool(std::nullopt, "cancel", {std::string(requestID)});
             if (state.stopped)

@@ -153,6 +153,44 @@ TEST_F(CupsPrint, WatchEndings) {
     }
 }
 
+TEST_F(CupsPrint, TheWatchLimitIgnoresStepsOfTheWallClock) {
+    struct Case {
+        const char* name;
+        base::Duration step;
+        int pendingListings;  // then the job is done
+        std::string error;
+    };
+    const Case cases[] = {
+        {"set forward an hour", 1h, 3, ""},
+        {"set back an hour", -1h, 1000, "задание застряло в очереди CUPS \"Label_58\" и снято"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::Sandbox box;
+        StandInTools own(box);
+        own.answer(kStateCall, kIdle);
+        for (int n = 1; n <= std::min(c.pendingListings, 200); ++n)
+            own.answer(kJobsCall + "." + std::to_string(n), kPending);
+        auto done =
+            std::async(std::launch::async, [] { return waitCUPSJob(kQueue, "Label_58-17", kCupsJobLimit); });
+        ASSERT_TRUE(clock.awaitSleepers(1));
+        clock.stepWall(c.step);
+        // At most the limit and a few pauses more of watching.
+        base::Duration watched{};
+        while (done.wait_for(0ms) != std::future_status::ready && watched < kCupsJobLimit + 5s)
+            if (clock.awaitSleepers(1, 100ms)) clock.advance(500ms), watched += 500ms;
+        if (done.wait_for(0ms) != std::future_status::ready) {
+            ADD_FAILURE() << "still watching after the limit";
+            clock.stepWall(-c.step);
+            while (done.wait_for(0ms) != std::future_status::ready)
+                if (clock.awaitSleepers(1, 100ms)) clock.advance(500ms);
+        }
+        PrintResult r = done.get();
+        EXPECT_EQ(r.error.text(), c.error);
+        EXPECT_EQ(own.calls().find("cancel Label_58-17") != std::string::npos, !c.error.empty());
+    }
+}
+
 TEST_F(CupsPrint, UnrunnableListingMeansNotFinishedUntilTheDeadline) {
     tools.answer(kJobsCall, "lpstat: Bad file descriptor\n", ".err");
     tools.answer(kJobsCall, "1", ".exit");

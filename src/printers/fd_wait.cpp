@@ -12,11 +12,11 @@ constexpr auto kSlice = std::chrono::milliseconds(50);
 
 }  // namespace
 
-bool waitFds(pollfd* fds, size_t count, base::TimePoint deadline) {
+bool waitFds(pollfd* fds, size_t count, base::MonoTime deadline) {
     while (true) {
         // A descriptor that is ready when the deadline passes has not timed
         // out, so the last look at it comes after the deadline.
-        auto left = std::max(deadline - base::now(), base::Duration::zero());
+        auto left = std::max(deadline - base::monoNow(), base::Duration::zero());
         auto slice = std::min<base::Duration>(left, kSlice);
         int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(slice).count());
         int n = ::poll(fds, count, ms);
@@ -26,7 +26,7 @@ bool waitFds(pollfd* fds, size_t count, base::TimePoint deadline) {
     }
 }
 
-bool waitFd(int fd, short events, base::TimePoint deadline) {
+bool waitFd(int fd, short events, base::MonoTime deadline) {
     pollfd p{fd, events, 0};
     return waitFds(&p, 1, deadline);
 }

@@ -13,7 +13,7 @@ namespace printers {
 // Polls until one of the descriptors is ready (revents filled in) or the
 // deadline passes. True when ready; false at the deadline. Error and
 // hang-up states count as ready, so the next read or write reports them.
-bool waitFds(pollfd* fds, size_t count, base::TimePoint deadline);
-bool waitFd(int fd, short events, base::TimePoint deadline);
+bool waitFds(pollfd* fds, size_t count, base::MonoTime deadline);
+bool waitFd(int fd, short events, base::MonoTime deadline);
 
 }  // namespace printers

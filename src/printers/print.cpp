@@ -17,7 +17,8 @@ std::optional<PrinterID> splitID(std::string_view id) {
 PrintResult Print(const core::Config&, std::string_view id, std::string_view language,
                   std::string_view bytes) {
     auto parsed = splitID(id);
-    if (!parsed) return {"", base::errorf("непонятный принтер %q", id)};
+    // The ID may come from the server, of any length; the text stays short.
+    if (!parsed) return {"", base::errorf("непонятный принтер %.256q", id)};
     const auto& [scheme, rest] = *parsed;
     if (scheme == "tcp") return printTCP(rest, language, bytes);
     if (scheme == "dev") return printDevice(rest, bytes);
@@ -25,7 +26,7 @@ PrintResult Print(const core::Config&, std::string_view id, std::string_view lan
     if (scheme == "cups") return printCUPS(rest, bytes);
     if (scheme == "com" || scheme == "spool")
         return {"", base::Error("на этой системе такой порт не поддерживается")};
-    return {"", base::errorf("агент не умеет печатать на %q", scheme)};
+    return {"", base::errorf("агент не умеет печатать на %.64q", scheme)};
 }
 
 }  // namespace printers

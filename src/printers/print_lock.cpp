@@ -1,29 +1,49 @@
 #include "printers/print_lock.h"
 
-#include <atomic>
-
 namespace printers {
-namespace {
 
-std::atomic<bool> g_paused{false};
-
-}  // namespace
-
-std::mutex& printLock() {
-    static std::mutex mu;
-    return mu;
+void PrintLock::lock() {
+    std::unique_lock lock(m_mu);
+    m_cv.wait(lock, [this] { return !m_printing && !m_paused; });
+    m_printing = true;
 }
 
-bool workPaused() { return g_paused.load(); }
-
-void pauseWork() {
-    g_paused = true;
-    printLock().lock();
+void PrintLock::unlock() {
+    {
+        std::lock_guard lock(m_mu);
+        m_printing = false;
+    }
+    m_cv.notify_all();
 }
 
-void resumeWork() {
-    printLock().unlock();
-    g_paused = false;
+void PrintLock::pause() {
+    std::unique_lock lock(m_mu);
+    m_paused = true;
+    m_cv.wait(lock, [this] { return !m_printing; });
 }
+
+void PrintLock::resume() {
+    {
+        std::lock_guard lock(m_mu);
+        m_paused = false;
+    }
+    m_cv.notify_all();
+}
+
+bool PrintLock::paused() {
+    std::lock_guard lock(m_mu);
+    return m_paused;
+}
+
+PrintLock& printLock() {
+    static PrintLock lock;
+    return lock;
+}
+
+bool workPaused() { return printLock().paused(); }
+
+void pauseWork() { printLock().pause(); }
+
+void resumeWork() { printLock().resume(); }
 
 }  // namespace printers

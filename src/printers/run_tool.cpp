@@ -124,7 +124,7 @@ Child spawnTool(const std::string& tool, const std::vector<std::string>& args, P
 // Feeds the input and drains both outputs until the tool closes them or the
 // deadline passes. False at the deadline.
 bool exchange(std::string_view input, Pipe& in, Pipe& out, Pipe& err, std::string& outText,
-              std::string& errText, base::TimePoint deadline) {
+              std::string& errText, base::MonoTime deadline) {
     size_t fed = 0;
     if (input.empty()) Pipe::closeEnd(in.write);
     if (in.write >= 0) ::fcntl(in.write, F_SETFL, O_NONBLOCK);
@@ -171,7 +171,7 @@ ToolOutput runTool(std::optional<std::string_view> input, std::string_view toolN
         return result;
     }
     SigpipeHold hold;
-    const auto deadline = base::now() + kToolLimit;
+    const auto deadline = base::monoNow() + kToolLimit;
     Child child = spawnTool(tool, args, in, out, err, withInput);
     Pipe::closeEnd(in.read);
     Pipe::closeEnd(out.write);

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "base/format.h"
+#include "printers/dial.h"
 #include "printers/fd_wait.h"
 
 namespace printers {
@@ -74,22 +76,6 @@ private:
     int m_fd;
 };
 
-// One non-blocking connect attempt that ends at the deadline; the errno on failure.
-int connectOne(const addrinfo& ai, base::TimePoint deadline, Socket& out) {
-    Socket s(::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));
-    if (s.fd() < 0) return errno;
-    if (::connect(s.fd(), ai.ai_addr, ai.ai_addrlen) != 0) {
-        if (errno != EINPROGRESS) return errno;
-        if (!waitFd(s.fd(), POLLOUT, deadline)) return ETIMEDOUT;
-        int err = 0;
-        socklen_t len = sizeof err;
-        ::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len);
-        if (err != 0) return err;
-    }
-    out = std::move(s);
-    return 0;
-}
-
 // lastErr, when given, gets the errno of a failed connect (0 for other failures).
 base::Result<Socket> dial(const std::string& address, int* lastErr = nullptr) {
     auto hp = splitHostPort(address);
@@ -101,23 +87,24 @@ base::Result<Socket> dial(const std::string& address, int* lastErr = nullptr) {
     const char* host = hp->host.empty() ? nullptr : hp->host.c_str();
     if (int rc = ::getaddrinfo(host, hp->port.c_str(), &hints, &list); rc != 0)
         return base::fail(base::errorf("принтер %s не найден в сети: %s", address, ::gai_strerror(rc)));
-    const auto deadline = base::now() + kConnectLimit;
-    int err = ETIMEDOUT;
-    Socket s;
+    std::vector<DialAddress> addresses;
     for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-        err = connectOne(*ai, deadline, s);
-        if (err == 0) break;
+        DialAddress d;
+        std::memcpy(&d.addr, ai->ai_addr, std::min<size_t>(ai->ai_addrlen, sizeof d.addr));
+        d.len = ai->ai_addrlen;
+        addresses.push_back(d);
     }
     ::freeaddrinfo(list);
-    if (err != 0) {
-        if (lastErr) *lastErr = err;
-        return base::fail(base::errorf("нет связи с принтером %s: %s", address, reasonText(err)));
+    const DialResult dialed = dialFirst(addresses, kConnectLimit);
+    if (dialed.fd < 0) {
+        if (lastErr) *lastErr = dialed.err;
+        return base::fail(base::errorf("нет связи с принтером %s: %s", address, reasonText(dialed.err)));
     }
-    return s;
+    return Socket(dialed.fd);
 }
 
 // 0 when every byte went out before the deadline, else the errno (ETIMEDOUT at the deadline).
-int sendAll(int fd, std::string_view bytes, base::TimePoint deadline) {
+int sendAll(int fd, std::string_view bytes, base::MonoTime deadline) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -153,10 +140,10 @@ std::string tsplStatus(uint8_t status) {
     return out;
 }
 
-std::string queryStatus(int fd, std::string_view language) {
+std::string queryStatus(int fd, std::string_view language, base::MonoTime writeDeadline) {
     if (language != "tspl") return "";
     static constexpr char kQuery[] = {0x1B, '!', '?'};
-    if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), base::now() + kWriteLimit) != 0) return "";
+    if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), writeDeadline) != 0) return "";
     // The printer answers only once it has taken the label, so the wait is
     // short and a silent printer is not a failure: the bytes are already sent.
     auto answer = readStatusByte(fd);
@@ -164,7 +151,7 @@ std::string queryStatus(int fd, std::string_view language) {
 }
 
 std::optional<uint8_t> readStatusByte(int fd) {
-    const auto deadline = base::now() + kStatusLimit;
+    const auto deadline = base::monoNow() + kStatusLimit;
     while (waitFd(fd, POLLIN, deadline)) {
         uint8_t b = 0;
         ssize_t n = ::recv(fd, &b, 1, 0);
@@ -178,11 +165,13 @@ PrintResult printTCP(std::string_view address, std::string_view language, std::s
     const std::string target = withDefaultPort(address);
     auto sock = dial(target);
     if (!sock) return {"", sock.error()};
-    if (int err = sendAll(sock->fd(), bytes, base::now() + kWriteLimit); err != 0) {
+    // The label and the status query share the one write limit.
+    const base::MonoTime writeDeadline = base::monoNow() + kWriteLimit;
+    if (int err = sendAll(sock->fd(), bytes, writeDeadline); err != 0) {
         if (err == ETIMEDOUT) return {"", base::errorf("принтер %s не принял данные за 30 секунд", target)};
         return {"", base::errorf("ошибка отправки на принтер %s: %s", target, reasonText(err))};
     }
-    return {queryStatus(sock->fd(), language), {}};
+    return {queryStatus(sock->fd(), language, writeDeadline), {}};
 }
 
 TcpProbe probeTCP(std::string_view address, std::string_view language) {
@@ -195,7 +184,7 @@ TcpProbe probeTCP(std::string_view address, std::string_view language) {
     probe.connected = true;
     if (language != "tspl") return probe;
     static constexpr char kQuery[] = {0x1B, '!', '?'};
-    if (sendAll(sock->fd(), std::string_view(kQuery, sizeof kQuery), base::now() + kWriteLimit) == 0)
+    if (sendAll(sock->fd(), std::string_view(kQuery, sizeof kQuery), base::monoNow() + kWriteLimit) == 0)
         probe.status = readStatusByte(sock->fd());
     if (!probe.status) {
         char b;

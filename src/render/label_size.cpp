@@ -60,7 +60,7 @@ parsedSize parseSize(std::string_view text) {
     if (!height) return {};
     skipSpace(text, i);
     if (i != text.size()) return {};
-    if (*width < 10 || *width > 120 || *height < 10 || *height > 300) return {};
+    if (*width < 10 || *width > 120 || *height < 10 || *height > 300) return {.outOfRange = true};
     return {true, *width, *height, 2};
 }
 

@@ -34,6 +34,21 @@ TEST(ParseSize, TypedSizes) {
     }
 }
 
+TEST(ParseSize, OutOfRangeIsToldApartFromNotASize) {
+    struct Case {
+        const char* text;
+        bool outOfRange;
+    };
+    const Case cases[] = {
+        {"5x5", true},    {"9x40", true},      {"121x40", true}, {"58x301", true},
+        {"58x40", false}, {"58 на 40", false}, {"58x", false},   {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseSize(c.text).outOfRange, c.outOfRange);
+    }
+}
+
 TEST(RawLabels, Counts) {
     struct Case {
         const char* kind;

@@ -87,6 +87,32 @@ TEST(PdfDocument, RectangleLandsOnItsDots) {
     }
 }
 
+// A 2 x 2 grey image over the whole 100 x 100 pt page, black top-left and
+// bottom-right, marked to be smoothed when scaled.
+TEST(PdfDocument, ImagesAreDrawnWithoutSmoothing) {
+    struct Case {
+        const char* name;
+        const char* interpolate;
+    };
+    const Case cases[] = {{"marked /I true", "/I true"}, {"unmarked", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfPageSpec page;
+        page.mediaBox = "0 0 100 100";
+        page.content = std::string("q 100 0 0 100 0 0 cm BI /W 2 /H 2 /BPC 8 /CS /G ") + c.interpolate +
+                       " ID " + std::string("\x00\xff\xff\x00", 4) + " EI Q";
+        auto doc = open(writePDF({page}));
+        ASSERT_TRUE(doc);
+        auto img = doc->Render(0, 203);
+        ASSERT_TRUE(img) << img.error().text();
+        int grey = 0;
+        for (uint8_t v : img->Pix) grey += v != 0 && v != 255;
+        EXPECT_EQ(grey, 0) << "dots between black and white";
+        const int half = img->W / 2;
+        EXPECT_TRUE(blackExactly(*img, {{0, 0, half - 1, half - 1}, {half, half, img->W - 1, img->H - 1}}));
+    }
+}
+
 TEST(PdfDocument, RotationTurnsThePageAsAViewerShowsIt) {
     struct Case {
         const char* rotate;

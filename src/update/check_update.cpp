@@ -60,7 +60,8 @@ void confirmUnpaired(const core::Config& cfg, const Pending& p) {
 }
 
 bool sameDigest(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string archiveURL(const core::Config& cfg, const std::string& url) {

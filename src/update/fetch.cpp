@@ -26,6 +26,8 @@ struct Progress {
 
 void watchStall(const std::shared_ptr<Progress>& p) {
     base::spawn([p] {
+        // Quiet time is read from the clock, not counted in ticks: a scaled
+        // test clock shrinks the ticks but leaves a slow peer its full minute.
         int64_t last = -1;
         base::TimePoint since = base::now();
         while (!p->done.waitFor(kStallTick)) {

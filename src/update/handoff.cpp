@@ -96,6 +96,11 @@ std::vector<std::string> watchedEnvironment(std::vector<std::string> env) {
 
 void releaseInstanceForSuccessor() { core::releaseInstance(); }
 
+void endProcess() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 base::Error restore(Pending& p) {
     std::string bad = base::joinPath(base::dirName(base::dirName(p.Prev)), "bad");
     removeAll(bad);
@@ -130,25 +135,27 @@ base::Error handoff(const core::Config& cfg, const Pending& p) {
     auto pid = core::startDetached(p.Exe, {}, watchedEnvironment(currentEnvironment()));
     if (!pid) return rollback(cfg, p, base::errorf("новая версия не запустилась: %w", pid.error()));
     Child child = watchChild(*pid);
-    const base::TimePoint deadline = base::now() + std::chrono::minutes(kOnlineMinutes);
-    while (true) {
+    // Time is counted in looks, not read from the clock, so that a scaled
+    // test clock shrinks the limit along with the waits.
+    constexpr int kLooks = std::chrono::minutes(kOnlineMinutes) / kLookEvery;
+    for (int looks = 0;; ++looks) {
         if (hasEnded(child)) {
-            if (confirmedBySuccessor(p)) std::exit(0);
+            if (confirmedBySuccessor(p)) endProcess();
             return rollback(cfg, p,
                             base::errorf("новая версия закрылась, не выйдя на связь: %v", child.ended.get()));
         }
-        if (base::now() >= deadline) {
+        if (looks >= kLooks) {
             ::kill(-child.pid, SIGKILL);  // setsid made it a group leader
             child.ended.wait();
             // A confirmation may have landed just before the kill.
-            if (confirmedBySuccessor(p)) std::exit(0);
+            if (confirmedBySuccessor(p)) endProcess();
             return rollback(cfg, p, base::errorf("новая версия не вышла на связь за %d мин", kOnlineMinutes));
         }
         if (confirmedBySuccessor(p)) {
             base::logf("обновление: версия %s на связи, прежняя закрывается", p.To);
-            std::exit(0);
+            endProcess();
         }
-        child.woken->waitFor(std::min<base::Duration>(kLookEvery, deadline - base::now()));
+        child.woken->waitFor(kLookEvery);
     }
 }
 

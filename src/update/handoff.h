@@ -25,5 +25,9 @@ std::vector<std::string> currentEnvironment();
 std::string endStatus(int waitStatus);
 // Closes the instance lock so another process can take it.
 void releaseInstanceForSuccessor();
+// Ends the process with status 0 from a background task. Static destructors
+// are skipped: the native loop still runs on the main thread and would meet
+// them half torn down.
+[[noreturn]] void endProcess();
 
 }  // namespace update

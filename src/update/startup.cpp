@@ -50,7 +50,7 @@ void selfRollback(const core::Config& cfg, Pending p, const base::Error& cause) 
     releaseInstanceForSuccessor();
     if (auto pid = core::startDetached(p.Exe, {}, currentEnvironment()); !pid)
         base::logf("обновление: прежняя версия не запустилась: %v", pid.error());
-    std::exit(0);
+    endProcess();
 }
 
 void startupUpdate(const core::Config& cfg) {

@@ -50,8 +50,6 @@ base::Error copyData(archive* in, archive* out) {
 
 base::Error writeEntry(archive* in, archive* out, archive_entry* e, const std::string& target) {
     archive_entry_set_pathname(e, target.c_str());
-    archive_entry_set_uid(e, 0);
-    archive_entry_set_gid(e, 0);
     if (archive_entry_filetype(e) == AE_IFREG)
         archive_entry_set_perm(e, (archive_entry_perm(e) & 0755) | 0600);
     if (archive_entry_filetype(e) == AE_IFDIR) archive_entry_set_perm(e, 0755);

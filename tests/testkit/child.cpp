@@ -27,6 +27,10 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
         auto eq = kv.find('=');
         vars[kv.substr(0, eq)] = eq == std::string::npos ? "" : kv.substr(eq + 1);
     }
+    // An agent started by a test leaves the login item and the processes of
+    // other tests alone, unless the test says otherwise ("NAME" removes).
+    vars["ZENTREL_NO_AUTOSTART"] = "1";
+    vars["ZENTREL_NO_LEGACY"] = "1";
     for (const auto& kv : env) {
         auto eq = kv.find('=');
         if (eq == std::string::npos)

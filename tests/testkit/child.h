@@ -12,7 +12,9 @@ struct ChildResult {
 };
 
 // env entries "NAME=value" are added to (or replace) the test's environment;
-// "NAME" alone removes the variable. cwd "" keeps the current folder.
+// "NAME" alone removes the variable. ZENTREL_NO_AUTOSTART=1 and
+// ZENTREL_NO_LEGACY=1 are set unless env says otherwise. cwd "" keeps the
+// current folder.
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& env = {}, const std::string& cwd = "");
 

@@ -17,8 +17,10 @@ Sandbox::Sandbox() {
     std::filesystem::create_directories(configHome());
     if (const char* h = std::getenv("HOME")) m_hadHome = true, m_oldHome = h;
     if (const char* c = std::getenv("XDG_CONFIG_HOME")) m_hadConfig = true, m_oldConfig = c;
+    if (const char* d = std::getenv("XDG_DATA_HOME")) m_hadData = true, m_oldData = d;
     ::setenv("HOME", home().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dataHome().c_str(), 1);
 }
 
 Sandbox::~Sandbox() {
@@ -30,6 +32,10 @@ Sandbox::~Sandbox() {
         ::setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+    if (m_hadData)
+        ::setenv("XDG_DATA_HOME", m_oldData.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     std::error_code ec;
     std::filesystem::remove_all(m_root, ec);
 }

@@ -1,5 +1,5 @@
-// A fresh home and data folder for one test: HOME and XDG_CONFIG_HOME point
-// into a new temporary folder until the sandbox goes away.
+// A fresh home and data folder for one test: HOME, XDG_CONFIG_HOME and
+// XDG_DATA_HOME point into a new temporary folder until the sandbox goes away.
 #pragma once
 
 #include <string>
@@ -16,6 +16,7 @@ public:
     const std::string& root() const { return m_root; }
     std::string home() const { return m_root + "/home"; }
     std::string configHome() const { return m_root + "/home/.config"; }
+    std::string dataHome() const { return m_root + "/home/.local/share"; }
     // The agent's data folder.
     std::string dataDir() const { return configHome() + "/Tolvane"; }
     std::string path(const std::string& name) const { return m_root + "/" + name; }
@@ -23,8 +24,8 @@ public:
 
 private:
     std::string m_root;
-    std::string m_oldHome, m_oldConfig;
-    bool m_hadHome = false, m_hadConfig = false;
+    std::string m_oldHome, m_oldConfig, m_oldData;
+    bool m_hadHome = false, m_hadConfig = false, m_hadData = false;
 };
 
 // Reads a whole file, "" when missing.

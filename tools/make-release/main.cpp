@@ -1,11 +1,13 @@
 // make-release: packs and signs an agent release.
 //   make-release --keygen DIR
-//   make-release --key FILE --version V --url URL [--platform linux] BUNDLE ARCHIVE
-// The manifest (the server's "update" member) goes to standard output.
+//   make-release --key FILE --version V --url URL [--platform linux] [--manifest FILE] BUNDLE ARCHIVE
+// The manifest (the server's "update" member) goes to the --manifest file,
+// else to standard output.
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "make_release.h"
 
@@ -14,7 +16,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: make-release --keygen DIR\n"
-                 "       make-release --key FILE --version V --url URL [--platform linux] BUNDLE ARCHIVE\n");
+                 "       make-release --key FILE --version V --url URL [--platform linux] [--manifest FILE] "
+                 "BUNDLE ARCHIVE\n");
     return 2;
 }
 
@@ -49,6 +52,11 @@ int main(int argc, char** argv) {
     if (flags.contains("platform")) options.platform = flags["platform"];
     auto manifest = make_release::makeRelease(*key, options);
     if (!manifest) return failWith(manifest.error());
-    std::printf("%s\n", base::writeJsonIndented(release::toJson(*manifest)).c_str());
+    std::string text = base::writeJsonIndented(release::toJson(*manifest)) + "\n";
+    if (!flags.contains("manifest")) {
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    if (auto err = base::writeFileAtomic(flags["manifest"], text, 0644)) return failWith(err);
     return 0;
 }

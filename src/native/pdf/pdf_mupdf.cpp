@@ -188,6 +188,8 @@ int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, dou
         const fz_matrix toBitmap = pageToBitmap(box, scale, height);
         const fz_irect clip = cropDots(box, toBitmap);
         dev = fz_new_draw_device_with_bbox(ctx, fz_identity, bitmap, &clip);
+        // Smoothed images turn the bars of a raster barcode grey at their edges.
+        fz_enable_device_hints(ctx, dev, FZ_DONT_INTERPOLATE_IMAGES);
         drawPage(ctx, loaded, dev, toBitmap);
         fz_close_device(ctx, dev);
         drawn = 1;

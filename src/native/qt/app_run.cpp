@@ -45,6 +45,14 @@ void launchSession() {
     if (!files.isEmpty()) theController->openFiles(files);
 }
 
+void stopInstanceSignal() {
+    if (theServer) theServer->stop();
+}
+
+void resumeInstanceSignal() {
+    if (theServer) theServer->listen();
+}
+
 void openSession(ControllerOptions options) {
     offscreenFlag = options.offscreen;
     startHops();

@@ -27,7 +27,7 @@ void setElidedMiddle(QLabel* label, const QString& text) {
 void ZTController::apply(const base::Json& doc) {
     m_paired = flag(doc, "paired");
     fillMenu(texts(list(doc, "menu")));
-    m_ui.note->setText(text(doc, "note"));
+    setWrappedText(m_ui.note, text(doc, "note"));
     m_ui.mainView->setVisible(m_paired);
     applyDrop(table(doc, "drop"), !m_paired);
     bool busy = flag(doc, "busy");
@@ -39,16 +39,17 @@ void ZTController::apply(const base::Json& doc) {
     m_ui.dropHelp->setEnabled(!helpBusy);
     applyBackup(table(doc, "backup"));
     applyChat(table(doc, "chat"));
+    fitWindow();
 }
 
 void ZTController::applyTexts(const base::Json& doc, bool busy) {
-    m_ui.pairMsg->setText(text(doc, "pairMsg"));
+    setWrappedText(m_ui.pairMsg, text(doc, "pairMsg"));
     m_ui.pairButton->setEnabled(!busy);
     m_ui.codeField->setEnabled(!busy);
     QString code = text(doc, "code");
     if (!code.isEmpty()) m_ui.codeField->setText(code);
-    m_ui.conn->setText(text(doc, "conn"));
-    m_ui.msg->setText(text(doc, "msg"));
+    setWrappedText(m_ui.conn, text(doc, "conn"));
+    setWrappedText(m_ui.msg, text(doc, "msg"));
 }
 
 void ZTController::applyPrinters(const base::Json& doc) {
@@ -96,7 +97,7 @@ void ZTController::applyPrinterControls(const base::Json& doc, bool busy) {
 void ZTController::applyBackup(const base::Json& backup) {
     m_ui.backupView->setVisible(flag(backup, "on"));
     setElidedMiddle(m_ui.backupDir, text(backup, "dir"));
-    m_ui.backupStatus->setText(text(backup, "status"));
+    setWrappedText(m_ui.backupStatus, text(backup, "status"));
     m_ui.backupButton->setEnabled(!flag(backup, "busy"));
 }
 
@@ -104,7 +105,7 @@ void ZTController::applyChat(const base::Json& chat) {
     bool on = flag(chat, "on");
     int unread = integer(chat, "unread");
     m_ui.chatRow->setVisible(on);
-    m_ui.chatLine->setText(text(chat, "line"));
+    setWrappedText(m_ui.chatLine, text(chat, "line"));
     setLabelColor(m_ui.chatLine, unread >= 1);
     if (on == m_chatOn && unread == m_unread) return;
     m_chatOn = on;

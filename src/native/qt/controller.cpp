@@ -13,6 +13,7 @@
 #include "native/qt/host.h"
 #include "native/qt/menu_icon.h"
 #include "native/qt/sections.h"
+#include "native/qt/window_place.h"
 
 namespace ztqt {
 
@@ -51,15 +52,17 @@ void ZTController::buildWindow() {
     m_ui.window = new ZTDropView();
     m_ui.window->setWindowTitle("Tolvane");
     m_ui.window->setWindowIcon(appIcon());
-    m_ui.window->setFixedSize(kContentWidth, kContentHeight);
     m_ui.window->setOnDrop([](const QString& paths) {
         QByteArray text = paths.toUtf8();
         go().drop_files(text.constData(), 0);
     });
+    buildMainMenu();
+    buildContent();
     buildCommonViews(m_ui, this, m_show);
     buildPairView(m_ui, this);
     buildDropPanel(m_ui, this);
     buildMainView(m_ui, this);
+    fitWindow();
     setPolicy(m_policyRegular);
 }
 
@@ -82,6 +85,10 @@ void ZTController::showWindow() {
 }
 
 void ZTController::bringWindowForward() {
+    if (!m_placed) {
+        centreOnPointerScreen(m_ui.window);
+        m_placed = true;
+    }
     m_ui.window->show();
     m_ui.window->raise();
     m_ui.window->activateWindow();

@@ -18,7 +18,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPushButton;
+class QScrollArea;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -32,11 +34,18 @@ struct ControllerOptions {
     bool offscreen = false;
     // Whether the desktop has a system tray; the real check unless a test sets it.
     std::function<bool()> trayAvailable;
+    // Ends the application; QCoreApplication::quit unless a test sets it.
+    std::function<void()> quit;
 };
 
 // The controls the document and the actions reach, by their names.
 struct Widgets {
     ZTDropView* window = nullptr;
+    // The main menu above the content; the content holds every section and
+    // row, in a scroll area that scrolls only when the screen is too short.
+    QMenuBar* menuBar = nullptr;
+    QScrollArea* scroll = nullptr;
+    QWidget* content = nullptr;
     QWidget *pairView = nullptr, *dropView = nullptr, *mainView = nullptr;
     QWidget *backupView = nullptr, *chatRow = nullptr, *connectRow = nullptr;
     QLineEdit* codeField = nullptr;
@@ -124,6 +133,12 @@ public:
 private:
     void buildMenu();
     void buildWindow();
+    void buildMainMenu();
+    void buildContent();
+    void about();
+    void quit();
+    // Grows the texts to fit, then the window to its content (reflow.h).
+    void fitWindow();
     void fillMenu(const QStringList& lines);
     void addLines(const QStringList& lines, QMenu* to);
     QMenu* showItem(QMenu* parent);
@@ -167,6 +182,9 @@ private:
     bool m_wantDock = true;
     bool m_policyRegular = true;
     bool m_itemVisible = false;
+    // The window is centred once, when it first opens; later it stays where
+    // the seller put it.
+    bool m_placed = false;
     mutable bool m_trayMendLogged = false;
     QString m_badge;
     QString m_itemTitle;

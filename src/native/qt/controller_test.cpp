@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include "native/qt/drop_view.h"
@@ -63,7 +64,8 @@ TEST(Controller, StartsWithThePairingSectionAndThePlaceholderMenu) {
     EXPECT_EQ(titles(s.controller().menu()),
               QStringList({"Tolvane", "----", "Открыть окно", "Значок", "----", "Выход"}));
     EXPECT_EQ(ui.window->windowTitle(), "Tolvane");
-    EXPECT_EQ(ui.window->size(), QSize(500, 504));
+    // The content keeps its 500 × 504 below the main menu's bar.
+    EXPECT_EQ(ui.window->size(), QSize(500, 504 + ui.menuBar->height()));
 }
 
 TEST(Controller, FramesAreFlippedFromTheBottomLeftOrigin) {

@@ -8,6 +8,7 @@
 #include "native/qt/controller.h"
 #include "native/qt/doc_read.h"
 #include "native/qt/host.h"
+#include "native/qt/layout.h"
 
 namespace ztqt {
 
@@ -45,10 +46,13 @@ void ZTController::fillDropPrinters(const base::Json& printers, int sel) {
 
 void ZTController::applyDropSettings(const base::Json& drop) {
     if (m_ui.dropSize->count() == 0) m_ui.dropSize->addItems(texts(list(drop, "sizes")));
+    // Only typing not yet ended is the user's: once Return or leaving the box has
+    // sent it, the box shows the size in force, so a refused size does not stay.
     QLineEdit* edit = m_ui.dropSize->lineEdit();
-    if (!edit->hasFocus() && !edit->isModified()) {
+    QString size = text(drop, "size");
+    if (!edit->isModified() && edit->text() != size) {
         m_ui.dropSize->setCurrentIndex(-1);
-        m_ui.dropSize->setEditText(text(drop, "size"));
+        m_ui.dropSize->setEditText(size);
     }
     m_ui.dropFlip->setChecked(flag(drop, "flip"));
     int proto = integer(drop, "proto");
@@ -57,7 +61,7 @@ void ZTController::applyDropSettings(const base::Json& drop) {
     m_ui.dropSize->setEnabled(sizeOn);
     m_ui.dropFlip->setEnabled(sizeOn);
     m_ui.dropProto->setEnabled(flag(drop, "protoOn"));
-    m_ui.dropLine->setText(text(drop, "line"));
+    setWrappedText(m_ui.dropLine, text(drop, "line"));
 }
 
 void ZTController::dropPrinterChanged(int index) {

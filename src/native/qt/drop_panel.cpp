@@ -31,11 +31,11 @@ QComboBox* makeSizeBox(QWidget* parent) {
 
 void addLabels(QWidget* view) {
     makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Печать файлов этикеток", 15, Tone::normal, true);
-    // "Open with" is longer than the other platform's "onto the Dock icon": the
-    // text takes a third line, so its frame reaches into the free space around it.
+    // The sentence is longer than the other platform's: its frame reaches into
+    // the free space above the printer row.
     makeLabel(view, kSectionHeight, {20, 256, 460, 52},
-              "Перетащите в это окно или откройте файл через «Открыть с помощью» → Tolvane "
-              "PDF или картинку этикетки, Tolvane напечатает её без интернета.",
+              "Перетащите PDF или картинку этикетки в это окно или откройте через «Открыть с "
+              "помощью» — Tolvane напечатает её без интернета.",
               13, Tone::secondary);
     makeLabel(view, kSectionHeight, {20, 230, 80, 18}, "Принтер", 13);
     makeLabel(view, kSectionHeight, {20, 194, 80, 18}, "Этикетка", 13);
@@ -57,7 +57,7 @@ void connectControls(Widgets& ui, ZTController* controller) {
 }  // namespace
 
 void buildDropPanel(Widgets& ui, ZTController* controller) {
-    QWidget* view = makeSection(ui.window, kContentHeight, {0, 150, 500, kSectionHeight});
+    QWidget* view = makeSection(ui.content, kContentHeight, {0, 150, 500, kSectionHeight});
     ui.dropView = view;
     addLabels(view);
     ui.dropPrinter = makePopup(view, {104, 224, 376, 28});

@@ -19,12 +19,44 @@ QStringList droppedPaths(const QMimeData* data) {
     return paths;
 }
 
-ZTDropView::ZTDropView(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+namespace {
+
+// The rounded frame of a drag over the window; it lets every mouse event
+// through to the controls below.
+class Highlight : public QWidget {
+public:
+    explicit Highlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor accent = palette().color(QPalette::Highlight);
+        accent.setAlphaF(0.8);
+        painter.setPen(QPen(accent, 3));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
+        painter.drawPath(path);
+    }
+};
+
+}  // namespace
+
+ZTDropView::ZTDropView(QWidget* parent) : QWidget(parent), m_highlight(new Highlight(this)) {
+    setAcceptDrops(true);
+}
 
 void ZTDropView::setHot(bool hot) {
     m_hot = hot;
-    update();
+    m_highlight->setGeometry(rect());
+    m_highlight->raise();
+    m_highlight->setVisible(hot);
 }
+
+void ZTDropView::resizeEvent(QResizeEvent*) { m_highlight->setGeometry(rect()); }
 
 void ZTDropView::dragEnterEvent(QDragEnterEvent* event) {
     setHot(!droppedPaths(event->mimeData()).isEmpty());
@@ -53,18 +85,6 @@ void ZTDropView::dropEvent(QDropEvent* event) {
     if (!paths.isEmpty() && m_onDrop) m_onDrop(paths.join('\n'));
     event->setDropAction(Qt::CopyAction);
     event->accept();
-}
-
-void ZTDropView::paintEvent(QPaintEvent*) {
-    if (!m_hot) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor accent = palette().color(QPalette::Highlight);
-    accent.setAlphaF(0.8);
-    painter.setPen(QPen(accent, 3));
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
-    painter.drawPath(path);
 }
 
 }  // namespace ztqt

@@ -31,10 +31,13 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool m_hot = false;
+    // Drawn above the menu bar and the content, which would hide a frame
+    // painted on this view itself.
+    QWidget* m_highlight = nullptr;
     std::function<void(const QString&)> m_onDrop;
 };
 

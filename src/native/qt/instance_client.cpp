@@ -5,11 +5,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
+#include <QFileInfo>
 #include <QStringList>
 
+#include "native/qt/desktop_notify.h"
 #include "native/qt/second_instance.h"
 #include "native/qt/window_functions.h"
 
@@ -18,6 +22,7 @@ namespace ztqt {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 3000;
+constexpr int kRetryPauseMs = 250;
 
 bool sendAll(int fd, const char* data, size_t length) {
     while (length > 0) {
@@ -53,6 +58,30 @@ QStringList absolutePaths(const QString& joined) {
     return out;
 }
 
+// Process-level tests shrink the waits as they do the core's (base/clock.h).
+int scaled(int ms) {
+    const char* value = std::getenv("ZENTREL_TEST_TIMESCALE");
+    long scale = value ? std::strtol(value, nullptr, 10) : 1;
+    return scale > 1 ? int(ms / scale) : ms;
+}
+
+HandOver realHandOver() {
+    HandOver how;
+    how.answerMs = scaled(how.answerMs);
+    how.graceMs = scaled(how.graceMs);
+    how.budgetMs = scaled(how.budgetMs);
+    how.pause = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(scaled(kRetryPauseMs))); };
+    return how;
+}
+
+void tellNotPrinted(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) names << "«" + QFileInfo(path).fileName() + "»";
+    notifyDesktop("Tolvane не напечатал файлы",
+                  "Tolvane уже запущен, но не ответил, поэтому не напечатаны: " + names.join(", ") +
+                      ". Откройте окно Tolvane и перетащите файлы в него.");
+}
+
 bool post(const std::string& message) {
     std::string path = instanceSocketPath();
     if (path.empty()) return false;
@@ -61,25 +90,49 @@ bool post(const std::string& message) {
 
 }  // namespace
 
-bool sendInstanceMessage(const char* path, const char* message, size_t length, int timeoutMs) {
+Delivery deliverInstanceMessage(const char* path, const char* message, size_t length, int timeoutMs) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     size_t pathLength = std::strlen(path);
-    if (pathLength >= sizeof address.sun_path) return false;
+    if (pathLength >= sizeof address.sun_path) return Delivery::notListening;
     std::memcpy(address.sun_path, path, pathLength + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              sendAll(fd, message, length) && answeredOk(fd, timeoutMs);
+    if (fd < 0) return Delivery::notListening;
+    Delivery outcome = Delivery::notListening;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        outcome =
+            sendAll(fd, message, length) && answeredOk(fd, timeoutMs) ? Delivery::taken : Delivery::noAnswer;
     close(fd);
-    return ok;
+    return outcome;
+}
+
+bool sendInstanceMessage(const char* path, const char* message, size_t length, int timeoutMs) {
+    return deliverInstanceMessage(path, message, length, timeoutMs) == Delivery::taken;
+}
+
+// Each try carries the time by which it waits for the answer; the instance
+// drops a message read later, so a try given up on never prints after all,
+// and the next try cannot print the files a second time.
+bool handOverFiles(const std::string& path, const QStringList& absolutePaths, const HandOver& how) {
+    if (path.empty()) return false;
+    int64_t start = monotonicMs();
+    for (int attempt = 0;; ++attempt) {
+        std::string message = openMessage(absolutePaths, monotonicMs() + how.answerMs);
+        Delivery outcome =
+            deliverInstanceMessage(path.c_str(), message.data(), message.size(), how.answerMs + how.graceMs);
+        if (outcome == Delivery::taken) return true;
+        if (monotonicMs() - start >= how.budgetMs) return false;
+        if (how.pause) how.pause(attempt);
+    }
 }
 
 void postShow() { post(showMessage()); }
 
 int32_t postFiles(const char* paths) {
     QStringList list = absolutePaths(QString::fromUtf8(paths ? paths : ""));
-    return post(openMessage(list)) ? 1 : 0;
+    if (handOverFiles(instanceSocketPath(), list, realHandOver())) return 1;
+    tellNotPrinted(list);
+    return 0;
 }
 
 }  // namespace ztqt

@@ -1,8 +1,10 @@
 #include "native/qt/layout.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace ztqt {
 
@@ -15,6 +17,27 @@ QFont fontOfSize(const QWidget* widget, int pixelSize, bool bold) {
     return font;
 }
 
+constexpr const char* kFrameProperty = "ztFrame";
+constexpr QChar kNoBreakSpace(0x00A0);
+constexpr QChar kZeroWidthSpace(0x200B);
+
+// The spaces of "58 × 40 мм" (and of "58×40 мм") become no-break spaces.
+QString keepSizesWhole(QString text) {
+    static const QRegularExpression spaceInSize(R"((?<=\d) (?=× ?\d)|(?<=\d ×|\d×) (?=\d)|(?<=\d) (?=мм))");
+    return text.replace(spaceInSize, QString(kNoBreakSpace));
+}
+
+// A run wider than the line may break between any two of its characters.
+QString breakableRun(const QString& run, const QFontMetrics& metrics, int width) {
+    if (run.size() < 2 || metrics.horizontalAdvance(run) <= width) return run;
+    QString out;
+    for (QChar ch : run) {
+        if (!out.isEmpty()) out += kZeroWidthSpace;
+        out += ch;
+    }
+    return out;
+}
+
 QColor secondaryColor(const QWidget* widget) {
     QColor color = widget->palette().color(QPalette::WindowText);
     color.setAlphaF(0.55);
@@ -24,8 +47,12 @@ QColor secondaryColor(const QWidget* widget) {
 }  // namespace
 
 void place(QWidget* widget, int parentHeight, Frame frame) {
-    widget->setGeometry(frame.x, parentHeight - frame.y - frame.height, frame.width, frame.height);
+    QRect rect(frame.x, parentHeight - frame.y - frame.height, frame.width, frame.height);
+    widget->setGeometry(rect);
+    widget->setProperty(kFrameProperty, rect);
 }
+
+QRect placedFrame(const QWidget* widget) { return widget->property(kFrameProperty).toRect(); }
 
 QLabel* makeLabel(QWidget* parent, int parentHeight, Frame frame, const QString& text, int pixelSize,
                   Tone tone, bool bold) {
@@ -62,6 +89,16 @@ QWidget* makeSection(QWidget* parent, int parentHeight, Frame frame) {
     auto* section = new QWidget(parent);
     place(section, parentHeight, frame);
     return section;
+}
+
+QString breakableText(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList runs = keepSizesWhole(text).split(' ');
+    for (QString& run : runs) run = breakableRun(run, metrics, width);
+    return runs.join(' ');
+}
+
+void setWrappedText(QLabel* label, const QString& text) {
+    label->setText(breakableText(text, label->fontMetrics(), label->width()));
 }
 
 void setLabelColor(QLabel* label, bool red) {

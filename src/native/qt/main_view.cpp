@@ -60,7 +60,7 @@ void connectControls(Widgets& ui, ZTController* controller) {
 }  // namespace
 
 void buildMainView(Widgets& ui, ZTController* controller) {
-    QWidget* view = makeSection(ui.window, kContentHeight, {0, 150, 500, kSectionHeight});
+    QWidget* view = makeSection(ui.content, kContentHeight, {0, 150, 500, kSectionHeight});
     ui.mainView = view;
     makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Tolvane привязан к аккаунту", 15, Tone::normal,
               true);

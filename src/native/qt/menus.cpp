@@ -26,7 +26,7 @@ void ZTController::fillMenu(const QStringList& lines) {
     m_menu->clear();
     addLines(lines, m_menu);
     m_menu->addSeparator();
-    QAction* quit = m_menu->addAction("Выход", qApp, &QCoreApplication::quit);
+    QAction* quit = m_menu->addAction("Выход", this, &ZTController::quit);
     quit->setShortcut(QKeySequence::Quit);
 }
 

@@ -27,7 +27,7 @@ QLineEdit* makeCodeField(QWidget* parent) {
 }  // namespace
 
 void buildPairView(Widgets& ui, ZTController* controller) {
-    QWidget* view = makeSection(ui.window, kContentHeight, {0, 150, 500, kSectionHeight});
+    QWidget* view = makeSection(ui.content, kContentHeight, {0, 150, 500, kSectionHeight});
     ui.pairView = view;
     makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Привязка к аккаунту МоегоСклада", 15, Tone::normal,
               true);

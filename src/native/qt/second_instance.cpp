@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -79,8 +80,14 @@ std::string prepareInstanceDir(const std::string& dir) {
 
 std::string showMessage() { return "show\n\n"; }
 
-std::string openMessage(const QStringList& absolutePaths) {
-    std::string message = "open\n";
+int64_t monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+std::string openMessage(const QStringList& absolutePaths, int64_t answerByMs) {
+    std::string message = "open\nuntil " + std::to_string(answerByMs) + "\n";
     for (const QString& path : absolutePaths)
         if (!path.isEmpty() && !path.contains('\n')) message += path.toStdString() + "\n";
     return message + "\n";
@@ -88,11 +95,15 @@ std::string openMessage(const QStringList& absolutePaths) {
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
-InstanceServer::~InstanceServer() {
-    if (m_server) {
-        m_server->close();
-        unlink(m_path.c_str());
-    }
+InstanceServer::~InstanceServer() { stop(); }
+
+void InstanceServer::stop() {
+    if (!m_server) return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+    struct stat now {};
+    if (stat(m_path.c_str(), &now) == 0 && now.st_ino == m_inode) unlink(m_path.c_str());
 }
 
 bool InstanceServer::listen() {
@@ -118,6 +129,8 @@ bool InstanceServer::listen() {
         return false;
     }
     m_path = path;
+    struct stat bound {};
+    m_inode = stat(path.c_str(), &bound) == 0 ? bound.st_ino : 0;
     m_server = new QLocalServer(this);
     m_server->listen(fd);
     connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
@@ -148,16 +161,32 @@ void InstanceServer::read(QLocalSocket* socket) {
     socket->setProperty("message", buffer);
     if (!buffer.endsWith("\n\n")) return;
     socket->setProperty("message", QByteArray());
+    if (late(buffer)) {
+        socket->disconnectFromServer();
+        return;
+    }
     socket->write("ok\n");
     socket->flush();
     socket->disconnectFromServer();
     dispatch(buffer);
 }
 
+bool InstanceServer::late(const QByteArray& message) {
+    QStringList lines = QString::fromUtf8(message).split('\n', Qt::SkipEmptyParts);
+    if (lines.size() < 2 || lines[0] != "open" || !lines[1].startsWith("until ")) return false;
+    bool number = false;
+    qint64 answerBy = lines[1].mid(6).toLongLong(&number);
+    if (!number || monotonicMs() <= answerBy) return false;
+    logLine("второй запуск: файлы пришли, когда он уже сообщил, что они не напечатаны, — не печатаю: " +
+            std::to_string(lines.size() - 2));
+    return true;
+}
+
 void InstanceServer::dispatch(const QByteArray& message) {
     QStringList lines = QString::fromUtf8(message).split('\n', Qt::SkipEmptyParts);
     if (lines.isEmpty()) return;
     QString word = lines.takeFirst();
+    if (!lines.isEmpty() && lines.first().startsWith("until ")) lines.removeFirst();
     if (word == "show") {
         logLine("второй запуск просит показать окно");
         emit showRequested();

@@ -72,6 +72,28 @@ TEST_F(SecondInstance, TheSocketIsPrivateToTheUser) {
     EXPECT_TRUE(S_ISSOCK(sock.st_mode));
 }
 
+TEST_F(SecondInstance, TheSignalPassesToASuccessorAndComesBack) {
+    InstanceServer old;
+    ASSERT_TRUE(old.listen());
+    old.stop();  // hidden for the hand-off
+    struct stat sock {};
+    EXPECT_NE(stat(old.path().c_str(), &sock), 0);
+    {
+        InstanceServer successor;
+        ASSERT_TRUE(successor.listen());
+        old.stop();  // a late second stop leaves the successor's socket alone
+        EXPECT_EQ(stat(successor.path().c_str(), &sock), 0);
+        QSignalSpy shown(&successor, &InstanceServer::showRequested);
+        EXPECT_EQ(sendFromChild(getuid()), 1);
+        EXPECT_TRUE(shown.count() == 1 || shown.wait(2000));
+    }
+    // Rolled back: the old version listens again.
+    ASSERT_TRUE(old.listen());
+    QSignalSpy shown(&old, &InstanceServer::showRequested);
+    EXPECT_EQ(sendFromChild(getuid()), 1);
+    EXPECT_TRUE(shown.count() == 1 || shown.wait(2000));
+}
+
 TEST_F(SecondInstance, AnOpenFolderIsClosedToOthers) {
     std::string dir = (m_dir.path() + "/tolvane").toStdString();
     ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
@@ -113,7 +135,14 @@ TEST_F(SecondInstance, OpenedFilesAreForwardedWithAbsolutePaths) {
 }
 
 TEST_F(SecondInstance, WithNoInstanceRunningTheFilesAreNotTaken) {
+    // Quick retries, and a PATH without gdbus: no notification reaches the
+    // desktop the tests run on.
+    setenv("ZENTREL_TEST_TIMESCALE", "100", 1);
+    std::string oldPath = std::getenv("PATH");
+    setenv("PATH", m_dir.path().toUtf8().constData(), 1);
     EXPECT_EQ(zt_post_files("/tmp/a.pdf"), 0);
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("ZENTREL_TEST_TIMESCALE");
 }
 
 TEST_F(SecondInstance, AnotherUserCannotReachTheSocket) {

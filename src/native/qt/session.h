@@ -13,6 +13,10 @@ void closeSession();
 // What the other platform does once the application has finished launching:
 // the second-instance listener, goStarted, the window, files opened with it.
 void launchSession();
+// The second-instance signal belongs to the lock holder: hidden for an update
+// hand-off, the old version stops listening; shown again, it listens again.
+void stopInstanceSignal();
+void resumeInstanceSignal();
 // Main thread only; null while no session runs.
 ZTController* controller();
 // Any thread.

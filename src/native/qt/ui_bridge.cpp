@@ -45,11 +45,17 @@ void uiShow() {
 }
 
 void uiHide() {
-    withController([](ZTController& c) { c.hideForHandoff(); });
+    withController([](ZTController& c) {
+        c.hideForHandoff();
+        stopInstanceSignal();
+    });
 }
 
 void uiUnhide() {
-    withController([](ZTController& c) { c.unhideAfterHandoff(); });
+    withController([](ZTController& c) {
+        resumeInstanceSignal();
+        c.unhideAfterHandoff();
+    });
 }
 
 void uiQuit() {

@@ -1,0 +1,330 @@
+// Self-update between two real agent builds (0.8.0 and 0.9.0, both trusting
+// the build tree's test key), run offscreen in a temporary home against a
+// loopback server, with every wait shrunk by the clock's test variable.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "base/files.h"
+#include "core/config.h"
+#include "demo_service.h"
+#include "make_release.h"
+#include "testkit/background.h"
+#include "testkit/child.h"
+#include "update/pending.h"
+#include "update/release_fixture.h"
+#include "virtual_printer.h"
+
+namespace update {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Report;
+
+const std::string kTestAgents = std::string(TOLVANE_BINARY_DIR) + "/update-test";
+const std::string kExe = "Contents/MacOS/Tolvane";
+
+std::string resolved(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? buf : path;
+}
+
+class SelfUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        demo.setPollEvery(1);
+        demo.install(http.server());
+        http.server().Post("/agent/update", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mu);
+            base::OrderedJson answer = base::OrderedJson::object();
+            answer["update"] = offer ? release::toJson(*offer) : base::OrderedJson();
+            res.set_content(base::writeJson(answer), "application/json");
+        });
+        http.server().Post("/agent/update/report",
+                           [this](const httplib::Request& req, httplib::Response& res) {
+                               auto j = base::parseJson(req.body);
+                               std::lock_guard lock(mu);
+                               reports.push_back({(*j)["from"], (*j)["to"], (*j)["status"], (*j)["error"]});
+                               res.set_content("{}", "application/json");
+                           });
+        http.server().Get("/releases/r.tar.gz", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mu);
+            res.set_content(testkit::slurp(archive), "application/octet-stream");
+        });
+        // An agent that never comes online.
+        http.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mu);
+            if (!offline.contains(req.get_header_value("User-Agent")))
+                return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 500;
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        http.start();
+
+        apps = resolved(box.home()) + "/Applications";
+        bundle = apps + "/Tolvane.app";
+        ::mkdir(box.path("run").c_str(), 0700);
+        env = {"XDG_RUNTIME_DIR=" + box.path("run"),
+               "DISPLAY",
+               "WAYLAND_DISPLAY",
+               "QT_QPA_PLATFORM=offscreen",
+               "ZENTREL_TEST_OFFSCREEN=1",
+               "ZENTREL_USB_DIRECT=0",
+               "ZENTREL_NO_AUTOSTART=1",
+               "ZENTREL_NO_LEGACY=1",
+               "ZENTREL_TEST_TIMESCALE=100",
+               "ZENTREL_SERVER=" + http.url(),
+               "TOLVANE_QUIET",
+               "TOLVANE_WATCHDOG"};
+    }
+
+    void TearDown() override {
+        endAgentsInSandbox();
+        if (printer) {
+            printer->stop();
+            serving.join();
+        }
+    }
+
+    // 100 turns the five minutes a new version has into 3 s; tests where it
+    // must come online give it more, for slow machines.
+    void setTimeScale(int divisor) {
+        std::erase_if(env, [](const std::string& e) { return e.starts_with("ZENTREL_TEST_TIMESCALE="); });
+        env.push_back("ZENTREL_TEST_TIMESCALE=" + std::to_string(divisor));
+    }
+
+    void install(const std::string& version, const std::string& at) {
+        fs::create_directories(fs::path(at).parent_path());
+        fs::copy(kTestAgents + "/" + version + "/Tolvane.app", at, fs::copy_options::recursive);
+    }
+
+    void offerRelease(const std::string& path, const std::string& manifestPath) {
+        release::Manifest m;
+        ASSERT_FALSE(base::decodeText(testkit::slurp(manifestPath), m));
+        m.URL = "/releases/r.tar.gz";
+        std::lock_guard lock(mu);
+        archive = path;
+        offer = m;
+    }
+    void offerTestRelease() {
+        offerRelease(kTestAgents + "/Tolvane-0.9.0.tar.gz", kTestAgents + "/Tolvane-0.9.0.json");
+    }
+
+    void pair(const std::string& exe) {
+        auto r = testkit::runChild(exe, {"pair", demo.newCode()}, env);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+
+    // A virtual printer the agent knows from its configuration.
+    void addPrinter() {
+        vprinter::Options options;
+        options.port = 0;
+        options.outDir = box.path("printed");
+        auto p = vprinter::VirtualPrinter::open(options);
+        ASSERT_TRUE(p);
+        printer = std::move(*p);
+        serving = std::thread([this] { printer->run([](const vprinter::JobReport&) {}); });
+        core::Config cfg = core::loadConfig();
+        cfg.Network = std::vector<std::string>{"127.0.0.1:" + std::to_string(printer->port())};
+        ASSERT_FALSE(cfg.save());
+    }
+    bool printsAJob() {
+        std::string id = demo.queueJob("tcp:127.0.0.1:" + std::to_string(printer->port()), "tspl",
+                                       "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n");
+        return testkit::waitUntil([&] {
+            for (const auto& j : demo.jobs())
+                if (j.id == id && j.state == "printed") return true;
+            return false;
+        });
+    }
+
+    std::vector<Report> reportsSoFar() {
+        std::lock_guard lock(mu);
+        return reports;
+    }
+    bool reported(size_t n) {
+        return testkit::waitUntil([&] { return reportsSoFar().size() >= n; }, std::chrono::seconds(60));
+    }
+    std::string versionAt(const std::string& app) {
+        return testkit::runChild(app + "/" + kExe, {"version"}, env).out;
+    }
+    std::string log() const { return testkit::slurp(box.dataDir() + "/agent.log"); }
+    // Agents running from the sandbox, whoever started them.
+    std::vector<pid_t> agentsInSandbox() const {
+        std::vector<pid_t> pids;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::error_code ec;
+            std::string exe = fs::read_symlink(entry.path() / "exe", ec).string();
+            if (!ec && exe.starts_with(apps + "/"))
+                pids.push_back(std::stoi(entry.path().filename().string()));
+        }
+        return pids;
+    }
+    void endAgentsInSandbox() {
+        for (pid_t pid : agentsInSandbox()) ::kill(pid, SIGKILL);
+        testkit::waitUntil([&] { return agentsInSandbox().empty(); }, std::chrono::seconds(5));
+    }
+    bool lockIsHeld() const {
+        int fd = ::open((box.dataDir() + "/app.lock").c_str(), O_RDWR | O_CLOEXEC);
+        bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return held;
+    }
+    bool failedNames(const std::string& version) const {
+        return testkit::slurp(box.dataDir() + "/update-failed.json").find("\"" + version + "\"") !=
+               std::string::npos;
+    }
+
+    testkit::Sandbox box;
+    testkit::HttpServer http;
+    demo::Service demo;
+    std::mutex mu;
+    std::optional<release::Manifest> offer;
+    std::string archive;
+    std::vector<Report> reports;
+    std::set<std::string> offline;
+    std::unique_ptr<vprinter::VirtualPrinter> printer;
+    std::thread serving;
+    std::string apps, bundle;
+    std::vector<std::string> env;
+};
+
+TEST_F(SelfUpdate, ConfirmedHandOff) {
+    setTimeScale(10);
+    install("0.8.0", bundle);
+    pair(bundle + "/" + kExe);
+    offerTestRelease();
+    testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !old.running(); })) << log();
+    EXPECT_EQ(old.stop(), 0) << testkit::slurp(box.path("old.out"));
+    EXPECT_EQ(versionAt(bundle), "0.9.0\n");
+    EXPECT_EQ(versionAt(apps + "/.Tolvane-update/previous/Tolvane.app"), "0.8.0\n");
+    EXPECT_EQ(agentsInSandbox().size(), 1u) << "0.9.0 runs from the bundle";
+    EXPECT_TRUE(lockIsHeld());
+    EXPECT_FALSE(base::pathExists(box.dataDir() + "/update-pending.json"));
+    EXPECT_FALSE(base::pathExists(box.dataDir() + "/update"));
+    EXPECT_NE(log().find("обновление: версия 0.9.0 на связи, прежняя закрывается"), std::string::npos)
+        << log();
+}
+
+TEST_F(SelfUpdate, ANewVersionThatDiesIsRolledBack) {
+    install("0.8.0", bundle);
+    pair(bundle + "/" + kExe);
+    addPrinter();
+    // A "0.9.0" whose program ends at once with status 3.
+    std::string fake = box.path("fake/Tolvane.app");
+    fs::create_directories(fake + "/Contents/MacOS");
+    box.write(fake + "/" + kExe, "#!/bin/sh\nexit 3\n");
+    ::chmod((fake + "/" + kExe).c_str(), 0755);
+    auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
+    ASSERT_TRUE(key);
+    auto m = make_release::makeRelease(
+        *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
+    ASSERT_TRUE(m);
+    box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
+    offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));
+
+    testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(),
+              (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back",
+                                    "новая версия закрылась, не выйдя на связь: exit status 3"}}));
+    EXPECT_TRUE(old.running());
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(failedNames("0.9.0"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return lockIsHeld(); }));
+    EXPECT_TRUE(printsAJob()) << log();
+}
+
+TEST_F(SelfUpdate, ANewVersionThatNeverComesOnlineIsKilledAndRolledBack) {
+    install("0.8.0", bundle);
+    pair(bundle + "/" + kExe);
+    addPrinter();
+    offerTestRelease();
+    {
+        std::lock_guard lock(mu);
+        offline.insert("Tolvane/0.9.0 (darwin)");
+    }
+    testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(
+        reportsSoFar(),
+        (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back", "новая версия не вышла на связь за 5 мин"}}));
+    EXPECT_TRUE(old.running());
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(failedNames("0.9.0"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return agentsInSandbox().size() == 1; })) << "0.9.0 was killed";
+    EXPECT_TRUE(printsAJob()) << log();
+}
+
+TEST_F(SelfUpdate, AnUnwatchedNewVersionRollsBackOnItsFourthStart) {
+    install("0.9.0", bundle);
+    std::string prev = apps + "/.Tolvane-update/previous/Tolvane.app";
+    install("0.8.0", prev);
+    pair(bundle + "/" + kExe);
+    addPrinter();
+    Pending p{
+        "0.8.0", "0.9.0", bundle, prev, bundle + "/" + kExe, "app", static_cast<int64_t>(::time(nullptr)), 3};
+    ASSERT_FALSE(writePending(p));
+
+    testkit::Background fresh(bundle + "/" + kExe, {}, env, box.path("new.out"));
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back",
+                                                    "новая версия трижды запускалась и не вышла на связь"}}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !fresh.running(); })) << log();
+    EXPECT_EQ(fresh.stop(), 0);
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(failedNames("0.9.0"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return agentsInSandbox().size() == 1 && lockIsHeld(); }))
+        << "0.8.0 runs again";
+    EXPECT_TRUE(printsAJob()) << log();
+}
+
+TEST_F(SelfUpdate, AnUnpairedNewVersionConfirmsThroughItsUpdateCheck) {
+    setTimeScale(10);
+    install("0.8.0", bundle);
+    offerTestRelease();
+    testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !old.running(); })) << log();
+    EXPECT_EQ(old.stop(), 0) << testkit::slurp(box.path("old.out"));
+    EXPECT_EQ(versionAt(bundle), "0.9.0\n");
+}
+
+TEST_F(SelfUpdate, UpdateCommandDownloadsAndVerifies) {
+    install("0.8.0", bundle);
+    offerTestRelease();
+    auto r = testkit::runChild(bundle + "/" + kExe, {"update"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "Есть версия 0.9.0, файл скачан и проверен: подпись и sha256 сходятся. Поставится сама в фоне.\n");
+    EXPECT_EQ(testkit::modeOf(box.dataDir() + "/update/Tolvane-0.9.0.download"), 0600);
+    EXPECT_EQ(testkit::slurp(box.dataDir() + "/update/Tolvane-0.9.0.download"),
+              testkit::slurp(kTestAgents + "/Tolvane-0.9.0.tar.gz"));
+}
+
+TEST_F(SelfUpdate, TheReleaseBuildRefusesTheTestKey) {
+    offerTestRelease();
+    auto r = testkit::runChild(testkit::agentPath(), {"update"}, env);
+    EXPECT_EQ(r.status, 1);
+    // Until the signer supplies the key the build has none at all.
+    bool keyless = testkit::slurp(std::string(TOLVANE_SOURCE_DIR) + "/packaging/update-key.pub").empty();
+    std::string why = keyless ? "в эту сборку не вшит ключ обновлений, обновляюсь только вручную"
+                              : "подпись обновления не сходится с нашим ключом";
+    EXPECT_NE(r.err.find("обновление: " + why), std::string::npos) << r.err;
+    EXPECT_FALSE(base::pathExists(box.dataDir() + "/update"));
+}
+
+}  // namespace
+}  // namespace update

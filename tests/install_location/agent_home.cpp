@@ -1,0 +1,48 @@
+#include "install_location/agent_home.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "testkit/background.h"
+
+namespace installtest {
+
+AgentHome::AgentHome() {
+    ::mkdir(path("run").c_str(), 0700);
+    env = {"XDG_RUNTIME_DIR=" + path("run"),
+           "DISPLAY",
+           "WAYLAND_DISPLAY",
+           "QT_QPA_PLATFORM=offscreen",
+           "ZENTREL_TEST_OFFSCREEN=1",
+           "ZENTREL_USB_DIRECT=0",
+           "ZENTREL_SERVER=http://127.0.0.1:1",
+           "TOLVANE_QUIET",
+           "TOLVANE_WATCHDOG",
+           "ZENTREL_NO_AUTOSTART"};
+}
+
+std::string AgentHome::installAt(const std::string& bundle) {
+    namespace fs = std::filesystem;
+    fs::path where = bundle.starts_with("/") ? fs::path(bundle) : fs::path(home()) / bundle;
+    fs::path macos = where / "Contents" / "MacOS";
+    fs::create_directories(macos);
+    fs::path built = fs::path(testkit::agentPath()).parent_path();
+    fs::copy_file(built / "Tolvane", macos / "Tolvane", fs::copy_options::overwrite_existing);
+    if (fs::exists(built / "libtolvane-window.so"))
+        fs::copy_file(built / "libtolvane-window.so", macos / "libtolvane-window.so",
+                      fs::copy_options::overwrite_existing);
+    m_agent = (macos / "Tolvane").string();
+    return m_agent;
+}
+
+testkit::ChildResult AgentHome::run(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& extra) {
+    std::vector<std::string> all = env;
+    all.insert(all.end(), extra.begin(), extra.end());
+    return testkit::runChild(m_agent, args, all);
+}
+
+std::string AgentHome::log() const { return testkit::slurp(dataDir() + "/agent.log"); }
+
+}  // namespace installtest

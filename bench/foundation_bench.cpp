@@ -33,7 +33,7 @@ core::Config sampleConfig() {
     cfg.setAuth(std::string(64, 't'), "device-0123456789");
     cfg.Network = std::vector<std::string>{"192.0.2.10", "printer.local:9101"};
     for (int i = 0; i < 20; ++i) cfg.Settings["usb:VID_1FC9&PID_2016#" + std::to_string(i)] = {58, 40, 2};
-    cfg.BackupDir = "/home/user/Резервные копии";
+    cfg.setBackupDir("/home/user/Резервные копии");
     return cfg;
 }
 

@@ -7,7 +7,7 @@ bash scripts/setup.sh
 build=${TOLVANE_BUILD_DIR:-build}
 
 # The core reaches Qt, libusb and MuPDF only through native/bridge.h.
-if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/)' src/core src/printers src/doctor src/render src/drop src/app src/release src/update 2>/dev/null; then
+if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/)' src/core src/printers src/render src/drop src/app src/release src/update src/support src/backup src/install src/doctor 2>/dev/null; then
     echo "test: a core folder includes a native header" >&2
     exit 1
 fi

@@ -2,6 +2,7 @@
 #include "app/desktop_start.h"
 #include "app/pair_command.h"
 #include "app/test_command.h"
+#include "backup/commands.h"
 #include "core/launch.h"
 #include "doctor/doctor_command.h"
 #include "drop/drop_cli.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     entry.commands["doctor"] = doctor::doctorCommand;
     entry.commands["pair"] = app::pairCommand;
     entry.commands["update"] = update::updateCommand;
+    entry.commands["backup"] = backup::backupCommand;
+    entry.commands["backup-dir"] = backup::backupDirCommand;
     entry.dropCLI = drop::dropCLI;
     entry.cliTest = app::cliTest;
     entry.commands["test"] = app::testUsage;  // reached only without a printer ID

@@ -57,6 +57,9 @@ public:
     bool dropBusy = false;
     std::string dropText;
     bool waitOn = false;
+    // startAgent starts the chat and notice loops too; tests of the job loop
+    // alone switch them off, as their waits would share its clock.
+    bool supportLoops = true;
 
     App() = default;
     // Ends the record's background tasks at their next wait.
@@ -84,6 +87,11 @@ public:
     void applySettings(const ::printers::PrinterSettingsTable& table);
     void unpair(const std::string& message);
 
+    // Support: the print diagnostics run and the chat and profile windows
+    // (0 the chat, 1 the profile page).
+    void help();
+    void openWeb(int page);
+
     // Pairing from the window, and the unpaired mode.
     void pair(const std::string& typed, base::Duration retryWait);
     void startUnpaired();
@@ -91,7 +99,11 @@ public:
     Tasks tasks;
 
 private:
+    // Starts the chat and notice loops once for the record's life.
+    void startSupportLoops();
+
     std::mutex m_pushMu;
+    bool m_supportLoopsOn = false;  // guarded by mu
 };
 
 // What the user reads when the server no longer knows this computer.

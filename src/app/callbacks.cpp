@@ -1,10 +1,12 @@
 // The native layer's callbacks. Each copies its texts and starts one task on
 // the process's record, so the main thread never waits for the core.
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/drop_side.h"
 #include "app/login_item.h"
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
+#include "app/support_side.h"
 #include "base/log.h"
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
@@ -15,13 +17,6 @@ namespace {
 std::string copied(const char* text) { return text ? text : ""; }
 
 void onTask(std::function<void()> task) { app::theApp().tasks.spawn(std::move(task)); }
-
-// A button whose work this version does not do says so instead of doing nothing.
-void notYet(const char* action) {
-    base::logf("кнопка «%s»: в этой версии помощника её нет", action);
-    // setDrop takes the app lock itself, so it must not run inside set.
-    onTask([] { app::theApp().setDrop("Эта кнопка заработает в следующей версии помощника."); });
-}
 
 // Drop work on the process's record, which it sees through its drop side.
 void onDropTask(std::function<void(drop::AppSide&)> edit) {
@@ -111,10 +106,20 @@ void goDropProto(int32_t index) {
     onDropTask([index](drop::AppSide& side) { drop::chooseProtocol(side, index); });
 }
 
-void goHelp(void) { notYet("Помочь с печатью"); }
-void goOpenChat(void) { notYet("Чат с Tolvane"); }
-void goOpenProfile(void) { notYet("Мои данные"); }
-void goSupport(void) { notYet("Чат с поддержкой"); }
-void goBackupDir(const char*) { notYet("Выбрать папку…"); }
+void goHelp(void) {
+    onTask([] { app::theApp().help(); });
+}
+void goOpenChat(void) {
+    onTask([] { app::theApp().openWeb(0); });
+}
+void goOpenProfile(void) {
+    onTask([] { app::theApp().openWeb(1); });
+}
+void goSupport(void) {
+    onTask([] { app::openSupport(app::theApp()); });
+}
+void goBackupDir(const char* path) {
+    onTask([p = copied(path)] { app::chooseBackupDir(app::theApp(), p); });
+}
 
 }  // extern "C"

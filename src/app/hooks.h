@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "core/config.h"
+#include "support/notices.h"
 
 namespace app {
 
@@ -57,6 +58,8 @@ struct Hooks {
     // Set by startAgent; callers skip them until then.
     Hook<void(int unread)> chatNew;
     Hook<void()> pushUI;
+    // The count of new notices and the first of them.
+    Hook<void(int count, const support::notice& first)> showNotice;
 };
 
 Hooks& hooks();

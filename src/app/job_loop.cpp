@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/hooks.h"
 #include "app/job.h"
 #include "app/login_item.h"
 #include "app/server_features.h"
+#include "app/support_side.h"
 #include "base/log.h"
 #include "base/time.h"
 #include "core/build_settings.h"
@@ -110,8 +112,11 @@ void App::startAgent() {
     tasks.spawn([this] { poll(); });
     tasks.spawn([this] { ensureAutostart(*this); });
     startUpdater(*cfg);
+    startBackups(*this);
     hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
     hooks().pushUI.set([] { theApp().push(); });
+    hooks().showNotice.set(showNoticeNatively);
+    startSupportLoops();
 }
 
 void App::poll() {

@@ -2,8 +2,11 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/backup_side.h"
 #include "app/drop_side.h"
+#include "app/server_features.h"
 #include "core/build_settings.h"
+#include "support/chat.h"
 
 namespace app {
 namespace {
@@ -110,6 +113,8 @@ base::OrderedJson App::stateDocument() {
         doc["select"] = selectID;
         selectID.clear();
     }
+    doc["backup"] = backupUI(*this);
+    doc["chat"] = support::chatView(paired, featureOn("chat"));
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
     doc["drop"] = drop::dropUI(dropPanel(*this));

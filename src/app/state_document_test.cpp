@@ -57,7 +57,8 @@ TEST_F(StateDocument, PairedGolden) {
         R"({"id":"tcp:10.0.0.5:9100","name":"10.0.0.5:9100","size":"58.5x40","flip":false},)" +
         R"({"id":"cups:Office_Jet","name":"Office Jet","size":"","flip":false}],)" + R"("sizes":[)" +
         kStandardSizes + R"(,{"v":"58.5x40","t":"58.5 × 40 мм"}],)" +
-        R"("target":"tcp:10.0.0.5:9100","select":"usb:A","msg":"Готово.","helpBusy":false,)" +
+        R"("target":"tcp:10.0.0.5:9100","select":"usb:A","backup":{"on":false},"chat":{"on":false,"line":"","unread":0},)" +
+        R"("msg":"Готово.","helpBusy":false,)" +
         R"("drop":{"printers":[{"id":"usb:A","title":"Xprinter XP-365B"},)" +
         R"({"id":"tcp:10.0.0.5:9100","title":"10.0.0.5:9100"},{"id":"cups:Office_Jet","title":"Office Jet"}],)" +
         R"("sel":-1,)" + kDropDefaults + "}}";
@@ -74,6 +75,7 @@ TEST_F(StateDocument, UnpairedGolden) {
         std::string(R"({"paired":false,"busy":false,"note":"","menu":["Не привязан"],)") +
         R"("pairMsg":"Этот компьютер отвязан от аккаунта, нужен новый код.","code":"abcd-ef23",)" +
         R"("printers":[],"sizes":[)" + kStandardSizes + R"(],"target":"",)" +
+        R"("backup":{"on":false},"chat":{"on":false,"line":"","unread":0},)" +
         R"("msg":"не показывается как подсказка","helpBusy":false,)" + R"("drop":{"printers":[],"sel":-1,)" +
         kDropDefaults + "}}";
     EXPECT_EQ(pushed(), want);

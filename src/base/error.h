@@ -27,6 +27,9 @@ public:
     explicit Error(std::string text);
     // A new error with its own text that keeps cause as the recognisable cause.
     static Error wrap(std::string text, Error cause);
+    // The same error (its text, its cause) that is also recognised as marker,
+    // for a class of errors that callers tell apart without losing the cause.
+    static Error marked(Error err, Error marker);
 
     explicit operator bool() const { return m_rep != nullptr; }
     bool ok() const { return m_rep == nullptr; }

@@ -24,8 +24,11 @@ Error sysError(std::string_view op, std::string_view path, int err) {
     text += path;
     text += ": ";
     text += reason;
+    if (err == ENOSPC || err == EDQUOT) return Error::wrap(std::move(text), kNoSpace);
     return Error(std::move(text));
 }
+
+const Error kNoSpace("no space left");
 
 const Error kNotRegularFile("not a regular file");
 const Error kFileTooLarge("file too large");

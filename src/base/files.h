@@ -13,8 +13,10 @@
 
 namespace base {
 
-// "<op> <path>: <reason>" for the current errno (or the one given).
+// "<op> <path>: <reason>" for the current errno (or the one given). A full
+// disk or quota (ENOSPC, EDQUOT) stays recognisable as kNoSpace.
 Error sysError(std::string_view op, std::string_view path, int err = -1);
+extern const Error kNoSpace;
 
 // Recognised by identity in the errors of openRegular, readFile and readFileTail.
 extern const Error kNotRegularFile;

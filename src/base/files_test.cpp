@@ -1,7 +1,9 @@
 #include "base/files.h"
 
 #include <dirent.h>
+
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include <atomic>
 #include <set>
@@ -77,6 +79,19 @@ TEST(WriteFileAtomic, FailedWriteLeavesNoTemporaryFile) {
     EXPECT_TRUE(writeFileAtomic(dir + "/g", "two", 0600));
     const auto names = namesIn(dir);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"f", "g"}));
+}
+
+}  // namespace
+}  // namespace base
+
+namespace base {
+namespace {
+
+TEST(SysError, FullDiskAndQuotaStayRecognisable) {
+    EXPECT_TRUE(sysError("write", "/f", ENOSPC).is(kNoSpace));
+    EXPECT_TRUE(sysError("write", "/f", EDQUOT).is(kNoSpace));
+    EXPECT_FALSE(sysError("write", "/f", EACCES).is(kNoSpace));
+    EXPECT_EQ(sysError("write", "/f", ENOSPC).text(), "write /f: no space left on device");
 }
 
 }  // namespace

@@ -148,6 +148,20 @@ void setDownloadOptions(CURL* h, const HttpRequest& request, Transfer* t) {
     }
 }
 
+// curl escapes the file name's quotes and line breaks, so a part cannot
+// be split or renamed by the name of a dropped file.
+curl_mime* mimeForm(CURL* h, const std::vector<HttpPart>& parts) {
+    curl_mime* mime = curl_mime_init(h);
+    for (const auto& p : parts) {
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, p.name.c_str());
+        curl_mime_data(part, p.data.data(), p.data.size());
+        if (!p.fileName.empty()) curl_mime_filename(part, p.fileName.c_str());
+        if (!p.contentType.empty()) curl_mime_type(part, p.contentType.c_str());
+    }
+    return mime;
+}
+
 }  // namespace
 
 Result<HttpAnswer> httpSend(const HttpRequest& request) {
@@ -173,7 +187,11 @@ Result<HttpAnswer> httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    if (request.method == "POST") {
+    curl_mime* mime = nullptr;
+    if (!request.parts.empty()) {
+        mime = mimeForm(h, request.parts);
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
+    } else if (request.method == "POST") {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -185,6 +203,7 @@ Result<HttpAnswer> httpSend(const HttpRequest& request) {
     long status = statusOf(h);
     curl_slist_free_all(headers);
     pool().give(h);
+    curl_mime_free(mime);
     if (status > 0) (void)giveStatus(&t, status);
 
     bool stoppedByUs = rc == CURLE_WRITE_ERROR && (t.answer.cut || t.stoppedBySink);

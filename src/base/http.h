@@ -15,11 +15,22 @@
 
 namespace base {
 
+// One part of a multipart form (RFC 7578).
+struct HttpPart {
+    std::string name;
+    std::string fileName;  // "" for a plain field
+    std::string contentType;
+    std::string data;
+};
+
 struct HttpRequest {
     std::string method = "POST";
     std::string url;
     std::vector<std::string> headers;  // "Name: value"
     std::string body;
+    // When set, these go as a multipart form with a random boundary (the
+    // Content-Type header is made from it) in place of body.
+    std::vector<HttpPart> parts;
     // The body is read up to this many bytes; the rest is not read.
     size_t maxBytes = 64 << 20;
     // The whole exchange; zero for no limit.

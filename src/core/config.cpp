@@ -18,6 +18,11 @@ std::shared_mutex& credentialsLock() {
     return mu;
 }
 
+std::mutex& backupDirLock() {
+    static std::mutex mu;
+    return mu;
+}
+
 }  // namespace
 
 bool decode(const base::Json& v, LabelSize& out) {
@@ -39,7 +44,7 @@ Config::Config(const Config& other)
       Network(other.Network),
       Baud(other.Baud),
       Settings(other.Settings),
-      BackupDir(other.BackupDir) {
+      m_backupDir(other.backupDir()) {
     std::shared_lock lock(credentialsLock());
     m_token = other.m_token;
     m_device = other.m_device;
@@ -51,7 +56,7 @@ Config& Config::operator=(const Config& other) {
     Network = other.Network;
     Baud = other.Baud;
     Settings = other.Settings;
-    BackupDir = other.BackupDir;
+    setBackupDir(other.backupDir());
     std::string token = other.token(), device = other.device();
     setAuth(token, device);
     return *this;
@@ -73,6 +78,16 @@ void Config::setAuth(const std::string& token, const std::string& device) {
     m_device = device;
 }
 
+std::string Config::backupDir() const {
+    std::lock_guard lock(backupDirLock());
+    return m_backupDir;
+}
+
+void Config::setBackupDir(std::string dir) {
+    std::lock_guard lock(backupDirLock());
+    m_backupDir = std::move(dir);
+}
+
 std::string Config::encode() const {
     base::OrderedJson j = base::OrderedJson::object();
     j["server"] = Server;
@@ -88,7 +103,7 @@ std::string Config::encode() const {
         for (const auto& [id, size] : Settings) settings[id] = toJson(size);
         j["settings"] = settings;
     }
-    if (!BackupDir.empty()) j["backup_dir"] = BackupDir;
+    if (std::string dir = backupDir(); !dir.empty()) j["backup_dir"] = dir;
     return base::writeJsonIndented(j);
 }
 
@@ -110,7 +125,7 @@ bool decode(const base::Json& v, Config& out) {
                   .field("network", network)
                   .field("baud", out.Baud)
                   .field("settings", out.Settings)
-                  .field("backup_dir", out.BackupDir)
+                  .field("backup_dir", out.m_backupDir)
                   .ok();
     if (networkMember && networkMember->is_array()) out.Network = network;
     return ok;

@@ -21,14 +21,14 @@ base::OrderedJson toJson(const LabelSize& s);
 // One record is loaded at start and shared for the life of the process.
 // Token and Device are guarded by the process-wide credentials lock; Server,
 // Network and Baud are fixed after loading; Settings changes only under the
-// app lock, BackupDir only from the backup settings.
+// app lock. The backup folder is read by the backup loop while the window
+// may change it, so it has a small lock of its own.
 class Config {
 public:
     std::string Server;
     std::optional<std::vector<std::string>> Network;  // absent is written as null
     int Baud = 9600;
     std::map<std::string, LabelSize> Settings;
-    std::string BackupDir;
 
     Config();
     Config(const Config& other);
@@ -38,6 +38,9 @@ public:
     std::string device() const;
     bool paired() const { return !token().empty(); }
     void setAuth(const std::string& token, const std::string& device);
+    // "backup_dir": the chosen folder, "" for the default.
+    std::string backupDir() const;
+    void setBackupDir(std::string dir);
 
     // Writes the record to "config.json" with writeFileAtomic.
     base::Error save() const;
@@ -49,6 +52,7 @@ public:
 private:
     std::string m_token;
     std::string m_device;
+    std::string m_backupDir;
 };
 
 // Defaults, then the file over them, then ZENTREL_SERVER; never fails.

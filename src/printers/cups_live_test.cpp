@@ -1,6 +1,7 @@
 // CUPS through the real tools and a private cupsd of the test's own, with a
 // raw queue on a virtual printer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <future>
 #include <thread>
@@ -8,9 +9,9 @@
 #include "base/files.h"
 #include "printers/cups.h"
 #include "printers/discover.h"
-#include "printers/private_cups.h"
 #include "printers/run_tool.h"
 #include "testkit/child.h"
+#include "testkit/private_cups.h"
 #include "testkit/sandbox.h"
 #include "virtual_printer.h"
 
@@ -19,17 +20,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using testing::PrivateCups;
-
 const std::string kQueue = "Raw58";
 
 class CupsLive : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PrivateCups::installed())
+        if (!testkit::PrivateCups::installed())
             GTEST_SKIP() << "cupsd or its socket backend is not installed (packages cups, cups-daemon)";
-        cups = std::make_unique<PrivateCups>(box);
-        ASSERT_TRUE(cups->ready()) << testkit::slurp(box.path("cups/log/error_log"));
+        cups = std::make_unique<testkit::PrivateCups>(box);
+        ASSERT_TRUE(cups->ready()) << testkit::slurp(cups->errorLog());
     }
     void TearDown() override {
         cups.reset();
@@ -54,7 +53,7 @@ protected:
     }
 
     testkit::Sandbox box;
-    std::unique_ptr<PrivateCups> cups;
+    std::unique_ptr<testkit::PrivateCups> cups;
     std::unique_ptr<vprinter::VirtualPrinter> printer;
     std::thread printerThread;
     std::promise<std::string> jobs;

@@ -13,9 +13,11 @@
 
 #include "app/app.h"
 #include "app/claim.h"
+#include "backup/backup_now.h"
 #include "base/clock.h"
 #include "core/server.h"
 #include "demo_service.h"
+#include "demo_support.h"
 #include "native/fake/fake_bridge.h"
 #include "testkit/http_server.h"
 #include "testkit/sandbox.h"
@@ -35,6 +37,7 @@ protected:
         core::setCallTimeout(10s);
         demo.setPollEvery(2);
         demo.install(http.server());
+        support.install(http.server());
         http.server().set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             return intercept(req, res) ? httplib::Server::HandlerResponse::Handled
                                        : httplib::Server::HandlerResponse::Unhandled;
@@ -44,6 +47,11 @@ protected:
         cfg.Server = http.url();
         cfg.Network = std::vector<std::string>{printerAddress()};
         a.cfg = &cfg;
+        a.supportLoops = false;
+        // The backup loop starts once per process and would add its own
+        // sleeper to the job loop's, which these tests count: the fixture
+        // takes that one start (the backup tests run the loop itself).
+        backup::startBackupLoop(cfg, {.spawn = [](std::function<void()>) {}, .sleep = {}, .offered = {}});
     }
     ~AgentFixture() override {
         a.tasks.stop();
@@ -116,6 +124,7 @@ protected:
     testkit::Sandbox sandbox;
     base::FakeClock clock;
     demo::Service demo;
+    demo::Support support{demo};
     testkit::HttpServer http;
     std::unique_ptr<vprinter::VirtualPrinter> printer;
     std::thread printerThread;

@@ -80,6 +80,10 @@ void Service::install(httplib::Server& server) {
     server.Post(R"(/agent/jobs/(.+)/result)", [this](const auto& req, auto& res) { result(req, res); });
     server.Post("/agent/settings", [this](const auto& req, auto& res) { agentSettings(req, res); });
     server.Post("/agent/printer", [this](const auto& req, auto& res) { savePrinter(req, res); });
+    backup.install(server, [this](const httplib::Request& req) {
+        std::lock_guard lock(m_mu);
+        return deviceOf(req);
+    });
     server.Post("/jobs", [this](const auto& req, auto& res) { submit(req, res); });
     server.Get("/jobs", [this](const httplib::Request&, httplib::Response& res) {
         base::Json list = base::Json::array();
@@ -199,6 +203,18 @@ bool Service::waitUntil(const std::function<bool(const Service&)>& done,
 
 void Service::changed() { m_changed.notify_all(); }
 
+void Service::setFeature(const std::string& name, bool on) {
+    std::lock_guard lock(m_mu);
+    auto& list = m_options.features;
+    list.erase(std::remove(list.begin(), list.end(), name), list.end());
+    if (on) list.push_back(name);
+}
+
+bool Service::knowsDevice(const httplib::Request& req) const {
+    std::lock_guard lock(m_mu);
+    return !deviceOf(req).empty();
+}
+
 std::string Service::deviceOf(const httplib::Request& req) const {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view kBearer = "Bearer ";
@@ -237,6 +253,7 @@ base::Json Service::pollAnswer() {
     }
     body["settings"] = m_settings.empty() ? base::Json(nullptr) : m_settings;
     body["features"] = m_options.features;
+    if (backup.on()) body["features"].push_back("backup");
     return body;
 }
 

@@ -16,6 +16,7 @@
 #include <httplib.h>
 
 #include "base/json.h"
+#include "demo_backup.h"
 
 namespace demo {
 
@@ -51,6 +52,10 @@ public:
     // Every device is forgotten: its next request is answered 401.
     void forgetDevices();
     void setPollEvery(double seconds);
+    // Switches a feature of the poll answer ("chat", "notices", ...).
+    void setFeature(const std::string& name, bool on);
+    // Whether the request's bearer token belongs to a paired device.
+    bool knowsDevice(const httplib::Request& req) const;
 
     std::vector<JobRecord> jobs() const;
     std::vector<std::string> devices() const;
@@ -61,6 +66,9 @@ public:
 
     // The people's page; host is the address people reach the service at.
     std::string page(const std::string& host) const;
+
+    // The backup side; it adds "backup" to the features while switched on.
+    BackupSide backup;
 
 private:
     base::Json pollAnswer();
@@ -89,5 +97,7 @@ private:
 };
 
 base::Json toJson(const JobRecord& job);
+// Text from agents and people goes into pages as text, never as markup.
+std::string escapeHtml(std::string_view text);
 
 }  // namespace demo

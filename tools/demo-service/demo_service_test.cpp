@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "testkit/http_server.h"
@@ -88,6 +89,37 @@ TEST_F(DemoService, QueuedFilesGoOutOnePerPollAndShowTheirOutcome) {
     const std::string page = client->Get("/")->body;
     EXPECT_NE(page.find("<td>&lt;b&gt;</td>"), std::string::npos) << "printer IDs are shown as text";
     EXPECT_EQ(page.find("<b>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace demo
+
+namespace demo {
+namespace {
+
+TEST_F(DemoService, BackupSideOffersServesAndShowsTheCopy) {
+    service.addCode("BACK-UP23");
+    const std::string token = claim("BACK-UP23");
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(base::parseJson(post("/agent/backup", "{}", token)->body)->dump(), R"({"enabled":false})");
+    EXPECT_EQ(post("/agent/backup", "{}")->status, 401);
+
+    service.backup.setArchive("b.zip", "PK-archive-bytes");
+    service.backup.setOn(true);
+    auto features = base::parseJson(post("/agent/poll", "{}", token)->body)->at("features");
+    EXPECT_NE(std::find(features.begin(), features.end(), "backup"), features.end());
+    auto offer = *base::parseJson(post("/agent/backup", "{}", token)->body);
+    EXPECT_EQ(offer["name"], "b.zip");
+    EXPECT_EQ(offer["size"], 16);
+    EXPECT_EQ(offer["url"], http.url() + "/backup/archive");
+    auto part = client->Get("/backup/archive", {{"Range", "bytes=3-"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, "archive-bytes");
+
+    post("/agent/backup/taken", R"({"name":"b.zip","ok":true,"error":""})", token);
+    ASSERT_EQ(service.backup.taken().size(), 1u);
+    EXPECT_NE(service.page("h").find("<td>b.zip</td><td>взята</td>"), std::string::npos);
 }
 
 }  // namespace

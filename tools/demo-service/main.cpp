@@ -6,22 +6,30 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
 #include "base/strings.h"
 #include "demo_service.h"
+#include "demo_support.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "demo-service [--port N] [--codes N] [--code CODE] [--poll-every SECONDS] [--features a,b]\n"
+    "demo-service [--port N] [--codes N] [--code CODE] [--poll-every SECONDS] [--features a,b] [--backup "
+    "FILE]\n"
     "  --port 0 picks a free port; the first line printed names the address.\n"
     "  Queue a label: curl --data-binary @label.tspl "
     "'http://127.0.0.1:PORT/jobs?printer=tcp:127.0.0.1:9100'\n"
-    "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n";
+    "  Outcomes: GET /jobs (JSON) or / (page). New code: POST /codes. Forget devices: POST /forget.\n"
+    "  Support: POST /chat/answer (text), POST /notices ({title,text,link}), GET /chat/messages,\n"
+    "  GET /diag/reports, POST /faults?path=P&status=N&why=T (no status clears),\n"
+    "  POST /features?name=chat&on=1, POST /chat/pass-life?seconds=N.\n"
+    "  --backup offers FILE as the nightly archive (switch: POST /backup?on=0 or 1).\n";
 
 struct Args {
     int port = 8765;
     int codes = 1;
     std::vector<std::string> fixedCodes;
+    std::string backupFile;
     demo::Options options;
 };
 
@@ -45,6 +53,8 @@ bool parseArgs(int argc, char** argv, Args& a) {
             a.fixedCodes.push_back(value);
         else if (arg == "--poll-every" && parseNumber(value, n) && n >= 0)
             a.options.pollEvery = n;
+        else if (arg == "--backup")
+            a.backupFile = value;
         else if (arg == "--features")
             a.options.features = base::split(value, ",");
         else
@@ -68,8 +78,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     demo::Service service(args.options);
+    if (!args.backupFile.empty()) {
+        auto bytes = base::readFile(args.backupFile);
+        if (!bytes) {
+            std::fprintf(stderr, "demo-service: %s\n", bytes.error().text().c_str());
+            return 1;
+        }
+        service.backup.setArchive(base::baseName(args.backupFile), std::move(*bytes));
+        service.backup.setOn(true);
+    }
     httplib::Server server;
     service.install(server);
+    demo::Support support(service);
+    support.install(server);
     int port = args.port;
     if (port == 0)
         port = server.bind_to_any_port("127.0.0.1");

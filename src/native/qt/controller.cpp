@@ -156,13 +156,15 @@ void ZTController::support() { go().support(); }
 void ZTController::openChat() { go().open_chat(); }
 void ZTController::openProfile() { go().open_profile(); }
 
+// Qt's own dialog, not the desktop's: its title and button keep our texts everywhere.
 void ZTController::chooseBackupDir() {
-    if (m_options.offscreen) return;
+    if (!m_options.offscreen) bringWindowForward();
     QFileDialog dialog(m_ui.window, "Куда класть резервные копии МоегоСклада");
+    dialog.setObjectName("backupDirDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, "Выбрать");
-    m_ui.window->activateWindow();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     QByteArray path = dialog.selectedFiles().first().toUtf8();
     if (!path.isEmpty()) go().backup_dir(path.constData());

@@ -1,0 +1,23 @@
+#include "backup/folder.h"
+
+#include <unistd.h>
+
+#include "backup/paths.h"
+#include "base/files.h"
+#include "base/format.h"
+
+namespace backup {
+
+base::Error setBackupDir(core::Config& cfg, const std::string& path) {
+    std::string dir = cleanPath(path);
+    if (path.empty() || !dir.starts_with('/')) return base::Error("нужен полный путь к папке");
+    if (base::Error e = base::mkdirAll(dir, 0755)) return e;
+    const std::string probe = base::joinPath(dir, ".tolvane-probe");
+    if (base::Error e = base::writeFileAtomic(probe, "ok", 0600))
+        return base::errorf("в папку %s не записать: %w", dir, e);
+    ::unlink(probe.c_str());
+    cfg.setBackupDir(dir);
+    return cfg.save();
+}
+
+}  // namespace backup

@@ -1,0 +1,99 @@
+#include "backup/state.h"
+
+#include <mutex>
+
+#include "backup/hooks.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "core/data_dir.h"
+#include "core/own_files.h"
+
+namespace backup {
+namespace {
+
+// Replaced whole; the lock covers only the pointer swap, so push never
+// waits behind a save. (libstdc++ 12's atomic<shared_ptr> locks in a way the
+// thread sanitizer cannot follow.)
+struct Snapshot {
+    std::mutex mu;
+    std::shared_ptr<const backupState> state;
+};
+
+Snapshot& snapshot() {
+    static Snapshot s;
+    return s;
+}
+
+}  // namespace
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+bool decode(const base::Json& v, backupState& out) {
+    const base::Json* files = base::member(v, "files");
+    std::vector<std::string> list;
+    bool ok = base::JsonFields(v)
+                  .field("files", list)
+                  .field("part", out.Part)
+                  .field("name", out.Name)
+                  .field("fails", out.Fails)
+                  .field("fail_name", out.FailName)
+                  .field("when", out.When)
+                  .field("error", out.Error)
+                  .field("enabled", out.Enabled)
+                  .ok();
+    if (files && files->is_array()) out.Files = list;
+    return ok;
+}
+
+base::OrderedJson toJson(const backupState& s) {
+    base::OrderedJson j = base::OrderedJson::object();
+    j["files"] = s.Files ? base::OrderedJson(*s.Files) : base::OrderedJson(nullptr);
+    if (!s.Part.empty()) j["part"] = s.Part;
+    if (!s.Name.empty()) j["name"] = s.Name;
+    if (s.Fails != 0) j["fails"] = s.Fails;
+    if (!s.FailName.empty()) j["fail_name"] = s.FailName;
+    if (s.When != 0) j["when"] = s.When;
+    if (!s.Error.empty()) j["error"] = s.Error;
+    j["enabled"] = s.Enabled;
+    return j;
+}
+
+std::string backupStatePath() { return core::dataFile("backup.json"); }
+
+backupState loadBackupState() {
+    backupState s;
+    auto text = core::readOwnFile(backupStatePath());
+    if (!text) return s;
+    auto parsed = base::parseJson(*text);
+    if (!parsed || !decode(*parsed, s)) return backupState{};
+    return s;
+}
+
+void save(const backupState& s) {
+    base::Error err = base::mkdirAll(core::appDir(), 0700);
+    if (err.ok()) err = base::writeFileAtomic(backupStatePath(), base::writeJsonIndented(toJson(s)), 0600);
+    if (err) base::logf("копия: состояние не записано: %v", err);
+    auto fresh = std::make_shared<const backupState>(s);
+    {
+        std::lock_guard lock(snapshot().mu);
+        snapshot().state = std::move(fresh);
+    }
+    hooks().stateChanged();
+}
+
+std::shared_ptr<const backupState> backupSnapshot() {
+    {
+        std::lock_guard lock(snapshot().mu);
+        if (snapshot().state) return snapshot().state;
+    }
+    auto loaded = std::make_shared<const backupState>(loadBackupState());
+    std::lock_guard lock(snapshot().mu);
+    // A save that came in meanwhile is newer than the file we read.
+    if (!snapshot().state) snapshot().state = std::move(loaded);
+    return snapshot().state;
+}
+
+}  // namespace backup

@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.c')
+# New files count before they are added.
+mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c')
 if [[ "${1:-}" == "--check" ]]; then
     if ! clang-format --dry-run --Werror "${files[@]}"; then
         echo "format: run scripts/format.sh" >&2

@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         if (!PrivateCups::installed()) GTEST_SKIP() << "cupsd or its socket backend is not installed";
         cups = std::make_unique<PrivateCups>(box);
-        ASSERT_TRUE(cups->ready()) << testkit::slurp(box.path("cups/log/error_log"));
+        ASSERT_TRUE(cups->ready()) << testkit::slurp(cups->errorLog());
     }
     void addQueue(const std::string& queue, const std::string& address, const std::string& model = "") {
         std::vector<std::string> args = {"lpadmin", "-p", queue, "-v", "socket://" + address, "-E"};

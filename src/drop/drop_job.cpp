@@ -19,7 +19,8 @@ namespace {
 base::Error pdfJob(std::string_view bytes, const dropTarget& t, dropJob& job) {
     auto opened = render::openCGPDF(bytes);
     if (!opened) return opened.error();
-    render::pdfDoc& doc = **opened;  // its destructor closes it on every way out
+    job.Doc = std::move(*opened);  // its destructor closes it on every way out
+    render::pdfDoc& doc = *job.Doc;
     if (doc.Count() == 0) return base::Error(render::kPdfNoPages);
     job.Sizes = render::pdfSizes(doc);
     job.Pages = doc.Count();
@@ -27,11 +28,9 @@ base::Error pdfJob(std::string_view bytes, const dropTarget& t, dropJob& job) {
         const std::string mismatch = render::sizeMismatch(job.Sizes, t.Settings.W, t.Settings.H);
         if (!mismatch.empty()) return base::Error(mismatch);
     }
-    auto data = t.Protocol == "zpl" ? render::pdfToZPL(doc, job.Sizes, t.dpi(), t.Settings.Flip)
-                                    : render::pdfToTSPL(doc, job.Sizes, t.dpi(), t.Settings.Flip, t.gap());
-    if (!data) return data.error();
-    job.Data = std::move(*data);
-    return {};
+    job.Labels = std::make_unique<render::pdfLabelPieces>(doc, job.Sizes, t.Protocol, t.dpi(),
+                                                          t.Settings.Flip, t.gap());
+    return job.Labels->checkSizes();
 }
 
 base::Result<render::pictureSize> pictureSize(std::string_view kind, std::string_view bytes) {
@@ -92,7 +91,17 @@ builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTar
         err = printerFileJob(job.Kind, bytes, target, job);
     else
         err = base::Error(render::kNotALabelFile);
+    // A refused job has nothing to print: its document goes now.
+    if (err) {
+        job.Labels.reset();
+        job.Doc.reset();
+    }
     return {std::move(job), std::move(err)};
+}
+
+printers::NextPiece jobPieces(dropJob& job) {
+    if (!job.Labels) return printers::onePiece(job.Data);
+    return [&labels = *job.Labels](std::string& out) { return labels.next(out); };
 }
 
 }  // namespace drop

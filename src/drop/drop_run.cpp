@@ -71,11 +71,19 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
     if (err) return err;
     result.Labels = job.Pages;
     result.Warn = job.Warn;
-    entry.Bytes = static_cast<int64_t>(job.Data.size());
     if (printers::workPaused()) return base::Error(kUpdating);
     std::lock_guard lock(printers::printLock());
-    const printers::PrintResult printed = printers::Print(cfg, target->Printer, job.Format, job.Data);
+    base::Error made;
+    auto pieces = [&, next = jobPieces(job)](std::string& out) -> base::Result<bool> {
+        auto more = next(out);
+        if (!more) made = more.error();
+        if (more && *more) entry.Bytes += static_cast<int64_t>(out.size());
+        return more;
+    };
+    const printers::PrintResult printed = printers::PrintPieces(cfg, target->Printer, job.Format, pieces);
     entry.Status = printed.status;
+    // A page that failed to render stops the job with its own words.
+    if (made) return made;
     if (printed.error) return base::Error(sentence(printed.error.text()));
     return {};
 }

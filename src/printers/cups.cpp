@@ -64,11 +64,24 @@ base::Error goneQueue(std::string_view queue) {
 }
 
 PrintResult printCUPS(std::string_view queue, std::string_view bytes) {
+    return printCUPS(queue, onePiece(bytes));
+}
+
+PrintResult printCUPS(std::string_view queue, const NextPiece& next) {
     if (!plausibleQueueName(queue) || hasQueue(queue) == false) return {"", goneQueue(queue)};
     if (QueueState state = cupsState(queue); state.stopped)
         return {"", base::errorf("очередь CUPS %q остановлена%s", queue, reasonsSuffix(state))};
+    // lp sends its standard input on as it reads it. When the pieces fail
+    // part-way, what was made is submitted and printed, as on the other ways.
+    base::Error made;
+    auto feed = [&](std::string& out) -> base::Result<bool> {
+        auto more = next(out);
+        if (!more) made = more.error();
+        return more;
+    };
     ToolOutput submitted =
-        runTool(bytes, "lp", {"-d", std::string(queue), "-o", "raw", "-t", "Tolvane label", "-"});
+        runToolFed(feed, "lp", {"-d", std::string(queue), "-o", "raw", "-t", "Tolvane label", "-"});
+    if (made) return {"", made};
     if (submitted.error) {
         if (submitted.error.text().find("does not exist") != std::string::npos) return {"", goneQueue(queue)};
         return {"", submitted.error};

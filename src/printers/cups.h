@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "printers/pieces.h"
 #include "printers/printer_info.h"
 
 namespace printers {
@@ -48,6 +49,8 @@ base::Error goneQueue(std::string_view queue);
 // The "cups" way of Print: checks the queue, submits a raw job and watches
 // it for up to 45 seconds, cancelling it when the queue stops or time runs out.
 PrintResult printCUPS(std::string_view queue, std::string_view bytes);
+// The same, lp taking each piece as soon as it is made.
+PrintResult printCUPS(std::string_view queue, const NextPiece& next);
 PrintResult waitCUPSJob(std::string_view queue, std::string_view requestID, base::Duration limit);
 
 }  // namespace printers

@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "printers/pieces.h"
 
 namespace printers {
 
@@ -26,5 +27,8 @@ inline constexpr auto kToolLimit = std::chrono::seconds(60);
 // error; a tool's own complaint on standard error becomes "tool: complaint".
 ToolOutput runTool(std::optional<std::string_view> input, std::string_view tool,
                    const std::vector<std::string>& args);
+// The same with standard input fed from the pieces as they are made (none:
+// no input). The time limit counts from the last input the tool took.
+ToolOutput runToolFed(const NextPiece& input, std::string_view tool, const std::vector<std::string>& args);
 
 }  // namespace printers

@@ -39,7 +39,15 @@ void BM_BuildDropPerPage(benchmark::State& state, const char* language) {
     state.SetItemsProcessed(state.iterations() * pages);
 }
 
-BENCHMARK_CAPTURE(BM_BuildDropPerPage, tspl, "tspl")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BuildDropPerPage, zpl, "zpl")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildDropPerPage, tspl, "tspl")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildDropPerPage, zpl, "zpl")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

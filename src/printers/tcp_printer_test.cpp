@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "printers/print.h"
+#include "printers/split_pieces.h"
 
 namespace printers {
 namespace {
@@ -280,6 +281,18 @@ TEST(PrintTCP, TheWriteLimitIsOnIdleTimeNotTheWholeJob) {
     PrintResult finished = printAsClockRuns(slow.address(), longJob);
     EXPECT_FALSE(finished.error) << finished.error.text();
     EXPECT_EQ(slow.received(), longJob.size());
+}
+
+TEST(PrintTCP, LabelsWrittenAsTheyComeArriveAsTheWholeJob) {
+    LoopbackPrinter printer(0x00);
+    std::string job;
+    for (int label = 0; label < 40; ++label)
+        job += "CLS\r\nBITMAP 0,0,1,1,0," + std::string(3000, char(label)) + "\r\nPRINT 1\r\n";
+    PrintResult r =
+        printTCP("127.0.0.1:" + std::to_string(printer.port()), "tspl", fixtures::splitPieces(job, 3017));
+    EXPECT_FALSE(r.error) << r.error.text();
+    EXPECT_EQ(r.status, "ready");
+    EXPECT_EQ(printer.received(), job + std::string(kQuery));
 }
 
 }  // namespace

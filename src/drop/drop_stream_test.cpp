@@ -12,9 +12,9 @@
 #include "native/seam.h"
 #include "render/pdf_document.h"
 #include "render/resolution.h"
+#include "render/test_pdf.h"
 #include "render/tspl_writer.h"
 #include "render/zpl_writer.h"
-#include "render/test_pdf.h"
 #include "testkit/sandbox.h"
 #include "virtual_printer.h"
 
@@ -61,7 +61,8 @@ base::Result<std::string> wholeJob(const std::string& pdf, const dropTarget& t) 
     const auto sizes = render::pdfSizes(doc);
     std::string out;
     for (size_t page = 0; page < sizes.size(); ++page) {
-        const int w = render::labelDots(sizes[page].width, t.dpi()), h = render::labelDots(sizes[page].height, t.dpi());
+        const int w = render::labelDots(sizes[page].width, t.dpi()),
+                  h = render::labelDots(sizes[page].height, t.dpi());
         auto picture = doc.Render(static_cast<int>(page), t.dpi());
         if (!picture) return base::fail(picture.error());
         if (t.Protocol == "zpl") {
@@ -94,12 +95,15 @@ TEST(StreamedDrop, DeliversTheWholeJobsBytes) {
 class FakePdfArea {
 public:
     FakePdfArea() {
-        native::install({.pdf = fake::pdf(), .usb = fake::usb(), .window = fake::window(), .system = fake::system()});
+        native::install(
+            {.pdf = fake::pdf(), .usb = fake::usb(), .window = fake::window(), .system = fake::system()});
     }
     ~FakePdfArea() {
         fake::reset();
-        native::install(
-            {.pdf = native::realPdf(), .usb = fake::usb(), .window = fake::window(), .system = fake::system()});
+        native::install({.pdf = native::realPdf(),
+                         .usb = fake::usb(),
+                         .window = fake::window(),
+                         .system = fake::system()});
     }
 };
 

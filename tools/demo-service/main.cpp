@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     }
     demo::Service service(args.options);
     httplib::Server server;
+    // Without it a kept-alive client waits out delayed acknowledgements on every request.
+    server.set_tcp_nodelay(true);
     service.install(server);
     int port = args.port;
     if (port == 0)

@@ -39,14 +39,22 @@ base::Result<render::pictureSize> pictureSize(std::string_view kind, std::string
 
 // The label a picture prints on, with the warning when the picture is more
 // than a millimetre larger than the roll and loses its edge.
-render::pageSize pictureLabel(const render::grayImage& img, const dropTarget& t, std::string& warn) {
+render::pageSize pictureLabel(render::pictureSize img, const dropTarget& t, std::string& warn) {
     const int dpi = t.dpi();
     const int perMM = render::dotsPerMM(dpi);
-    if (!t.hasRoll()) return {static_cast<double>(img.W) / perMM, static_cast<double>(img.H) / perMM};
+    if (!t.hasRoll())
+        return {static_cast<double>(img.width) / perMM, static_cast<double>(img.height) / perMM};
     const double w = t.Settings.W, h = t.Settings.H;
-    if (img.W > render::labelDots(w, dpi) + perMM || img.H > render::labelDots(h, dpi) + perMM)
+    if (img.width > render::labelDots(w, dpi) + perMM || img.height > render::labelDots(h, dpi) + perMM)
         warn = base::format("Картинка больше этикетки %.6g×%.6g мм, край не поместился.", w, h);
     return {w, h};
+}
+
+// A picture prints from its top-left corner dot for dot: on a roll only the
+// corner the label covers is decoded.
+render::pictureCorner labelCorner(const dropTarget& t) {
+    if (!t.hasRoll()) return {};
+    return {render::labelDots(t.Settings.W, t.dpi()), render::labelDots(t.Settings.H, t.dpi())};
 }
 
 base::Error pictureJob(std::string_view kind, std::string_view bytes, const dropTarget& t, dropJob& job) {
@@ -54,10 +62,11 @@ base::Error pictureJob(std::string_view kind, std::string_view bytes, const drop
     if (!size) return base::Error(render::kPictureUnreadable);
     if (static_cast<long long>(size->width) * size->height > render::kMaxPicturePixels)
         return base::Error(render::kPictureTooBig);
-    auto picture = kind == "png" ? render::decodePNG(bytes) : render::decodeJPEG(bytes);
+    const render::pictureCorner corner = labelCorner(t);
+    auto picture = kind == "png" ? render::decodePNG(bytes, corner) : render::decodeJPEG(bytes, corner);
     if (!picture) return base::Error(render::kPictureUnreadable);
     const std::vector<render::grayImage> pictures = {render::imageToGray(*picture)};
-    const render::pageSize label = pictureLabel(pictures[0], t, job.Warn);
+    const render::pageSize label = pictureLabel(*size, t, job.Warn);
     job.Pages = 1;
     job.Sizes = {label};
     if (base::Error e = render::labelTooLarge(label.width, label.height, t.dpi())) return e;

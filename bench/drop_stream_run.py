@@ -64,7 +64,7 @@ def run_once(agent, path, lang, rate):
         proc = subprocess.run([agent, path], env=env, capture_output=True, text=True)
         end = time.monotonic()
         peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        reader.join(timeout=5)
+        reader.join()
         server.close()
         if proc.returncode != 0:
             raise SystemExit("agent failed: " + proc.stderr.strip().splitlines()[-1])

@@ -40,8 +40,8 @@ std::vector<Sample> samples(int w, int h) {
         s.rows = noise(dots * channels * (depth / 8), static_cast<uint32_t>(type * 31 + depth));
         if (type == PNG_COLOR_TYPE_PALETTE)
             for (int i = 0; i < 256; ++i)
-                s.palette.push_back({static_cast<png_byte>(i), static_cast<png_byte>(255 - i),
-                                     static_cast<png_byte>(i * 7)});
+                s.palette.push_back(
+                    {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)});
         return testing::writePNG(s);
     };
     auto jpegOf = [&](int components, J_COLOR_SPACE space) {
@@ -78,7 +78,8 @@ TEST(PictureCorner, LabelsAreTheWholePicturesInEveryKind) {
     const struct {
         int w, h;
         pictureCorner corner;
-    } shapes[] = {{480, 1200, {464, 320}}, {1200, 340, {464, 320}}, {300, 200, {464, 320}}, {600, 400, {240, 160}}};
+    } shapes[] = {
+        {480, 1200, {464, 320}}, {1200, 340, {464, 320}}, {300, 200, {464, 320}}, {600, 400, {240, 160}}};
     for (const auto& shape : shapes) {
         for (const auto& sample : samples(shape.w, shape.h)) {
             SCOPED_TRACE(sample.name + " " + std::to_string(shape.w) + "x" + std::to_string(shape.h));

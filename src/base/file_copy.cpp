@@ -70,7 +70,9 @@ FileCopy::~FileCopy() {
 }
 
 FileCopy::FileCopy(FileCopy&& o) noexcept
-    : m_map(std::exchange(o.m_map, nullptr)), m_size(std::exchange(o.m_size, 0)), m_read(std::move(o.m_read)) {}
+    : m_map(std::exchange(o.m_map, nullptr)),
+      m_size(std::exchange(o.m_size, 0)),
+      m_read(std::move(o.m_read)) {}
 
 FileCopy& FileCopy::operator=(FileCopy&& o) noexcept {
     std::swap(m_map, o.m_map);

@@ -24,7 +24,9 @@ public:
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
 
-    std::string_view bytes() const { return m_map ? std::string_view(m_map, m_size) : std::string_view(m_read); }
+    std::string_view bytes() const {
+        return m_map ? std::string_view(m_map, m_size) : std::string_view(m_read);
+    }
 
 private:
     const char* m_map = nullptr;

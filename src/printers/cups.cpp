@@ -1,6 +1,8 @@
 #include "printers/cups.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 #include "base/format.h"
 #include "printers/run_tool.h"
@@ -14,6 +16,38 @@ constexpr auto kWatchPause = milliseconds(500);
 
 std::string reasonsSuffix(const QueueState& state) {
     return state.reasons.empty() ? "" : ": " + state.reasons;
+}
+
+// Discovery lists CUPS after every job. A healthy lpstat answers in
+// milliseconds; one silent for 5 s is taken for a hung CUPS, which is then
+// left alone for a minute, so jobs for other printers do not wait on it.
+constexpr auto kListingLimit = std::chrono::seconds(5);
+constexpr auto kHungPause = std::chrono::seconds(60);
+
+struct HungCups {
+    std::mutex mu;
+    std::optional<base::MonoTime> since;
+};
+
+HungCups& hungCups() {
+    static HungCups hung;
+    return hung;
+}
+
+ToolOutput listing(const std::vector<std::string>& args) {
+    HungCups& hung = hungCups();
+    {
+        std::lock_guard lock(hung.mu);
+        if (hung.since && base::monoNow() - *hung.since < kHungPause)
+            return {"", base::Error("CUPS не отвечает"), true};
+    }
+    ToolOutput out = runToolWithin(kListingLimit, std::nullopt, "lpstat", args);
+    std::lock_guard lock(hung.mu);
+    if (out.timedOut)
+        hung.since = base::monoNow();
+    else
+        hung.since.reset();
+    return out;
 }
 
 // Whether lpstat lists the queue; none when lpstat cannot be run.
@@ -33,9 +67,9 @@ bool jobFinished(std::string_view queue, std::string_view requestID) {
 }  // namespace
 
 std::vector<PrinterInfo> cupsPrinters() {
-    ToolOutput queues = runTool(std::nullopt, "lpstat", {"-e"});
+    ToolOutput queues = listing({"-e"});
     if (queues.error) return {};
-    ToolOutput devices = runTool(std::nullopt, "lpstat", {"-v"});
+    ToolOutput devices = listing({"-v"});
     auto uris = devices.error ? std::map<std::string, std::string>{} : parseDevices(devices.out);
     std::vector<PrinterInfo> out;
     for (const auto& name : parseQueues(queues.out)) {
@@ -47,9 +81,9 @@ std::vector<PrinterInfo> cupsPrinters() {
 }
 
 std::optional<std::map<std::string, std::string>> cupsDescriptions() {
-    ToolOutput listing = runTool(std::nullopt, "lpstat", {"-l", "-p"});
-    if (listing.error) return std::nullopt;
-    return parseDescriptions(listing.out);
+    ToolOutput described = listing({"-l", "-p"});
+    if (described.error) return std::nullopt;
+    return parseDescriptions(described.out);
 }
 
 QueueState cupsState(std::string_view queue) {

@@ -38,7 +38,8 @@ bool jobPending(std::string_view text, std::string_view requestID);
 bool plausibleQueueName(std::string_view queue);
 
 // Discovery's CUPS step: every queue but fax queues, in the tool's order;
-// nothing when lpstat cannot be run.
+// nothing when lpstat cannot be run. A listing tool silent for 5 s marks
+// CUPS as hung: the listings then answer nothing at once for a minute.
 std::vector<PrinterInfo> cupsPrinters();
 // "cups:" + queue -> description; none when lpstat cannot be run.
 std::optional<std::map<std::string, std::string>> cupsDescriptions();

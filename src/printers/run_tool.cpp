@@ -148,7 +148,7 @@ struct Feed {
 // deadline passes. False at the deadline. Input the tool takes moves the
 // deadline on: a tool reading a long job as it is made is not hung.
 bool exchange(Feed& feed, Pipe& in, Pipe& out, Pipe& err, std::string& outText, std::string& errText,
-              base::MonoTime deadline) {
+              base::MonoTime deadline, base::Duration limit) {
     if (!feed.ready()) Pipe::closeEnd(in.write);
     if (in.write >= 0) ::fcntl(in.write, F_SETFL, O_NONBLOCK);
     while (out.read >= 0 || err.read >= 0) {
@@ -169,7 +169,7 @@ bool exchange(Feed& feed, Pipe& in, Pipe& out, Pipe& err, std::string& outText, 
             ssize_t n = ::write(in.write, feed.piece.data() + feed.fed, feed.piece.size() - feed.fed);
             if (n > 0) {
                 feed.fed += static_cast<size_t>(n);
-                deadline = base::monoNow() + kToolLimit;
+                deadline = base::monoNow() + limit;
             }
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || !feed.ready()) Pipe::closeEnd(in.write);
         }
@@ -184,16 +184,8 @@ base::Error exitError(const std::string& tool, int status, const std::string& er
     return base::errorf("программа %s завершилась с кодом %d", tool, WEXITSTATUS(status));
 }
 
-}  // namespace
-
-ToolOutput runTool(std::optional<std::string_view> input, std::string_view tool,
-                   const std::vector<std::string>& args) {
-    if (!input) return runToolFed(nullptr, tool, args);
-    return runToolFed(onePiece(*input), tool, args);
-}
-
-ToolOutput runToolFed(const NextPiece& input, std::string_view toolName,
-                      const std::vector<std::string>& args) {
+ToolOutput runFed(base::Duration limit, const NextPiece& input, std::string_view toolName,
+                  const std::vector<std::string>& args) {
     const std::string tool(toolName);
     ToolOutput result;
     Pipe in, out, err;
@@ -203,7 +195,7 @@ ToolOutput runToolFed(const NextPiece& input, std::string_view toolName,
         return result;
     }
     SigpipeHold hold;
-    const auto deadline = base::monoNow() + kToolLimit;
+    const auto deadline = base::monoNow() + limit;
     Child child = spawnTool(tool, args, in, out, err, withInput);
     Pipe::closeEnd(in.read);
     Pipe::closeEnd(out.write);
@@ -214,7 +206,7 @@ ToolOutput runToolFed(const NextPiece& input, std::string_view toolName,
     }
     std::string errText;
     Feed feed{&input, {}, 0};
-    const bool finished = exchange(feed, in, out, err, result.out, errText, deadline);
+    const bool finished = exchange(feed, in, out, err, result.out, errText, deadline, limit);
     if (!finished) ::kill(-child.pid, SIGKILL);
     in.closeBoth();
     out.closeBoth();
@@ -222,11 +214,30 @@ ToolOutput runToolFed(const NextPiece& input, std::string_view toolName,
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    result.timedOut = !finished;
     if (!finished)
-        result.error = base::errorf("программа %s не ответила за 60 секунд и остановлена", tool);
+        result.error = base::errorf("программа %s не ответила за %d секунд и остановлена", tool,
+                                    std::chrono::duration_cast<std::chrono::seconds>(limit).count());
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         result.error = exitError(tool, status, errText);
     return result;
+}
+
+}  // namespace
+
+ToolOutput runTool(std::optional<std::string_view> input, std::string_view tool,
+                   const std::vector<std::string>& args) {
+    return runToolWithin(kToolLimit, input, tool, args);
+}
+
+ToolOutput runToolWithin(base::Duration limit, std::optional<std::string_view> input, std::string_view tool,
+                         const std::vector<std::string>& args) {
+    if (!input) return runFed(limit, nullptr, tool, args);
+    return runFed(limit, onePiece(*input), tool, args);
+}
+
+ToolOutput runToolFed(const NextPiece& input, std::string_view tool, const std::vector<std::string>& args) {
+    return runFed(kToolLimit, input, tool, args);
 }
 
 }  // namespace printers

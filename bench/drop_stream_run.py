@@ -57,17 +57,18 @@ def run_once(agent, path, lang, rate):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    ZENTREL_USB_DIRECT="0")
         seen = {}
-        reader = threading.Thread(target=sink, args=(server, rate, seen))
+        reader = threading.Thread(target=sink, args=(server, rate, seen), daemon=True)
         reader.start()
         before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         start = time.monotonic()
         proc = subprocess.run([agent, path], env=env, capture_output=True, text=True)
         end = time.monotonic()
         peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        if proc.returncode != 0:
+            raise SystemExit("agent failed: " + (proc.stderr.strip().splitlines() or ["?"])[-1])
+        # The agent is done once the sink's buffers hold the job; the sink reads on to the end.
         reader.join()
         server.close()
-        if proc.returncode != 0:
-            raise SystemExit("agent failed: " + proc.stderr.strip().splitlines()[-1])
         return {"first": seen.get("first", end) - start, "total": end - start,
                 "peak_mb": (peak if peak > before else before) / 1024, "bytes": seen.get("bytes", 0),
                 "out": proc.stderr.strip().splitlines()[-1] if proc.stderr.strip() else ""}

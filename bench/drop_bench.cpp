@@ -31,12 +31,23 @@ void BM_BuildDropPerPage(benchmark::State& state, const char* language) {
     for (auto _ : state) {
         auto [job, err] = drop::buildDrop("labels.pdf", pdf, target);
         if (err) state.SkipWithError(err.text().c_str());
-        benchmark::DoNotOptimize(job.Data.data());
+        std::string piece;
+        auto next = drop::jobPieces(job);
+        for (auto more = next(piece); more && *more; more = next(piece))
+            benchmark::DoNotOptimize(piece.data());
     }
     state.SetItemsProcessed(state.iterations() * pages);
 }
 
-BENCHMARK_CAPTURE(BM_BuildDropPerPage, tspl, "tspl")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BuildDropPerPage, zpl, "zpl")->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildDropPerPage, tspl, "tspl")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildDropPerPage, zpl, "zpl")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

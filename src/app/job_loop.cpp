@@ -24,6 +24,9 @@ namespace {
 using std::chrono::seconds;
 
 constexpr auto kDiscoveryAge = seconds(60);
+// After a job the printers are looked at again, but a burst of jobs reuses a
+// listing this young instead of running the CUPS tools after every one.
+constexpr auto kFreshListing = seconds(2);
 // The wait after a failed poll doubles from 1 s up to this: 1, 2, 4, … 64 s.
 constexpr auto kLongestRetry = seconds(64);
 // The loop's wait is read from the server; one wrong answer must not
@@ -123,13 +126,16 @@ void App::poll() {
     base::logf("агент %s, сервер %s, устройство %s", core::kVersion, cfg->Server, cfg->device());
     base::Duration retry = seconds(1);
     std::optional<base::MonoTime> lastDiscovery;
+    bool jobSinceDiscovery = false;
     PrinterList found;
     while (!tasks.stopping()) {
         while (::printers::workPaused())
             if (!tasks.sleep(seconds(1))) return;
-        if (!lastDiscovery || base::monoNow() - *lastDiscovery > kDiscoveryAge) {
+        const auto age = lastDiscovery ? base::monoNow() - *lastDiscovery : base::Duration::max();
+        if (age > kDiscoveryAge || (jobSinceDiscovery && age >= kFreshListing)) {
             found = refreshPrinters();
             lastDiscovery = base::monoNow();
+            jobSinceDiscovery = false;
         }
         pollBody body;
         core::CallResult r = core::call(*cfg, "/agent/poll", pollRequest(found), body);
@@ -149,7 +155,7 @@ void App::poll() {
         update::confirmUpdate(*cfg);
         if (body.job) {
             handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
-            lastDiscovery.reset();
+            jobSinceDiscovery = true;
         }
         if (body.pollEvery > 0 && !tasks.sleep(pollWait(body.pollEvery))) return;
         retry = seconds(1);

@@ -19,7 +19,8 @@ namespace {
 base::Error pdfJob(std::string_view bytes, const dropTarget& t, dropJob& job) {
     auto opened = render::openCGPDF(bytes);
     if (!opened) return opened.error();
-    render::pdfDoc& doc = **opened;  // its destructor closes it on every way out
+    job.Doc = std::move(*opened);  // its destructor closes it on every way out
+    render::pdfDoc& doc = *job.Doc;
     if (doc.Count() == 0) return base::Error(render::kPdfNoPages);
     job.Sizes = render::pdfSizes(doc);
     job.Pages = doc.Count();
@@ -27,11 +28,9 @@ base::Error pdfJob(std::string_view bytes, const dropTarget& t, dropJob& job) {
         const std::string mismatch = render::sizeMismatch(job.Sizes, t.Settings.W, t.Settings.H);
         if (!mismatch.empty()) return base::Error(mismatch);
     }
-    auto data = t.Protocol == "zpl" ? render::pdfToZPL(doc, job.Sizes, t.dpi(), t.Settings.Flip)
-                                    : render::pdfToTSPL(doc, job.Sizes, t.dpi(), t.Settings.Flip, t.gap());
-    if (!data) return data.error();
-    job.Data = std::move(*data);
-    return {};
+    job.Labels = std::make_unique<render::pdfLabelPieces>(doc, job.Sizes, t.Protocol, t.dpi(),
+                                                          t.Settings.Flip, t.gap());
+    return job.Labels->checkSizes();
 }
 
 base::Result<render::pictureSize> pictureSize(std::string_view kind, std::string_view bytes) {
@@ -40,14 +39,22 @@ base::Result<render::pictureSize> pictureSize(std::string_view kind, std::string
 
 // The label a picture prints on, with the warning when the picture is more
 // than a millimetre larger than the roll and loses its edge.
-render::pageSize pictureLabel(const render::grayImage& img, const dropTarget& t, std::string& warn) {
+render::pageSize pictureLabel(render::pictureSize img, const dropTarget& t, std::string& warn) {
     const int dpi = t.dpi();
     const int perMM = render::dotsPerMM(dpi);
-    if (!t.hasRoll()) return {static_cast<double>(img.W) / perMM, static_cast<double>(img.H) / perMM};
+    if (!t.hasRoll())
+        return {static_cast<double>(img.width) / perMM, static_cast<double>(img.height) / perMM};
     const double w = t.Settings.W, h = t.Settings.H;
-    if (img.W > render::labelDots(w, dpi) + perMM || img.H > render::labelDots(h, dpi) + perMM)
+    if (img.width > render::labelDots(w, dpi) + perMM || img.height > render::labelDots(h, dpi) + perMM)
         warn = base::format("Картинка больше этикетки %.6g×%.6g мм, край не поместился.", w, h);
     return {w, h};
+}
+
+// A picture prints from its top-left corner dot for dot: on a roll only the
+// corner the label covers is decoded.
+render::pictureCorner labelCorner(const dropTarget& t) {
+    if (!t.hasRoll()) return {};
+    return {render::labelDots(t.Settings.W, t.dpi()), render::labelDots(t.Settings.H, t.dpi())};
 }
 
 base::Error pictureJob(std::string_view kind, std::string_view bytes, const dropTarget& t, dropJob& job) {
@@ -55,10 +62,11 @@ base::Error pictureJob(std::string_view kind, std::string_view bytes, const drop
     if (!size) return base::Error(render::kPictureUnreadable);
     if (static_cast<long long>(size->width) * size->height > render::kMaxPicturePixels)
         return base::Error(render::kPictureTooBig);
-    auto picture = kind == "png" ? render::decodePNG(bytes) : render::decodeJPEG(bytes);
+    const render::pictureCorner corner = labelCorner(t);
+    auto picture = kind == "png" ? render::decodePNG(bytes, corner) : render::decodeJPEG(bytes, corner);
     if (!picture) return base::Error(render::kPictureUnreadable);
     const std::vector<render::grayImage> pictures = {render::imageToGray(*picture)};
-    const render::pageSize label = pictureLabel(pictures[0], t, job.Warn);
+    const render::pageSize label = pictureLabel(*size, t, job.Warn);
     job.Pages = 1;
     job.Sizes = {label};
     if (base::Error e = render::labelTooLarge(label.width, label.height, t.dpi())) return e;
@@ -92,7 +100,17 @@ builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTar
         err = printerFileJob(job.Kind, bytes, target, job);
     else
         err = base::Error(render::kNotALabelFile);
+    // A refused job has nothing to print: its document goes now.
+    if (err) {
+        job.Labels.reset();
+        job.Doc.reset();
+    }
     return {std::move(job), std::move(err)};
+}
+
+printers::NextPiece jobPieces(dropJob& job) {
+    if (!job.Labels) return printers::onePiece(job.Data);
+    return [&labels = *job.Labels](std::string& out) { return labels.next(out); };
 }
 
 }  // namespace drop

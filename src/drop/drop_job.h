@@ -2,12 +2,15 @@
 // pictures and PDF pages, printer files as they are.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "drop/drop_target.h"
+#include "printers/pieces.h"
+#include "render/pdf_labels.h"
 #include "render/pdf_pages.h"
 
 namespace drop {
@@ -15,7 +18,11 @@ namespace drop {
 struct dropJob {
     std::string Kind;    // detectKind's answer
     std::string Format;  // the target's language
-    std::string Data;
+    std::string Data;    // the whole job, for all but a PDF
+    // A PDF's labels, made page by page as they print. The document (and with
+    // it the PDF lock) stays open while the job lives.
+    std::unique_ptr<render::pdfDoc> Doc;
+    std::unique_ptr<render::pdfLabelPieces> Labels;
     long long Pages = 0;
     std::vector<render::pageSize> Sizes;  // millimetres; none for a printer file
     std::string Warn;
@@ -29,5 +36,9 @@ struct builtDrop {
 };
 
 builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target);
+
+// The job's bytes as the print ways take them: a PDF a label at a time. The
+// job must outlive the pieces.
+printers::NextPiece jobPieces(dropJob& job);
 
 }  // namespace drop

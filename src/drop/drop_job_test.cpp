@@ -50,6 +50,16 @@ std::string pngHeaderOnly(uint32_t w, uint32_t h) {
     return png;
 }
 
+// The whole job as the print ways would receive it; the PDF is closed after.
+std::string allBytes(dropJob& job) {
+    std::string out, piece;
+    auto next = jobPieces(job);
+    for (auto more = next(piece); more && *more; more = next(piece)) out += piece;
+    job.Labels.reset();
+    job.Doc.reset();
+    return out;
+}
+
 size_t count(const std::string& hay, const std::string& needle) {
     size_t n = 0;
     for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
@@ -65,30 +75,32 @@ TEST(BuildDrop, PdfPagesBecomeLabelsInEitherLanguage) {
     EXPECT_EQ(tspl.Pages, 3);
     ASSERT_EQ(tspl.Sizes.size(), 3u);
     EXPECT_EQ(tspl.Sizes[2], (render::pageSize{58, 40}));
-    EXPECT_TRUE(tspl.Data.starts_with("SIZE 58 mm,40 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\n"));
-    EXPECT_TRUE(tspl.Data.ends_with("\r\nPRINT 1,1\r\n"));
-    EXPECT_EQ(count(tspl.Data, "BITMAP 0,0,58,320,0,"), 3u);
+    const std::string tsplData = allBytes(tspl);
+    EXPECT_TRUE(tsplData.starts_with("SIZE 58 mm,40 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\n"));
+    EXPECT_TRUE(tsplData.ends_with("\r\nPRINT 1,1\r\n"));
+    EXPECT_EQ(count(tsplData, "BITMAP 0,0,58,320,0,"), 3u);
 
     auto [zpl, zplErr] = buildDrop("box.pdf", pdf, target("zpl"));
     ASSERT_FALSE(zplErr) << zplErr.text();
     EXPECT_EQ(zpl.Format, "zpl");
     EXPECT_EQ(zpl.Pages, 3);
-    EXPECT_TRUE(zpl.Data.starts_with("^XA^PW464^LL320^FO0,0^GFA,"));
-    EXPECT_TRUE(zpl.Data.ends_with("^FS^PQ1^XZ"));
-    EXPECT_EQ(count(zpl.Data, "^XA"), 3u);
+    const std::string zplData = allBytes(zpl);
+    EXPECT_TRUE(zplData.starts_with("^XA^PW464^LL320^FO0,0^GFA,"));
+    EXPECT_TRUE(zplData.ends_with("^FS^PQ1^XZ"));
+    EXPECT_EQ(count(zplData, "^XA"), 3u);
     EXPECT_TRUE(zpl.Warn.empty());
 }
 
 TEST(BuildDrop, PdfOffTheRollIsRefusedButKeepsItsPages) {
     auto [job, err] = buildDrop("big.pdf", threePagePDF(kPage58x41), target("tspl"));
     ASSERT_TRUE(err);
-    EXPECT_TRUE(job.Data.empty());
+    EXPECT_TRUE(allBytes(job).empty());
     EXPECT_EQ(job.Pages, 3);
     EXPECT_EQ(job.Sizes.size(), 3u);
 
     auto [own, ownErr] = buildDrop("big.pdf", threePagePDF(kPage58x41), target("tspl", 0, 40));
     ASSERT_FALSE(ownErr) << ownErr.text();
-    EXPECT_TRUE(own.Data.starts_with("SIZE 58 mm,41.2 mm\r\n"));
+    EXPECT_TRUE(allBytes(own).starts_with("SIZE 58 mm,41.2 mm\r\n"));
 }
 
 TEST(BuildDrop, BrokenPdfsFailWithTheirMessages) {

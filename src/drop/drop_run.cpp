@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "base/file_copy.h"
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
@@ -28,7 +29,9 @@ constexpr const char* kInternalFault =
     "поддержку.";
 constexpr const char* kUpdating = "Tolvane сейчас обновляется. Перетащите файл ещё раз через минуту.";
 
-base::Result<std::string> readDropped(const std::string& path) {
+// The file's bytes as a mapped copy: a large picture brings in only the
+// rows its label shows.
+base::Result<base::FileCopy> readDropped(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return base::fail(base::errorf("Файл не открывается: %v", base::sysError("stat", path)));
@@ -36,7 +39,7 @@ base::Result<std::string> readDropped(const std::string& path) {
     if (st.st_size > kMaxDropBytes) return base::fail(kTooLarge);
     if (st.st_size == 0) return base::fail("Файл пустой.");
     // The file may have grown since the look at its size: the read is bounded too.
-    auto bytes = base::readFile(path, kMaxDropBytes);
+    auto bytes = base::FileCopy::of(path, kMaxDropBytes);
     if (!bytes && bytes.error().is(base::kFileTooLarge)) return base::fail(kTooLarge);
     if (!bytes) return base::fail(base::errorf("Файл не открывается: %v", bytes.error()));
     return bytes;
@@ -59,7 +62,7 @@ void recordJob(const dropJob& job, core::printEntry& entry) {
 }
 
 // The file's way from its bytes to the printer; fills the entry as it goes.
-base::Error printBytes(const core::Config& cfg, const std::string& name, const std::string& bytes,
+base::Error printBytes(const core::Config& cfg, const std::string& name, std::string_view bytes,
                        core::printEntry& entry, dropResult& result) {
     entry.Type = detectKind(name, bytes);
     const dropConf conf = loadDropConf();
@@ -71,11 +74,19 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, const s
     if (err) return err;
     result.Labels = job.Pages;
     result.Warn = job.Warn;
-    entry.Bytes = static_cast<int64_t>(job.Data.size());
     if (printers::workPaused()) return base::Error(kUpdating);
     std::lock_guard lock(printers::printLock());
-    const printers::PrintResult printed = printers::Print(cfg, target->Printer, job.Format, job.Data);
+    base::Error made;
+    auto pieces = [&, next = jobPieces(job)](std::string& out) -> base::Result<bool> {
+        auto more = next(out);
+        if (!more) made = more.error();
+        if (more && *more) entry.Bytes += static_cast<int64_t>(out.size());
+        return more;
+    };
+    const printers::PrintResult printed = printers::PrintPieces(cfg, target->Printer, job.Format, pieces);
     entry.Status = printed.status;
+    // A page that failed to render stops the job with its own words.
+    if (made) return made;
     if (printed.error) return base::Error(sentence(printed.error.text()));
     return {};
 }
@@ -92,7 +103,7 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     entry.File = result.Name;
 
     auto bytes = readDropped(path);
-    result.Err = bytes ? printBytes(cfg, result.Name, *bytes, entry, result) : bytes.error();
+    result.Err = bytes ? printBytes(cfg, result.Name, bytes->bytes(), entry, result) : bytes.error();
 
     entry.OK = result.Err.ok();
     entry.Error = result.Err.text();
@@ -103,7 +114,7 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     else
         base::logf("печать перетаскиванием %q: %d байт на %s", result.Name, entry.Bytes, entry.Printer);
     core::historyAdd(std::move(entry));
-    if (bytes) saveLastDrop(result.Name, *bytes, result.Err);
+    if (bytes) saveLastDrop(result.Name, bytes->bytes(), result.Err);
     return result;
 }
 

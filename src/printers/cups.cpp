@@ -1,6 +1,8 @@
 #include "printers/cups.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 #include "base/format.h"
 #include "printers/run_tool.h"
@@ -14,6 +16,38 @@ constexpr auto kWatchPause = milliseconds(500);
 
 std::string reasonsSuffix(const QueueState& state) {
     return state.reasons.empty() ? "" : ": " + state.reasons;
+}
+
+// Discovery lists CUPS after every job. A healthy lpstat answers in
+// milliseconds; one silent for 5 s is taken for a hung CUPS, which is then
+// left alone for a minute, so jobs for other printers do not wait on it.
+constexpr auto kListingLimit = std::chrono::seconds(5);
+constexpr auto kHungPause = std::chrono::seconds(60);
+
+struct HungCups {
+    std::mutex mu;
+    std::optional<base::MonoTime> since;
+};
+
+HungCups& hungCups() {
+    static HungCups hung;
+    return hung;
+}
+
+ToolOutput listing(const std::vector<std::string>& args) {
+    HungCups& hung = hungCups();
+    {
+        std::lock_guard lock(hung.mu);
+        if (hung.since && base::monoNow() - *hung.since < kHungPause)
+            return {"", base::Error("CUPS не отвечает"), true};
+    }
+    ToolOutput out = runToolWithin(kListingLimit, std::nullopt, "lpstat", args);
+    std::lock_guard lock(hung.mu);
+    if (out.timedOut)
+        hung.since = base::monoNow();
+    else
+        hung.since.reset();
+    return out;
 }
 
 // Whether lpstat lists the queue; none when lpstat cannot be run.
@@ -33,9 +67,9 @@ bool jobFinished(std::string_view queue, std::string_view requestID) {
 }  // namespace
 
 std::vector<PrinterInfo> cupsPrinters() {
-    ToolOutput queues = runTool(std::nullopt, "lpstat", {"-e"});
+    ToolOutput queues = listing({"-e"});
     if (queues.error) return {};
-    ToolOutput devices = runTool(std::nullopt, "lpstat", {"-v"});
+    ToolOutput devices = listing({"-v"});
     auto uris = devices.error ? std::map<std::string, std::string>{} : parseDevices(devices.out);
     std::vector<PrinterInfo> out;
     for (const auto& name : parseQueues(queues.out)) {
@@ -47,9 +81,9 @@ std::vector<PrinterInfo> cupsPrinters() {
 }
 
 std::optional<std::map<std::string, std::string>> cupsDescriptions() {
-    ToolOutput listing = runTool(std::nullopt, "lpstat", {"-l", "-p"});
-    if (listing.error) return std::nullopt;
-    return parseDescriptions(listing.out);
+    ToolOutput described = listing({"-l", "-p"});
+    if (described.error) return std::nullopt;
+    return parseDescriptions(described.out);
 }
 
 QueueState cupsState(std::string_view queue) {
@@ -64,11 +98,24 @@ base::Error goneQueue(std::string_view queue) {
 }
 
 PrintResult printCUPS(std::string_view queue, std::string_view bytes) {
+    return printCUPS(queue, onePiece(bytes));
+}
+
+PrintResult printCUPS(std::string_view queue, const NextPiece& next) {
     if (!plausibleQueueName(queue) || hasQueue(queue) == false) return {"", goneQueue(queue)};
     if (QueueState state = cupsState(queue); state.stopped)
         return {"", base::errorf("очередь CUPS %q остановлена%s", queue, reasonsSuffix(state))};
+    // lp sends its standard input on as it reads it. When the pieces fail
+    // part-way, what was made is submitted and printed, as on the other ways.
+    base::Error made;
+    auto feed = [&](std::string& out) -> base::Result<bool> {
+        auto more = next(out);
+        if (!more) made = more.error();
+        return more;
+    };
     ToolOutput submitted =
-        runTool(bytes, "lp", {"-d", std::string(queue), "-o", "raw", "-t", "Tolvane label", "-"});
+        runToolFed(feed, "lp", {"-d", std::string(queue), "-o", "raw", "-t", "Tolvane label", "-"});
+    if (made) return {"", made};
     if (submitted.error) {
         if (submitted.error.text().find("does not exist") != std::string::npos) return {"", goneQueue(queue)};
         return {"", submitted.error};

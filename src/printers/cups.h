@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "printers/pieces.h"
 #include "printers/printer_info.h"
 
 namespace printers {
@@ -37,7 +38,8 @@ bool jobPending(std::string_view text, std::string_view requestID);
 bool plausibleQueueName(std::string_view queue);
 
 // Discovery's CUPS step: every queue but fax queues, in the tool's order;
-// nothing when lpstat cannot be run.
+// nothing when lpstat cannot be run. A listing tool silent for 5 s marks
+// CUPS as hung: the listings then answer nothing at once for a minute.
 std::vector<PrinterInfo> cupsPrinters();
 // "cups:" + queue -> description; none when lpstat cannot be run.
 std::optional<std::map<std::string, std::string>> cupsDescriptions();
@@ -48,6 +50,8 @@ base::Error goneQueue(std::string_view queue);
 // The "cups" way of Print: checks the queue, submits a raw job and watches
 // it for up to 45 seconds, cancelling it when the queue stops or time runs out.
 PrintResult printCUPS(std::string_view queue, std::string_view bytes);
+// The same, lp taking each piece as soon as it is made.
+PrintResult printCUPS(std::string_view queue, const NextPiece& next);
 PrintResult waitCUPSJob(std::string_view queue, std::string_view requestID, base::Duration limit);
 
 }  // namespace printers

@@ -10,6 +10,7 @@
 #include "printers/cups.h"
 #include "printers/discover.h"
 #include "printers/run_tool.h"
+#include "printers/split_pieces.h"
 #include "testkit/child.h"
 #include "testkit/private_cups.h"
 #include "testkit/sandbox.h"
@@ -103,6 +104,18 @@ TEST_F(CupsLive, JobOnAStalledPrinterIsCancelledAtTheDeadline) {
     EXPECT_TRUE(error.starts_with("задание застряло в очереди CUPS \"Raw58\" и снято")) << error;
     ToolOutput pending = runTool(std::nullopt, "lpstat", {"-W", "not-completed", "-o", kQueue});
     EXPECT_FALSE(jobPending(pending.out, "Raw58-1")) << pending.out;
+}
+
+TEST_F(CupsLive, LabelsFedToLpAsTheyComeArriveUnchanged) {
+    startPrinter(vprinter::Behaviour::Normal);
+    std::string job;
+    for (int label = 0; label < 30; ++label)
+        job += "CLS\r\nBITMAP 0,0,1,1,0," + std::string(5000, char(label)) + "\r\nPRINT 1,1\r\n";
+    PrintResult r = printCUPS(kQueue, fixtures::splitPieces(job, 5021));
+    EXPECT_FALSE(r.error) << r.error.text();
+    auto arrived = jobs.get_future();
+    ASSERT_EQ(arrived.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(arrived.get(), job);
 }
 
 }  // namespace

@@ -6,12 +6,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "base/clock.h"
 #include "base/files.h"
 #include "printers/print.h"
 #include "testkit/sandbox.h"
 
 namespace printers {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A pseudo-terminal is a real character device that tests can read back.
 class Pty {
@@ -82,6 +89,48 @@ TEST(DevicePrinter, MissingDeviceGivesTheOpenError) {
     EXPECT_EQ(printDevice(path, "x").error.text(),
               "устройство " + path + " не открывается: No such file or directory");
     EXPECT_FALSE(base::pathExists(path));
+}
+
+// Runs the print while the process clock moves a second every 5 ms.
+PrintResult printAsClockRuns(const std::string& path, const NextPiece& next) {
+    base::FakeClock clock;
+    auto run = std::async(std::launch::async, [&] { return printDevice(path, next); });
+    while (run.wait_for(5ms) != std::future_status::ready) clock.advance(1s);
+    return run.get();
+}
+
+TEST(DevicePrinter, ADeviceThatStopsReadingFailsTheJobWhileASlowOneFinishes) {
+    const std::string job(1 << 20, 'x');
+    Pty stopped;
+    PrintResult r = printAsClockRuns(stopped.path(), onePiece(job));
+    EXPECT_EQ(r.error.text(),
+              "устройство " + stopped.path() +
+                  " не принимает данные 30 секунд: проверьте, что принтер включён, в нём есть "
+                  "бумага и закрыта крышка");
+
+    // 4 KB a second of the clock: minutes for the job, in labels of 64 KB.
+    Pty slow;
+    std::atomic<bool> done{false};
+    std::string got;
+    std::thread reader([&] {
+        while (got.size() < job.size() && !done) {
+            got += slow.read(std::min<size_t>(4096, job.size() - got.size()));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    size_t at = 0;
+    auto labels = [&](std::string& out) -> base::Result<bool> {
+        if (at == job.size()) return false;
+        out = job.substr(at, 65536);
+        at += out.size();
+        return true;
+    };
+    PrintResult finished = printAsClockRuns(slow.path(), labels);
+    // On success the reader takes the rest of what the device holds.
+    if (finished.error) done = true;
+    reader.join();
+    EXPECT_FALSE(finished.error) << finished.error.text();
+    EXPECT_EQ(got, job);
 }
 
 }  // namespace

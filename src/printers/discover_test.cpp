@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "base/clock.h"
+#include "printers/cups.h"
+
 #include "printers/list_command.h"
 #include "printers/stand_in_tools.h"
 #include "testkit/child.h"
@@ -63,6 +68,30 @@ TEST(Discover, CupsThatCannotBeAskedAddsNothing) {
     core::Config cfg;
     auto found = Discover(cfg);
     for (const auto& p : found) EXPECT_NE(p.Kind, "cups");
+}
+
+TEST(Discover, AHungCupsIsLeftAloneForAMinute) {
+    using namespace std::chrono_literals;
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    answerQueues(tools);
+    const std::string lpstat = tools.dir() + "/lpstat", answering = testkit::slurp(lpstat);
+    box.write(lpstat, "#!/bin/sh\necho \"$0 $*\" >> '" + tools.dir() + "/hung.log'\nexec sleep 600\n");
+    base::FakeClock clock;
+    auto discover = [&] {
+        auto run = std::async(std::launch::async, [] { return cupsPrinters(); });
+        while (run.wait_for(5ms) != std::future_status::ready) clock.advance(1s);
+        return run.get();
+    };
+    // The first look waits out the listing limit; the ones after it do not ask.
+    EXPECT_TRUE(discover().empty());
+    EXPECT_FALSE(cupsDescriptions().has_value());
+    EXPECT_EQ(testkit::slurp(tools.dir() + "/hung.log"), lpstat + " -e\n");
+
+    // A minute on, CUPS is asked again and, answering now, listed.
+    box.write(lpstat, answering);
+    clock.advance(61s);
+    EXPECT_EQ(ids(cupsPrinters()), (std::vector<std::string>{"cups:Label_58", "cups:Zebra"}));
 }
 
 TEST(ListCommand, LinesArePadded) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "printers/pieces.h"
 #include "printers/printer_info.h"
 
 namespace printers {
@@ -23,5 +24,9 @@ std::optional<PrinterID> splitID(std::string_view id);
 // whether a network printer is asked for its status afterwards.
 PrintResult Print(const core::Config& cfg, std::string_view id, std::string_view language,
                   std::string_view bytes);
+// The same job made piece by piece: each way writes a piece as soon as it is
+// made, and a failing source stops the job with its own error.
+PrintResult PrintPieces(const core::Config& cfg, std::string_view id, std::string_view language,
+                        const NextPiece& next);
 
 }  // namespace printers

@@ -121,12 +121,35 @@ Child spawnTool(const std::string& tool, const std::vector<std::string>& args, P
     return child;
 }
 
-// Feeds the input and drains both outputs until the tool closes them or the
-// deadline passes. False at the deadline.
-bool exchange(std::string_view input, Pipe& in, Pipe& out, Pipe& err, std::string& outText,
-              std::string& errText, base::MonoTime deadline) {
+// The tool's standard input, taken from the source a piece at a time.
+struct Feed {
+    const NextPiece* next;
+    std::string piece;
     size_t fed = 0;
-    if (input.empty()) Pipe::closeEnd(in.write);
+
+    // True with bytes left to feed; false once the source is done or failed
+    // (its error stays with the caller's source).
+    bool ready() {
+        while (fed == piece.size()) {
+            if (next == nullptr || !*next) return false;
+            auto more = (*next)(piece);
+            fed = 0;
+            if (!more || !*more) {
+                next = nullptr;
+                piece.clear();
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Feeds the input and drains both outputs until the tool closes them or the
+// deadline passes. False at the deadline. Input the tool takes moves the
+// deadline on: a tool reading a long job as it is made is not hung.
+bool exchange(Feed& feed, Pipe& in, Pipe& out, Pipe& err, std::string& outText, std::string& errText,
+              base::MonoTime deadline, base::Duration limit) {
+    if (!feed.ready()) Pipe::closeEnd(in.write);
     if (in.write >= 0) ::fcntl(in.write, F_SETFL, O_NONBLOCK);
     while (out.read >= 0 || err.read >= 0) {
         pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
@@ -143,9 +166,12 @@ bool exchange(std::string_view input, Pipe& in, Pipe& out, Pipe& err, std::strin
                 Pipe::closeEnd(*ends[k]);
         }
         if (in.write >= 0 && fds[2].revents) {
-            ssize_t n = ::write(in.write, input.data() + fed, input.size() - fed);
-            if (n > 0) fed += static_cast<size_t>(n);
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) Pipe::closeEnd(in.write);
+            ssize_t n = ::write(in.write, feed.piece.data() + feed.fed, feed.piece.size() - feed.fed);
+            if (n > 0) {
+                feed.fed += static_cast<size_t>(n);
+                deadline = base::monoNow() + limit;
+            }
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || !feed.ready()) Pipe::closeEnd(in.write);
         }
     }
     return true;
@@ -158,20 +184,18 @@ base::Error exitError(const std::string& tool, int status, const std::string& er
     return base::errorf("программа %s завершилась с кодом %d", tool, WEXITSTATUS(status));
 }
 
-}  // namespace
-
-ToolOutput runTool(std::optional<std::string_view> input, std::string_view toolName,
-                   const std::vector<std::string>& args) {
+ToolOutput runFed(base::Duration limit, const NextPiece& input, std::string_view toolName,
+                  const std::vector<std::string>& args) {
     const std::string tool(toolName);
     ToolOutput result;
     Pipe in, out, err;
-    const bool withInput = input.has_value();
+    const bool withInput = static_cast<bool>(input);
     if ((withInput && !in.open()) || !out.open() || !err.open()) {
         result.error = base::errorf("программа %s не запускается: %s", tool, std::strerror(errno));
         return result;
     }
     SigpipeHold hold;
-    const auto deadline = base::monoNow() + kToolLimit;
+    const auto deadline = base::monoNow() + limit;
     Child child = spawnTool(tool, args, in, out, err, withInput);
     Pipe::closeEnd(in.read);
     Pipe::closeEnd(out.write);
@@ -181,7 +205,8 @@ ToolOutput runTool(std::optional<std::string_view> input, std::string_view toolN
         return result;
     }
     std::string errText;
-    const bool finished = exchange(input.value_or(""), in, out, err, result.out, errText, deadline);
+    Feed feed{&input, {}, 0};
+    const bool finished = exchange(feed, in, out, err, result.out, errText, deadline, limit);
     if (!finished) ::kill(-child.pid, SIGKILL);
     in.closeBoth();
     out.closeBoth();
@@ -189,11 +214,30 @@ ToolOutput runTool(std::optional<std::string_view> input, std::string_view toolN
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    result.timedOut = !finished;
     if (!finished)
-        result.error = base::errorf("программа %s не ответила за 60 секунд и остановлена", tool);
+        result.error = base::errorf("программа %s не ответила за %d секунд и остановлена", tool,
+                                    std::chrono::duration_cast<std::chrono::seconds>(limit).count());
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         result.error = exitError(tool, status, errText);
     return result;
+}
+
+}  // namespace
+
+ToolOutput runTool(std::optional<std::string_view> input, std::string_view tool,
+                   const std::vector<std::string>& args) {
+    return runToolWithin(kToolLimit, input, tool, args);
+}
+
+ToolOutput runToolWithin(base::Duration limit, std::optional<std::string_view> input, std::string_view tool,
+                         const std::vector<std::string>& args) {
+    if (!input) return runFed(limit, nullptr, tool, args);
+    return runFed(limit, onePiece(*input), tool, args);
+}
+
+ToolOutput runToolFed(const NextPiece& input, std::string_view tool, const std::vector<std::string>& args) {
+    return runFed(kToolLimit, input, tool, args);
 }
 
 }  // namespace printers

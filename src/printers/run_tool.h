@@ -8,12 +8,14 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "printers/pieces.h"
 
 namespace printers {
 
 struct ToolOutput {
     std::string out;  // standard output, also when the tool failed
     base::Error error;
+    bool timedOut = false;  // stopped at its time limit
 };
 
 // A hung tool must not freeze discovery or the job loop.
@@ -26,5 +28,11 @@ inline constexpr auto kToolLimit = std::chrono::seconds(60);
 // error; a tool's own complaint on standard error becomes "tool: complaint".
 ToolOutput runTool(std::optional<std::string_view> input, std::string_view tool,
                    const std::vector<std::string>& args);
+// The same with standard input fed from the pieces as they are made (none:
+// no input). The time limit counts from the last input the tool took.
+ToolOutput runToolFed(const NextPiece& input, std::string_view tool, const std::vector<std::string>& args);
+// runTool with a time limit of its own (whole seconds).
+ToolOutput runToolWithin(base::Duration limit, std::optional<std::string_view> input, std::string_view tool,
+                         const std::vector<std::string>& args);
 
 }  // namespace printers

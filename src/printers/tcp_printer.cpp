@@ -19,7 +19,9 @@ namespace {
 using std::chrono::seconds;
 
 constexpr auto kConnectLimit = seconds(5);
-constexpr auto kWriteLimit = seconds(30);
+// How long the printer may take no byte at all; a slow printer that keeps
+// taking bytes finishes a long job.
+constexpr auto kWriteIdleLimit = seconds(30);
 constexpr auto kStatusLimit = seconds(1);
 
 struct HostPort {
@@ -103,13 +105,16 @@ base::Result<Socket> dial(const std::string& address, int* lastErr = nullptr) {
     return Socket(dialed.fd);
 }
 
-// 0 when every byte went out before the deadline, else the errno (ETIMEDOUT at the deadline).
-int sendAll(int fd, std::string_view bytes, base::MonoTime deadline) {
+// 0 when every byte went out, else the errno (ETIMEDOUT once no byte was
+// taken for the idle limit).
+int sendAll(int fd, std::string_view bytes, base::Duration idleLimit) {
     size_t sent = 0;
+    base::MonoTime deadline = base::monoNow() + idleLimit;
     while (sent < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += static_cast<size_t>(n);
+            deadline = base::monoNow() + idleLimit;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -143,7 +148,8 @@ std::string tsplStatus(uint8_t status) {
 std::string queryStatus(int fd, std::string_view language, base::MonoTime writeDeadline) {
     if (language != "tspl") return "";
     static constexpr char kQuery[] = {0x1B, '!', '?'};
-    if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), writeDeadline) != 0) return "";
+    const auto left = std::max(writeDeadline - base::monoNow(), base::Duration::zero());
+    if (sendAll(fd, std::string_view(kQuery, sizeof kQuery), left) != 0) return "";
     // The printer answers only once it has taken the label, so the wait is
     // short and a silent printer is not a failure: the bytes are already sent.
     auto answer = readStatusByte(fd);
@@ -161,17 +167,29 @@ std::optional<uint8_t> readStatusByte(int fd) {
     return std::nullopt;
 }
 
+static base::Error sendPieces(int fd, const std::string& target, const NextPiece& next) {
+    std::string piece;
+    while (true) {
+        auto more = next(piece);
+        if (!more) return more.error();
+        if (!*more) return {};
+        if (int err = sendAll(fd, piece, kWriteIdleLimit); err != 0) {
+            if (err == ETIMEDOUT) return base::errorf("принтер %s не принял данные за 30 секунд", target);
+            return base::errorf("ошибка отправки на принтер %s: %s", target, reasonText(err));
+        }
+    }
+}
+
 PrintResult printTCP(std::string_view address, std::string_view language, std::string_view bytes) {
+    return printTCP(address, language, onePiece(bytes));
+}
+
+PrintResult printTCP(std::string_view address, std::string_view language, const NextPiece& next) {
     const std::string target = withDefaultPort(address);
     auto sock = dial(target);
     if (!sock) return {"", sock.error()};
-    // The label and the status query share the one write limit.
-    const base::MonoTime writeDeadline = base::monoNow() + kWriteLimit;
-    if (int err = sendAll(sock->fd(), bytes, writeDeadline); err != 0) {
-        if (err == ETIMEDOUT) return {"", base::errorf("принтер %s не принял данные за 30 секунд", target)};
-        return {"", base::errorf("ошибка отправки на принтер %s: %s", target, reasonText(err))};
-    }
-    return {queryStatus(sock->fd(), language, writeDeadline), {}};
+    if (base::Error err = sendPieces(sock->fd(), target, next)) return {"", err};
+    return {queryStatus(sock->fd(), language, base::monoNow() + kWriteIdleLimit), {}};
 }
 
 TcpProbe probeTCP(std::string_view address, std::string_view language) {
@@ -184,7 +202,7 @@ TcpProbe probeTCP(std::string_view address, std::string_view language) {
     probe.connected = true;
     if (language != "tspl") return probe;
     static constexpr char kQuery[] = {0x1B, '!', '?'};
-    if (sendAll(sock->fd(), std::string_view(kQuery, sizeof kQuery), base::monoNow() + kWriteLimit) == 0)
+    if (sendAll(sock->fd(), std::string_view(kQuery, sizeof kQuery), kWriteIdleLimit) == 0)
         probe.status = readStatusByte(sock->fd());
     if (!probe.status) {
         char b;

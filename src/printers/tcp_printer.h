@@ -7,18 +7,22 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "printers/pieces.h"
 #include "printers/printer_info.h"
 
 namespace printers {
 
 // Connects (5 s for all the addresses of the name), writes the bytes and
-// the status query (30 s together), then asks a TSPL printer for its
-// status (1 s). A missing status answer still counts as printed.
+// the status query, failing once the printer takes no byte for 30 s, then
+// asks a TSPL printer for its status (1 s). A missing status answer still
+// counts as printed.
 PrintResult printTCP(std::string_view address, std::string_view language, std::string_view bytes);
+// The same, writing each piece as soon as it is made.
+PrintResult printTCP(std::string_view address, std::string_view language, const NextPiece& next);
 
 // The TSPL status query on an open connection; "" for ZPL, on a write
-// failure (the query is written by writeDeadline, what is left of the
-// label's write limit) or when no byte arrives within a second.
+// failure (the query is written by writeDeadline) or when no byte arrives
+// within a second.
 std::string queryStatus(int fd, std::string_view language, base::MonoTime writeDeadline);
 
 // The answer to a status query already sent: one byte within a second, or none.

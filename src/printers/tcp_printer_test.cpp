@@ -6,12 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/clock.h"
 #include "printers/print.h"
+#include "printers/split_pieces.h"
 
 namespace printers {
 namespace {
@@ -197,6 +200,99 @@ TEST(PrintTCP, Failures) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(printTCP(c.address, "tspl", "PRINT 1\r\n").error.text(), c.error);
     }
+}
+
+// A printer on loopback that reads the first `before` bytes at once, then
+// `perTick` bytes every 5 ms (none: it stops reading), until the client goes.
+class SlowPrinter {
+public:
+    SlowPrinter(size_t before, size_t perTick) : m_before(before), m_perTick(perTick) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), len);
+        ::listen(m_listen, 1);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SlowPrinter() {
+        m_done = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(m_port); }
+    // The bytes read, once the client has gone.
+    size_t received() {
+        m_gone.get_future().wait();
+        return m_received;
+    }
+
+private:
+    void serve() {
+        int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        std::vector<char> buf(1 << 16);
+        while (c >= 0 && !m_done && take(c, buf, m_received < m_before ? m_before : m_perTick))
+            std::this_thread::sleep_for(5ms);
+        if (c >= 0) ::close(c);
+        m_gone.set_value();
+    }
+    // Reads n bytes; false when the client has gone.
+    bool take(int c, std::vector<char>& buf, size_t n) {
+        for (size_t got = 0; got < n;) {
+            ssize_t r = ::recv(c, buf.data(), std::min(buf.size(), n - got), 0);
+            if (r <= 0) return false;
+            got += static_cast<size_t>(r);
+            m_received += static_cast<size_t>(r);
+        }
+        return true;
+    }
+
+    size_t m_before, m_perTick;
+    int m_listen = -1, m_port = 0;
+    std::atomic<size_t> m_received{0};
+    std::atomic<bool> m_done{false};
+    std::promise<void> m_gone;
+    std::thread m_thread;
+};
+
+// Runs the print while the process clock moves 100 ms every 5 ms.
+PrintResult printAsClockRuns(const std::string& address, const std::string& job) {
+    base::FakeClock clock;
+    auto run = std::async(std::launch::async, [&] { return printTCP(address, "zpl", job); });
+    while (run.wait_for(5ms) != std::future_status::ready) clock.advance(100ms);
+    return run.get();
+}
+
+TEST(PrintTCP, TheWriteLimitIsOnIdleTimeNotTheWholeJob) {
+    // More than the sockets' buffers hold.
+    const std::string job(24 << 20, 'x');
+    SlowPrinter stops(1 << 20, 0);
+    PrintResult stopped = printAsClockRuns(stops.address(), job);
+    EXPECT_EQ(stopped.error.text(), "принтер " + stops.address() + " не принял данные за 30 секунд");
+
+    // Far more than 30 s of the clock at this pace, never 30 s without a byte.
+    // About 320 KB a second of the clock: a minute for the job.
+    const std::string longJob(20 << 20, 'x');
+    SlowPrinter slow(0, 32 << 10);
+    PrintResult finished = printAsClockRuns(slow.address(), longJob);
+    EXPECT_FALSE(finished.error) << finished.error.text();
+    EXPECT_EQ(slow.received(), longJob.size());
+}
+
+TEST(PrintTCP, LabelsWrittenAsTheyComeArriveAsTheWholeJob) {
+    LoopbackPrinter printer(0x00);
+    std::string job;
+    for (int label = 0; label < 40; ++label)
+        job += "CLS\r\nBITMAP 0,0,1,1,0," + std::string(3000, char(label)) + "\r\nPRINT 1\r\n";
+    PrintResult r =
+        printTCP("127.0.0.1:" + std::to_string(printer.port()), "tspl", fixtures::splitPieces(job, 3017));
+    EXPECT_FALSE(r.error) << r.error.text();
+    EXPECT_EQ(r.status, "ready");
+    EXPECT_EQ(printer.received(), job + std::string(kQuery));
 }
 
 }  // namespace

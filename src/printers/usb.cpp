@@ -46,6 +46,23 @@ std::string progressSuffix(int64_t written, int64_t total) {
                         written, total);
 }
 
+struct UsbProgress {
+    int64_t written = 0;  // bytes the printer took from earlier pieces
+};
+
+base::Error writeUSB(const usbIface& iface, std::vector<uint8_t>& piece, UsbProgress& progress) {
+    int32_t written = 0;
+    char step[64] = {};
+    auto status =
+        static_cast<uint32_t>(zt_write(iface.VID, iface.PID, iface.Num, iface.Location, piece.data(),
+                                       static_cast<int32_t>(piece.size()), kWriteTimeoutMs, &written, step));
+    step[sizeof step - 1] = 0;
+    const int64_t sent = progress.written;
+    progress.written += status == 0 ? static_cast<int64_t>(piece.size()) : written;
+    if (status == 0) return {};
+    return usbError(status, step, sent + written, sent + static_cast<int64_t>(piece.size()));
+}
+
 }  // namespace
 
 std::vector<usbIface> listUSB() {
@@ -102,24 +119,29 @@ std::optional<usbIface> usbFind(const std::vector<usbIface>& list, std::string_v
 }
 
 PrintResult printUSB(std::string_view idRest, std::string_view bytes) {
+    return printUSB(idRest, onePiece(bytes));
+}
+
+PrintResult printUSB(std::string_view idRest, const NextPiece& next) {
     auto iface = usbFind(listUSB(), idRest);
     if (!iface)
         return {"", base::Error("USB-принтер не найден: отключён, выключен или подключён в другое гнездо")};
-    if (bytes.empty()) return {"printed (usb 0 bytes)", {}};
-    // The bridge counts in 32 bits; a larger job would be cut short without a word.
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        return {"", base::Error("Задание слишком велико для USB-принтера")};
-
-    // The native side gets its own copy, freed as soon as the call returns.
-    std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    int32_t written = 0;
-    char step[64] = {};
-    auto status =
-        static_cast<uint32_t>(zt_write(iface->VID, iface->PID, iface->Num, iface->Location, data.data(),
-                                       static_cast<int32_t>(data.size()), kWriteTimeoutMs, &written, step));
-    step[sizeof step - 1] = 0;
-    if (status == 0) return {base::format("printed (usb %d bytes)", data.size()), {}};
-    return {"", usbError(status, step, written, static_cast<int64_t>(data.size()))};
+    UsbProgress progress;
+    std::vector<uint8_t> piece;
+    std::string made;
+    while (true) {
+        auto more = next(made);
+        if (!more) return {"", more.error()};
+        if (!*more) break;
+        // The bridge counts in 32 bits; a larger piece would be cut short without a word.
+        if (made.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            return {"", base::Error("Задание слишком велико для USB-принтера")};
+        if (made.empty()) continue;
+        // The native side gets its own copy, freed as soon as the job ends.
+        piece.assign(made.begin(), made.end());
+        if (base::Error err = writeUSB(*iface, piece, progress)) return {"", err};
+    }
+    return {base::format("printed (usb %d bytes)", progress.written), {}};
 }
 
 base::Error usbError(uint32_t status, std::string_view step, int64_t written, int64_t total) {

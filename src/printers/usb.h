@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "printers/pieces.h"
 #include "printers/printer_info.h"
 
 namespace printers {
@@ -51,6 +52,8 @@ std::vector<PrinterInfo> discoverUSB();
 std::optional<usbIface> usbFind(const std::vector<usbIface>& list, std::string_view idRest);
 // The "usb" way of Print; idRest is the ID after "usb:".
 PrintResult printUSB(std::string_view idRest, std::string_view bytes);
+// The same, each piece one write as soon as it is made.
+PrintResult printUSB(std::string_view idRest, const NextPiece& next);
 base::Error usbError(uint32_t status, std::string_view step, int64_t written, int64_t total);
 
 }  // namespace printers

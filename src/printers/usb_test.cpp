@@ -8,6 +8,7 @@
 
 #include "base/format.h"
 #include "native/fake/fake_bridge.h"
+#include "printers/split_pieces.h"
 
 namespace printers {
 namespace {
@@ -250,6 +251,19 @@ TEST_F(UsbTest, FailedWriteReportsWhatWasSent) {
     EXPECT_EQ(result.error.text(),
               "USB-принтер не принял данные вовремя: нет бумаги, открыта крышка или он выключен"
               " (ушло 16384 из 50000 байт — принтер может ждать остаток: выключите и включите его)");
+}
+
+TEST_F(UsbTest, LabelsGoOutAsTheyComeInOneWriteEach) {
+    fake::setUsbInterfaces({fake::usbIface(0x1203, 0x0230, 7, 0, 0x14200000)});
+    std::string job;
+    for (int i = 0; i < 50000; ++i) job += static_cast<char>(i * 7);
+    auto result = printUSB("VID_1203&PID_0230#@14200000", fixtures::splitPieces(job, 20000));
+    ASSERT_TRUE(result.error.ok()) << result.error.text();
+    EXPECT_EQ(result.status, "printed (usb 50000 bytes)");
+    std::string arrived;
+    for (const auto& w : fake::usbWrites()) arrived.append(w.data.begin(), w.data.end());
+    EXPECT_EQ(fake::usbWrites().size(), 3u);
+    EXPECT_EQ(arrived, job);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "render/picture_decode.h"
 
@@ -93,7 +96,19 @@ void invertAdobeCMYK(JpegDecoder& d) {
     for (auto& v : d.picture.pix) v = static_cast<uint8_t>(255 - v);
 }
 
-bool readPixels(JpegDecoder& d) {
+// Columns decoded past the corner: colour upsampling looks at a
+// neighbour, so the corner's last columns come out as in the whole picture.
+constexpr int kCropMargin = 16;
+
+// Decodes only the columns up to the corner (and its margin, widened by
+// libjpeg to whole blocks) when the corner is narrower than the picture.
+void cropColumns(JpegDecoder& d, int cols) {
+    if (cols + kCropMargin >= d.picture.width) return;
+    JDIMENSION x = 0, width = static_cast<JDIMENSION>(cols + kCropMargin);
+    jpeg_crop_scanline(&d.info, &x, &width);
+}
+
+bool readPixels(JpegDecoder& d, pictureCorner corner) {
     if (setjmp(d.err.jump)) return false;
     if (!chooseOutput(d)) return false;
     d.info.scale_num = d.info.scale_denom = 1;
@@ -103,13 +118,23 @@ bool readPixels(JpegDecoder& d) {
         static_cast<int>(d.info.output_height) != p.height ||
         d.info.output_components != bytesPerPixel(p.kind))
         return false;
-    p.stride = static_cast<size_t>(p.width) * bytesPerPixel(p.kind);
-    p.pix.resize(p.stride * p.height);
-    while (d.info.output_scanline < d.info.output_height) {
-        JSAMPROW row = p.pix.data() + p.stride * d.info.output_scanline;
+    const int rows = std::min(p.height, std::max(corner.height, 0));
+    const int cols = std::min(p.width, std::max(corner.width, 0));
+    cropColumns(d, cols);
+    const size_t pixel = static_cast<size_t>(bytesPerPixel(p.kind));
+    std::vector<uint8_t> line(static_cast<size_t>(d.info.output_width) * pixel);
+    p.stride = static_cast<size_t>(cols) * pixel;
+    p.pix.resize(p.stride * rows);
+    for (int y = 0; y < rows; ++y) {
+        JSAMPROW row = line.data();
         jpeg_read_scanlines(&d.info, &row, 1);
         if (d.err.dataMissing) return false;
+        std::memcpy(p.pix.data() + p.stride * y, line.data(), p.stride);
     }
+    // Rows below the corner are left undecoded.
+    if (d.info.output_scanline < d.info.output_height) jpeg_abort_decompress(&d.info);
+    p.width = cols;
+    p.height = rows;
     invertAdobeCMYK(d);
     return true;
 }
@@ -122,13 +147,13 @@ base::Result<pictureSize> jpegSize(std::string_view bytes) {
     return pictureSize{d.picture.width, d.picture.height};
 }
 
-base::Result<Picture> decodeJPEG(std::string_view bytes) {
+base::Result<Picture> decodeJPEG(std::string_view bytes, pictureCorner corner) {
     JpegDecoder d;
     if (!isJPEG(bytes) || !readHeader(d, bytes)) return base::fail(kPictureUnreadable);
     if (static_cast<long long>(d.picture.width) * d.picture.height > kMaxPicturePixels)
         return base::fail(kPictureTooBig);
     try {
-        if (!readPixels(d)) return base::fail(kPictureUnreadable);
+        if (!readPixels(d, corner)) return base::fail(kPictureUnreadable);
     } catch (const std::bad_alloc&) {
         return base::fail(kPictureUnreadable);
     }

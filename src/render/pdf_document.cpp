@@ -79,12 +79,19 @@ pageSize cgPDF::SizeMM(int page) {
     return {roundMM(w), roundMM(h)};
 }
 
-base::Result<grayImage> cgPDF::Render(int page, int dpi) {
+base::Error cgPDF::CheckSize(int page, int dpi) {
     const auto [wp, hp] = sizePt(page);
     const int w = dotsFor(dpi, wp), h = dotsFor(dpi, hp);
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPageDots)
-        return base::fail(base::errorf("страница %d размером %.0f×%.0f мм — это не этикетка", page + 1,
-                                       wp * 25.4 / 72, hp * 25.4 / 72));
+        return base::errorf("страница %d размером %.0f×%.0f мм — это не этикетка", page + 1, wp * 25.4 / 72,
+                            hp * 25.4 / 72);
+    return {};
+}
+
+base::Result<grayImage> cgPDF::Render(int page, int dpi) {
+    if (base::Error refused = CheckSize(page, dpi)) return base::fail(refused);
+    const auto [wp, hp] = sizePt(page);
+    const int w = dotsFor(dpi, wp), h = dotsFor(dpi, hp);
     const size_t dots = static_cast<size_t>(w) * h;
     std::unique_ptr<uint8_t[]> bitmap(new (std::nothrow) uint8_t[dots * 4]);
     if (!bitmap) return base::fail(base::errorf("не хватило памяти на страницу %d", page + 1));

@@ -33,6 +33,7 @@ public:
     std::pair<double, double> sizePt(int page) const;
     pageSize SizeMM(int page) override;
     base::Result<grayImage> Render(int page, int dpi) override;
+    base::Error CheckSize(int page, int dpi) override;
     void Close() override;
 
 private:

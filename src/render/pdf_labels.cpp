@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "render/resolution.h"
 #include "render/tspl_writer.h"
@@ -15,33 +16,62 @@ std::vector<pageSize> pdfSizes(pdfPages& doc) {
     return sizes;
 }
 
+pdfLabelPieces::pdfLabelPieces(pdfPages& doc, std::vector<pageSize> sizes, std::string_view language, int dpi,
+                               bool flip, double gapMm)
+    : m_doc(doc),
+      m_sizes(std::move(sizes)),
+      m_zpl(language == "zpl"),
+      m_dpi(dpi),
+      m_flip(flip),
+      m_gapMm(gapMm) {}
+
+base::Error pdfLabelPieces::checkSizes() {
+    for (size_t page = 0; page < m_sizes.size(); ++page)
+        if (base::Error refused = m_doc.CheckSize(static_cast<int>(page), m_dpi)) return refused;
+    return {};
+}
+
+base::Result<bool> pdfLabelPieces::next(std::string& out) {
+    out.clear();
+    if (m_page >= m_sizes.size()) return false;
+    const pageSize size = m_sizes[m_page];
+    const int w = labelDots(size.width, m_dpi), h = labelDots(size.height, m_dpi);
+    auto picture = m_doc.Render(static_cast<int>(m_page), m_dpi);
+    if (!picture) return base::fail(picture.error());
+    if (m_zpl) {
+        zplLabel(out, *picture, w, h, 1, m_flip);
+    } else {
+        if (m_page == 0 || !(m_sizes[m_page - 1] == size))
+            out += tsplHead(size.width, size.height, m_gapMm, m_flip);
+        tsplLabel(out, *picture, w, h, 1);
+    }
+    ++m_page;
+    return true;
+}
+
+namespace {
+
+base::Result<std::string> wholeJob(pdfLabelPieces& pieces) {
+    std::string out, piece;
+    while (true) {
+        auto more = pieces.next(piece);
+        if (!more) return base::fail(more.error());
+        if (!*more) return out;
+        out += piece;
+    }
+}
+
+}  // namespace
+
 base::Result<std::string> pdfToTSPL(pdfPages& doc, const std::vector<pageSize>& sizes, int dpi, bool flip,
                                     double gapMm) {
-    std::string out;
-    for (size_t run = 0; run < sizes.size();) {
-        const pageSize size = sizes[run];
-        const int w = labelDots(size.width, dpi), h = labelDots(size.height, dpi);
-        out += tsplHead(size.width, size.height, gapMm, flip);
-        size_t page = run;
-        for (; page < sizes.size() && sizes[page] == size; ++page) {
-            auto picture = doc.Render(static_cast<int>(page), dpi);
-            if (!picture) return base::fail(picture.error());
-            tsplLabel(out, *picture, w, h, 1);
-        }
-        run = page;
-    }
-    return out;
+    pdfLabelPieces pieces(doc, sizes, "tspl", dpi, flip, gapMm);
+    return wholeJob(pieces);
 }
 
 base::Result<std::string> pdfToZPL(pdfPages& doc, const std::vector<pageSize>& sizes, int dpi, bool flip) {
-    std::string out;
-    for (size_t page = 0; page < sizes.size(); ++page) {
-        auto picture = doc.Render(static_cast<int>(page), dpi);
-        if (!picture) return base::fail(picture.error());
-        zplLabel(out, *picture, labelDots(sizes[page].width, dpi), labelDots(sizes[page].height, dpi), 1,
-                 flip);
-    }
-    return out;
+    pdfLabelPieces pieces(doc, sizes, "zpl", dpi, flip, 0);
+    return wholeJob(pieces);
 }
 
 std::string sizeMismatch(const std::vector<pageSize>& sizes, double rollWidthMm, double rollHeightMm) {

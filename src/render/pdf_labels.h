@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -11,6 +12,30 @@
 namespace render {
 
 std::vector<pageSize> pdfSizes(pdfPages& doc);
+
+// The TSPL or ZPL job of a PDF made one page at a time, the same bytes as
+// pdfToTSPL and pdfToZPL give in one piece. The document must outlive it.
+class pdfLabelPieces {
+public:
+    pdfLabelPieces(pdfPages& doc, std::vector<pageSize> sizes, std::string_view language, int dpi, bool flip,
+                   double gapMm);
+    // Every page's size refusal before any page is rendered, so a job that
+    // would stop for a size stops before its first byte.
+    base::Error checkSizes();
+    // Replaces out with the next page's label (a TSPL header first where a
+    // run of equal sizes starts); false after the last page.
+    base::Result<bool> next(std::string& out);
+
+private:
+    pdfPages& m_doc;
+    std::vector<pageSize> m_sizes;
+    bool m_zpl;
+    int m_dpi;
+    bool m_flip;
+    double m_gapMm;
+    size_t m_page = 0;
+};
+
 // One TSPL header for each run of consecutive pages of equal size.
 base::Result<std::string> pdfToTSPL(pdfPages& doc, const std::vector<pageSize>& sizes, int dpi, bool flip,
                                     double gapMm);

@@ -19,6 +19,8 @@ public:
     virtual pageSize SizeMM(int page) = 0;
     // The page at the printer's true resolution, not thresholded.
     virtual base::Result<grayImage> Render(int page, int dpi) = 0;
+    // Render's refusal of the page for its size, known without rendering it.
+    virtual base::Error CheckSize(int, int) { return {}; }
 };
 
 // A document held open by its user, who closes it on every way out.

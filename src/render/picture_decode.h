@@ -3,6 +3,7 @@
 // an error, never a crash: sizes are checked before anything is allocated.
 #pragma once
 
+#include <limits>
 #include <string_view>
 
 #include "base/error.h"
@@ -25,9 +26,18 @@ bool isJPEG(std::string_view bytes);
 base::Result<pictureSize> pngSize(std::string_view bytes);
 base::Result<pictureSize> jpegSize(std::string_view bytes);
 
-// Pictures above kMaxPicturePixels are refused with kPictureTooBig before decoding.
-base::Result<Picture> decodePNG(std::string_view bytes);
-base::Result<Picture> decodeJPEG(std::string_view bytes);
+// The part of a picture that is wanted: its top-left corner of at most
+// this many columns and rows. Rows below it are never decoded.
+struct pictureCorner {
+    int width = std::numeric_limits<int>::max();
+    int height = std::numeric_limits<int>::max();
+};
+
+// Pictures above kMaxPicturePixels are refused with kPictureTooBig before
+// decoding. With a corner the picture comes back cut to it, its pixels the
+// same as in the whole picture's corner; damage below the corner goes unseen.
+base::Result<Picture> decodePNG(std::string_view bytes, pictureCorner corner = {});
+base::Result<Picture> decodeJPEG(std::string_view bytes, pictureCorner corner = {});
 // By signature: PNG or JPEG, anything else is unreadable.
 base::Result<Picture> decodePicture(std::string_view bytes);
 

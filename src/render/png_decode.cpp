@@ -3,6 +3,7 @@
 // whichever way the read ends.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -115,27 +116,63 @@ PixelKind chooseTransforms(PngDecoder& d) {
     }
 }
 
-bool readPixels(PngDecoder& d) {
+// Interlaced rows arrive in passes, so such a picture is read whole and cut after.
+bool readInterlaced(PngDecoder& d) {
+    Picture& p = d.picture;
+    p.pix.resize(p.stride * p.height);
+    d.rows.resize(p.height);
+    for (int y = 0; y < p.height; ++y) d.rows[y] = p.pix.data() + p.stride * y;
+    png_read_image(d.png, d.rows.data());
+    return true;
+}
+
+// Rows one at a time, up to the corner's last, each cut to its width.
+void readCorner(PngDecoder& d, int rows, int cols, size_t stored) {
+    Picture& p = d.picture;
+    const size_t fullStride = p.stride;
+    p.stride = static_cast<size_t>(cols) * bytesPerPixel(p.kind);
+    p.pix.resize(p.stride * rows);
+    d.line.resize(std::max(stored, fullStride) + 16);  // the widening reads past the last pixel
+    for (int y = 0; y < rows; ++y) {
+        png_read_row(d.png, d.line.data(), nullptr);
+        uint8_t* out = p.pix.data() + p.stride * y;
+        if (d.widenHere)
+            kernels::widenRGB(d.line.data(), out, static_cast<size_t>(cols));
+        else
+            std::memcpy(out, d.line.data(), p.stride);
+    }
+    p.width = cols;
+    p.height = rows;
+}
+
+void cutTo(Picture& p, int rows, int cols) {
+    const size_t stride = static_cast<size_t>(cols) * bytesPerPixel(p.kind);
+    if (stride != p.stride)
+        for (int y = 1; y < rows; ++y)
+            std::memmove(p.pix.data() + stride * y, p.pix.data() + p.stride * y, stride);
+    p.pix.resize(stride * rows);
+    p.stride = stride;
+    p.width = cols;
+    p.height = rows;
+}
+
+bool readPixels(PngDecoder& d, pictureCorner corner) {
     if (setjmp(png_jmpbuf(d.png))) return false;
     Picture& p = d.picture;
     p.kind = chooseTransforms(d);
-    png_set_interlace_handling(d.png);
+    const int passes = png_set_interlace_handling(d.png);
     png_read_update_info(d.png, d.info);
     p.stride = static_cast<size_t>(p.width) * bytesPerPixel(p.kind);
     const size_t stored = d.widenHere ? static_cast<size_t>(p.width) * 3 : p.stride;
     if (png_get_rowbytes(d.png, d.info) != stored) return false;
-    p.pix.resize(p.stride * p.height);
-    if (d.widenHere) {
-        d.line.resize(stored + 16);  // the widening reads past the last pixel
-        for (int y = 0; y < p.height; ++y) {
-            png_read_row(d.png, d.line.data(), nullptr);
-            kernels::widenRGB(d.line.data(), p.pix.data() + p.stride * y, static_cast<size_t>(p.width));
-        }
+    const int rows = std::min(p.height, std::max(corner.height, 0));
+    const int cols = std::min(p.width, std::max(corner.width, 0));
+    if (passes == 1) {
+        readCorner(d, rows, cols, stored);
         return true;
     }
-    d.rows.resize(p.height);
-    for (int y = 0; y < p.height; ++y) d.rows[y] = p.pix.data() + p.stride * y;
-    png_read_image(d.png, d.rows.data());
+    readInterlaced(d);
+    cutTo(p, rows, cols);
     return true;
 }
 
@@ -149,12 +186,12 @@ base::Result<pictureSize> pngSize(std::string_view bytes) {
     return pictureSize{d.picture.width, d.picture.height};
 }
 
-base::Result<Picture> decodePNG(std::string_view bytes) {
+base::Result<Picture> decodePNG(std::string_view bytes, pictureCorner corner) {
     PngDecoder d(bytes);
     if (!isPNG(bytes) || !readHeader(d)) return base::fail(kPictureUnreadable);
     if (tooBig(d.picture)) return base::fail(kPictureTooBig);
     try {
-        if (!readPixels(d)) return base::fail(kPictureUnreadable);
+        if (!readPixels(d, corner)) return base::fail(kPictureUnreadable);
     } catch (const std::bad_alloc&) {
         return base::fail(kPictureUnreadable);
     }

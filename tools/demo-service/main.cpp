@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
         service.backup.setOn(true);
     }
     httplib::Server server;
+    // Without it a kept-alive client waits out delayed acknowledgements on every request.
+    server.set_tcp_nodelay(true);
     service.install(server);
     demo::Support support(service);
     support.install(server);

@@ -23,8 +23,11 @@ struct pageBox {
 
 struct zt_pdf_doc {
     pdf_document* doc = nullptr;
+    // With the page tree walked once at open, a page is found in constant
+    // time; without it every lookup walks the tree from its root.
+    bool pageMap = false;
     // The boxes of the page last asked for: the core asks for a page's size
-    // and then renders it, and every lookup walks the page tree from its root.
+    // and then renders it.
     int boxPage = -1;
     pageBox box{};
 };
@@ -108,6 +111,24 @@ void drawPage(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix toBitma
     pdf_run_page(ctx, page, dev, fz_concat(fz_invert_matrix(pageCtm), toBitmap), nullptr);
 }
 
+// Records every page's object in one walk of the tree. Kept only when the
+// walk finds as many pages as the tree's count says: on a malformed tree the
+// lookups from the root decide, as they always did.
+bool mapPages(fz_context* ctx, pdf_document* doc, int pages) {
+    bool mapped = false;
+    fz_var(mapped);
+    fz_try(ctx) {
+        pdf_load_page_tree(ctx, doc);
+        mapped = true;
+        if (doc->map_page_count != pages) {
+            pdf_drop_page_tree(ctx, doc);
+            mapped = false;
+        }
+    }
+    fz_catch(ctx) mapped = false;
+    return mapped;
+}
+
 int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
     fz_context* ctx = sharedContext();
     if (!ctx || !data || len <= 0) return 1;
@@ -130,6 +151,7 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
             *pages = pdf_count_pages(ctx, opened);
             auto* handle = new (std::nothrow) zt_pdf_doc{opened};
             if (!handle) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
+            handle->pageMap = mapPages(ctx, opened, *pages);
             *doc = handle;
             opened = nullptr;
             status = 0;
@@ -206,6 +228,7 @@ int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, dou
 void close(zt_pdf_doc* doc) {
     if (!doc) return;
     fz_context* ctx = sharedContext();
+    if (ctx && doc->pageMap) pdf_drop_page_tree(ctx, doc->doc);
     if (ctx) pdf_drop_document(ctx, doc->doc);
     delete doc;
 }

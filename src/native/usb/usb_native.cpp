@@ -93,6 +93,9 @@ WriteOutcome writeChunks(const uint8_t* data, int32_t length, const BulkTransfer
         int transferred = 0;
         int result = transfer(data + out.written, chunk, &transferred);
         out.written += std::clamp(transferred, 0, chunk);
+        // The time-out is a limit on a printer that takes nothing: one that
+        // took part of the chunk is slow, not stopped, and gets the rest.
+        if (result == LIBUSB_ERROR_TIMEOUT && transferred > 0) continue;
         if (result == LIBUSB_ERROR_PIPE) clearHalt();
         if (result != LIBUSB_SUCCESS) {
             out.status = statusOf(result);

@@ -52,7 +52,8 @@ struct WriteOutcome {
 
 // Sends data in chunks of at most kChunkBytes, counting what each chunk
 // delivered; stops at the first failure, clearing a stall before it returns
-// so the next job finds the endpoint usable.
+// so the next job finds the endpoint usable. A chunk that times out after
+// taking some bytes is no failure: the rest goes in the next transfer.
 WriteOutcome writeChunks(const uint8_t* data, int32_t length, const BulkTransfer& transfer,
                          const std::function<void()>& clearHalt);
 

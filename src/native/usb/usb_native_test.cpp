@@ -147,6 +147,33 @@ TEST(WriteChunks, ShortChunkIsResentFromWhereItStopped) {
     EXPECT_EQ(ep.received, data);
 }
 
+TEST(WriteChunks, SlowPrinterTakingPartOfEachChunkFinishes) {
+    Endpoint ep;
+    // Every transfer times out having taken 1,000 bytes: slow, never idle.
+    ep.answer = [](int, int n, int* transferred) -> int {
+        *transferred = std::min(n, 1000);
+        return n > 1000 ? LIBUSB_ERROR_TIMEOUT : LIBUSB_SUCCESS;
+    };
+    auto data = pattern(20000);
+    auto out = ep.write(data);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.written, 20000);
+    EXPECT_EQ(ep.chunks.size(), 20u);
+    EXPECT_EQ(ep.received, data);
+}
+
+TEST(WriteChunks, IdleAfterProgressStillFails) {
+    Endpoint ep;
+    ep.answer = [](int index, int, int* transferred) -> int {
+        *transferred = index == 0 ? 512 : 0;
+        return LIBUSB_ERROR_TIMEOUT;
+    };
+    auto out = ep.write(pattern(50000));
+    EXPECT_EQ(static_cast<uint32_t>(out.status), 0xE0004051);
+    EXPECT_EQ(out.written, 512);
+    EXPECT_EQ(ep.chunks.size(), 2u);
+}
+
 TEST(WriteChunks, StopsAtTheFirstFailure) {
     struct Case {
         const char* name;
@@ -157,7 +184,6 @@ TEST(WriteChunks, StopsAtTheFirstFailure) {
     };
     const Case cases[] = {
         {"printer stops after the first chunk", 1, 0, LIBUSB_ERROR_TIMEOUT, 0xE0004051, 16384, 0},
-        {"time-out part way through a chunk", 1, 512, LIBUSB_ERROR_TIMEOUT, 0xE0004051, 16896, 0},
         {"stall is cleared", 0, 0, LIBUSB_ERROR_PIPE, 0xE000404F, 0, 1},
         {"device disappears", 2, 0, LIBUSB_ERROR_NO_DEVICE, 0xE00002C0, 32768, 0},
         {"success that moves nothing", 1, 0, LIBUSB_SUCCESS, 0xE00002CA, 16384, 0},

@@ -1,0 +1,43 @@
+#include "base/file_copy.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "base/files.h"
+#include "testkit/sandbox.h"
+
+namespace base {
+namespace {
+
+TEST(FileCopy, HoldsTheFileAsReadWhateverHappensToItAfter) {
+    testkit::Sandbox box;
+    const std::string path = box.path("label.png");
+    std::string content(300'000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 13);
+    box.write(path, content);
+    auto copy = FileCopy::of(path, content.size());
+    ASSERT_TRUE(copy) << copy.error().text();
+    // Cut short and rewritten: a mapping of the file itself would now fault.
+    ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+    EXPECT_EQ(copy->bytes(), content);
+
+    FileCopy moved = std::move(*copy);
+    EXPECT_EQ(moved.bytes(), content);
+}
+
+TEST(FileCopy, RefusesPastTheLimitAndWhatIsNoRegularFile) {
+    testkit::Sandbox box;
+    const std::string path = box.path("big");
+    box.write(path, std::string(1001, 'x'));
+    auto refused = FileCopy::of(path, 1000);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is(kFileTooLarge));
+    EXPECT_EQ(FileCopy::of(path, 1001)->bytes().size(), 1001u);
+
+    EXPECT_TRUE(FileCopy::of(box.root(), 1000).error().is(kNotRegularFile));
+    box.write(box.path("empty"), "");
+    EXPECT_EQ(FileCopy::of(box.path("empty"), 10)->bytes(), "");
+}
+
+}  // namespace
+}  // namespace base

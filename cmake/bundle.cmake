@@ -1,0 +1,54 @@
+# `cmake --install build --prefix DIR` lays out DIR/Tolvane.app with what a
+# stock desktop lacks: the libraries in Contents/Frameworks, Qt's plugins in
+# Contents/PlugIns, every ELF file finding them through a relative RUNPATH.
+set(TOLVANE_BUNDLE Tolvane.app/Contents)
+
+# The libraries every Linux desktop has and that must come from it: glibc and
+# its loader, the C++ runtime (the build's GCC 12 one: GLIBCXX_3.4.30 and
+# older), the display and GL client libraries that belong to the running
+# X server, compositor and GPU driver, and the system's font, D-Bus, udev and
+# zlib libraries. Matched against the library's file name.
+set(TOLVANE_BASE_LIBRARIES
+    "^ld-linux"
+    "^lib(c|m|dl|rt|pthread|resolv|util|anl|mvec)\\.so"
+    "^libstdc\\+\\+\\.so" "^libgcc_s\\.so"
+    "^libX[A-Za-z0-9-]*\\.so" "^lib(ICE|SM)\\.so"
+    "^libxcb(-(composite|damage|dpms|dri2|dri3|glx|present|randr|record|render|res|screensaver|shape|shm|sync|xf86dri|xfixes|xinerama|xinput|xkb|xtest|xv|xvmc))?\\.so"
+    "^libwayland-(client|cursor|egl|server)\\.so"
+    "^lib(GL|EGL|GLX|GLdispatch|OpenGL|GLESv2)\\.so" "^libdrm\\.so" "^libgbm\\.so"
+    "^libfontconfig\\.so" "^libfreetype\\.so" "^libdbus-1\\.so" "^libudev\\.so" "^libz\\.so"
+    CACHE INTERNAL "")
+
+find_program(TOLVANE_PATCHELF patchelf)
+set_target_properties(Tolvane PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
+install(TARGETS Tolvane RUNTIME DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/bundle/qt.conf DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.svg ${PROJECT_SOURCE_DIR}/packaging/tolvane.desktop
+              ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${TOLVANE_BUNDLE}/Resources)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/udev/60-tolvane-usb-printers.rules
+              ${PROJECT_SOURCE_DIR}/packaging/udev/README.md
+        DESTINATION ${TOLVANE_BUNDLE}/Resources/udev)
+
+set(plugin_dirs "")
+if(TARGET tolvane_window)
+    set_target_properties(tolvane_window PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
+    install(TARGETS tolvane_window LIBRARY DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+    # The window's plugins: the platforms it starts on, the GL glue of xcb,
+    # image formats, the desktop's theme and input methods where installed.
+    find_package(Qt6 REQUIRED COMPONENTS Core)
+    set(qt_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})
+    install(DIRECTORY ${qt_plugins}/platforms DESTINATION ${TOLVANE_BUNDLE}/PlugIns
+            FILES_MATCHING PATTERN "libqxcb.so" PATTERN "libqwayland*.so" PATTERN "libqoffscreen.so")
+    foreach(dir xcbglintegrations imageformats platformthemes platforminputcontexts
+                wayland-shell-integration wayland-decoration-client wayland-graphics-integration-client)
+        if(EXISTS ${qt_plugins}/${dir})
+            install(DIRECTORY ${qt_plugins}/${dir} DESTINATION ${TOLVANE_BUNDLE}/PlugIns)
+        endif()
+    endforeach()
+endif()
+
+install(CODE "set(TOLVANE_BASE_LIBRARIES [==[${TOLVANE_BASE_LIBRARIES}]==])
+set(TOLVANE_PATCHELF [==[${TOLVANE_PATCHELF}]==])")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/bundle_frameworks.cmake)
+

@@ -52,3 +52,16 @@ install(CODE "set(TOLVANE_BASE_LIBRARIES [==[${TOLVANE_BASE_LIBRARIES}]==])
 set(TOLVANE_PATCHELF [==[${TOLVANE_PATCHELF}]==])")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/bundle_frameworks.cmake)
 
+# The release made from this build tree, checked file by file and run in a
+# sandbox without the build's packages.
+add_custom_target(release_archive
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/release.sh --build ${CMAKE_BINARY_DIR} --key "${TOLVANE_RELEASE_KEY}"
+    USES_TERMINAL VERBATIM)
+add_dependencies(release_archive Tolvane make-release)
+if(TARGET tolvane_window)
+    add_dependencies(release_archive tolvane_window)
+endif()
+set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) of the release target")
+add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}
+                             ${TOLVANE_TEST_KEY_DIR}/update.key)
+set_tests_properties(bundle PROPERTIES TIMEOUT 300 ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

@@ -34,18 +34,29 @@ set(plugin_dirs "")
 if(TARGET tolvane_window)
     set_target_properties(tolvane_window PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
     install(TARGETS tolvane_window LIBRARY DESTINATION ${TOLVANE_BUNDLE}/MacOS)
-    # The window's plugins: the platforms it starts on, the GL glue of xcb,
-    # image formats, the desktop's theme and input methods where installed.
+    # The window's plugins: the platforms it starts on, the GL glue of xcb and
+    # Wayland, Wayland's desktop shell and window frames, image formats, input
+    # methods, and the portal theme (file dialogs of the desktop). The GTK
+    # theme stays out: it would bring a GTK that must be the desktop's own.
     find_package(Qt6 REQUIRED COMPONENTS Core)
     set(qt_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})
-    install(DIRECTORY ${qt_plugins}/platforms DESTINATION ${TOLVANE_BUNDLE}/PlugIns
-            FILES_MATCHING PATTERN "libqxcb.so" PATTERN "libqwayland*.so" PATTERN "libqoffscreen.so")
-    foreach(dir xcbglintegrations imageformats platformthemes platforminputcontexts
-                wayland-shell-integration wayland-decoration-client wayland-graphics-integration-client)
+    set(dest ${TOLVANE_BUNDLE}/PlugIns)
+    install(DIRECTORY ${qt_plugins}/platforms DESTINATION ${dest}
+            FILES_MATCHING PATTERN "libqxcb.so" PATTERN "libqwayland-*.so" PATTERN "libqoffscreen.so")
+    foreach(dir xcbglintegrations imageformats platforminputcontexts
+                wayland-decoration-client wayland-graphics-integration-client)
         if(EXISTS ${qt_plugins}/${dir})
-            install(DIRECTORY ${qt_plugins}/${dir} DESTINATION ${TOLVANE_BUNDLE}/PlugIns)
+            install(DIRECTORY ${qt_plugins}/${dir} DESTINATION ${dest})
         endif()
     endforeach()
+    if(EXISTS ${qt_plugins}/wayland-shell-integration)
+        install(DIRECTORY ${qt_plugins}/wayland-shell-integration DESTINATION ${dest}
+                FILES_MATCHING PATTERN "libxdg-shell.so" PATTERN "libwl-shell-plugin.so")
+    endif()
+    if(EXISTS ${qt_plugins}/platformthemes)
+        install(DIRECTORY ${qt_plugins}/platformthemes DESTINATION ${dest}
+                FILES_MATCHING PATTERN "libqxdgdesktopportal.so")
+    endif()
 endif()
 
 install(CODE "set(TOLVANE_BASE_LIBRARIES [==[${TOLVANE_BASE_LIBRARIES}]==])

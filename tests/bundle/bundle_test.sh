@@ -45,6 +45,8 @@ check_bundle() {
     frameworks=$(realpath "$app/Contents/Frameworks")
     for f in Contents/MacOS/Tolvane Contents/MacOS/libtolvane-window.so Contents/MacOS/qt.conf \
         Contents/PlugIns/platforms/libqxcb.so Contents/PlugIns/platforms/libqoffscreen.so \
+        Contents/PlugIns/platforms/libqwayland-egl.so Contents/PlugIns/wayland-shell-integration/libxdg-shell.so \
+        Contents/PlugIns/platformthemes/libqxdgdesktopportal.so \
         Contents/Resources/tolvane.svg Contents/Resources/tolvane.desktop \
         Contents/Resources/udev/60-tolvane-usb-printers.rules Contents/Resources/udev/README.md; do
         [[ -f $app/$f ]] || fail "$app: no $f"

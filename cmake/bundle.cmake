@@ -20,7 +20,9 @@ set(TOLVANE_BASE_LIBRARIES
     CACHE INTERNAL "")
 
 find_program(TOLVANE_PATCHELF patchelf)
-set_target_properties(Tolvane PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
+# Linked with the bundle's RUNPATH already: CMake would otherwise pad the build
+# tree's empty RUNPATH with colons, which the loader reads as the current folder.
+set_target_properties(Tolvane PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS Tolvane RUNTIME DESTINATION ${TOLVANE_BUNDLE}/MacOS)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/bundle/qt.conf DESTINATION ${TOLVANE_BUNDLE}/MacOS)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.svg ${PROJECT_SOURCE_DIR}/packaging/tolvane.desktop
@@ -32,7 +34,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/udev/60-tolvane-usb-printers.rules
 
 set(plugin_dirs "")
 if(TARGET tolvane_window)
-    set_target_properties(tolvane_window PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks")
+    set_target_properties(tolvane_window PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS tolvane_window LIBRARY DESTINATION ${TOLVANE_BUNDLE}/MacOS)
     # The window's plugins: the platforms it starts on, the GL glue of xcb and
     # Wayland, Wayland's desktop shell and window frames, image formats, input

@@ -172,7 +172,8 @@ grep -q "tcp:127.0.0.1:$port" "$work/list.out" || fail "Tolvane list in the sand
 
 "${box[@]}" "$agent" pair "$code" >"$work/pair.out" 2>&1 || fail "pairing in the sandbox: $(cat "$work/pair.out")"
 "${box[@]}" --setenv QT_QPA_PLATFORM offscreen --setenv QT_DEBUG_PLUGINS 1 "$agent" >"$work/agent.out" 2>&1 &
-pids+=($!)
+desktop=$!
+pids+=($desktop)
 "$build/tools/demo-labels/demo-labels" "$work/labels" >/dev/null
 curl -fsS -H "Content-Type: application/octet-stream" --data-binary "@$work/labels/demo.tspl" \
     "$service/jobs?printer=tcp:127.0.0.1:$port" >/dev/null
@@ -180,6 +181,7 @@ state=""
 for _ in $(seq 300); do
     state=$(curl -fsS "$service/jobs" | grep -oE '"state": *"[a-z]+"' | head -1)
     [[ $state =~ (printed|failed) ]] && break
+    kill -0 "$desktop" 2>/dev/null || break
     sleep 0.1
 done
 [[ $state =~ printed ]] || fail "the label was not printed from the sandbox ($state): $(cat "$work/agent.out")"

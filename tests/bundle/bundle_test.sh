@@ -30,8 +30,10 @@ base+='|libwayland-(client|cursor|egl|server)\.so[^/]*|lib(GL|EGL|GLX|GLdispatch
 base+='|lib(fontconfig|freetype|dbus-1|udev|z)\.so[^/]*)$'
 # What the sandbox must not offer from the system.
 hidden='(Qt6|curl|usb|png|jpeg|archive)'
-# The C++ runtime is the system's: the newest symbol version it may ask for is GCC 12's.
-max_glibcxx=3.4.30
+# glibc and the C++ runtime are the system's: the newest symbol versions the
+# bundle may ask for are Debian 12's (glibc 2.36, GCC 12), so it runs there
+# and on every later desktop.
+max_version=(GLIBC 2.36 GLIBCXX 3.4.30)
 
 is_elf() { [[ $(head -c4 "$1" | tr -d '\0') == $'\x7fELF' ]]; }
 elf_files() { find "$1" -type f | while read -r f; do if is_elf "$f"; then echo "$f"; fi; done; }
@@ -76,10 +78,14 @@ check_bundle() {
             awk '$2 == "=>" && $3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }' <<<"$lddout" |
                 while read -r lib; do [[ $(realpath "$lib") == "$frameworks"/* ]] || echo "$lib"; done
         fi
-        local v
-        for v in $(readelf -VW "$f" | grep -oE 'GLIBCXX_[0-9.]+' | sed 's/GLIBCXX_//' | sort -uV); do
-            [[ $(printf '%s\n%s\n' "$v" "$max_glibcxx" | sort -V | tail -1) == "$max_glibcxx" ]] ||
-                fail "$f: needs GLIBCXX_$v, newer than the base system's $max_glibcxx"
+        local versions i v
+        versions=$(readelf -VW "$f")
+        for ((i = 0; i < ${#max_version[@]}; i += 2)); do
+            local lib=${max_version[i]} max=${max_version[i + 1]}
+            for v in $(grep -oE "Name: ${lib}_[0-9.]+" <<<"$versions" | sed "s/.*${lib}_//" | sort -uV); do
+                [[ $(printf '%s\n%s\n' "$v" "$max" | sort -V | tail -1) == "$max" ]] ||
+                    fail "$f: needs ${lib}_$v, newer than the base system's $max"
+            done
         done
     done < <(elf_files "$app") | sort -u >"$work/system-libs.$$"
     local count

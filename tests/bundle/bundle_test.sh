@@ -191,7 +191,12 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [[ $state =~ printed ]] || fail "the label was not printed from the sandbox ($state): $(cat "$work/agent.out")"
-ls "$work/printer"/*.png >/dev/null 2>&1 || fail "the virtual printer drew no label"
+# The printer draws its preview after the agent has sent the last byte.
+for _ in $(seq 100); do
+    if compgen -G "$work/printer/*.png" >/dev/null; then break; fi
+    sleep 0.1
+done
+compgen -G "$work/printer/*.png" >/dev/null || fail "the virtual printer drew no label"
 # The window module came up on the bundle's own offscreen plugin.
 grep -q "$app/Contents/PlugIns/platforms" "$work/agent.out" || fail "Qt did not look in the bundle's PlugIns: $(cat "$work/agent.out")"
 if grep -E "$arch_dir/qt6" "$work/agent.out"; then fail "Qt looked for the system's plugins"; fi

@@ -55,6 +55,16 @@ if(TARGET tolvane_window)
         install(DIRECTORY ${qt_plugins}/wayland-shell-integration DESTINATION ${dest}
                 FILES_MATCHING PATTERN "libxdg-shell.so" PATTERN "libwl-shell-plugin.so")
     endif()
+    # Qt WebEngine, when the window is built with it: its helper process, its
+    # resources and locales, where qt.conf sends Qt to look for them.
+    get_target_property(window_libs tolvane_window LINK_LIBRARIES)
+    if("Qt6::WebEngineWidgets" IN_LIST window_libs)
+        install(PROGRAMS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}/QtWebEngineProcess
+                DESTINATION ${TOLVANE_BUNDLE}/Helpers)
+        install(DIRECTORY ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_DATA}/resources DESTINATION ${TOLVANE_BUNDLE}/Resources/qt)
+        install(DIRECTORY ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/qtwebengine_locales
+                DESTINATION ${TOLVANE_BUNDLE}/Resources/qt/translations)
+    endif()
     if(EXISTS ${qt_plugins}/platformthemes)
         install(DIRECTORY ${qt_plugins}/platformthemes DESTINATION ${dest}
                 FILES_MATCHING PATTERN "libqxdgdesktopportal.so")
@@ -77,4 +87,4 @@ endif()
 set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) of the release target")
 add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}
                              ${TOLVANE_TEST_KEY_DIR}/update.key)
-set_tests_properties(bundle PROPERTIES TIMEOUT 300 ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
+set_tests_properties(bundle PROPERTIES TIMEOUT 600 ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

@@ -1,0 +1,90 @@
+# `cmake --install build --prefix DIR` lays out DIR/Tolvane.app with what a
+# stock desktop lacks: the libraries in Contents/Frameworks, Qt's plugins in
+# Contents/PlugIns, every ELF file finding them through a relative RUNPATH.
+set(TOLVANE_BUNDLE Tolvane.app/Contents)
+
+# The libraries every Linux desktop has and that must come from it: glibc and
+# its loader, the C++ runtime (the build's GCC 12 one: GLIBCXX_3.4.30 and
+# older), the display and GL client libraries that belong to the running
+# X server, compositor and GPU driver, and the system's font, D-Bus, udev and
+# zlib libraries. Matched against the library's file name.
+set(TOLVANE_BASE_LIBRARIES
+    "^ld-linux"
+    "^lib(c|m|dl|rt|pthread|resolv|util|anl|mvec)\\.so"
+    "^libstdc\\+\\+\\.so" "^libgcc_s\\.so"
+    "^libX[A-Za-z0-9-]*\\.so" "^lib(ICE|SM)\\.so"
+    "^libxcb(-(composite|damage|dpms|dri2|dri3|glx|present|randr|record|render|res|screensaver|shape|shm|sync|xf86dri|xfixes|xinerama|xinput|xkb|xtest|xv|xvmc))?\\.so"
+    "^libwayland-(client|cursor|egl|server)\\.so"
+    "^lib(GL|EGL|GLX|GLdispatch|OpenGL|GLESv2)\\.so" "^libdrm\\.so" "^libgbm\\.so"
+    "^libfontconfig\\.so" "^libfreetype\\.so" "^libdbus-1\\.so" "^libudev\\.so" "^libz\\.so"
+    CACHE INTERNAL "")
+
+find_program(TOLVANE_PATCHELF patchelf)
+# Linked with the bundle's RUNPATH already: CMake would otherwise pad the build
+# tree's empty RUNPATH with colons, which the loader reads as the current folder.
+set_target_properties(Tolvane PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
+install(TARGETS Tolvane RUNTIME DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/bundle/qt.conf DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.svg ${PROJECT_SOURCE_DIR}/packaging/tolvane.desktop
+              ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${TOLVANE_BUNDLE}/Resources)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/udev/60-tolvane-usb-printers.rules
+              ${PROJECT_SOURCE_DIR}/packaging/udev/README.md
+        DESTINATION ${TOLVANE_BUNDLE}/Resources/udev)
+
+set(plugin_dirs "")
+if(TARGET tolvane_window)
+    set_target_properties(tolvane_window PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
+    install(TARGETS tolvane_window LIBRARY DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+    # The window's plugins: the platforms it starts on, the GL glue of xcb and
+    # Wayland, Wayland's desktop shell and window frames, image formats, input
+    # methods, and the portal theme (file dialogs of the desktop). The GTK
+    # theme stays out: it would bring a GTK that must be the desktop's own.
+    find_package(Qt6 REQUIRED COMPONENTS Core)
+    set(qt_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})
+    set(dest ${TOLVANE_BUNDLE}/PlugIns)
+    install(DIRECTORY ${qt_plugins}/platforms DESTINATION ${dest}
+            FILES_MATCHING PATTERN "libqxcb.so" PATTERN "libqwayland-*.so" PATTERN "libqoffscreen.so")
+    foreach(dir xcbglintegrations imageformats platforminputcontexts
+                wayland-decoration-client wayland-graphics-integration-client)
+        if(EXISTS ${qt_plugins}/${dir})
+            install(DIRECTORY ${qt_plugins}/${dir} DESTINATION ${dest})
+        endif()
+    endforeach()
+    if(EXISTS ${qt_plugins}/wayland-shell-integration)
+        install(DIRECTORY ${qt_plugins}/wayland-shell-integration DESTINATION ${dest}
+                FILES_MATCHING PATTERN "libxdg-shell.so" PATTERN "libwl-shell-plugin.so")
+    endif()
+    # Qt WebEngine, when the window is built with it: its helper process, its
+    # resources and locales, where qt.conf sends Qt to look for them.
+    get_target_property(window_libs tolvane_window LINK_LIBRARIES)
+    if("Qt6::WebEngineWidgets" IN_LIST window_libs)
+        install(PROGRAMS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}/QtWebEngineProcess
+                DESTINATION ${TOLVANE_BUNDLE}/Helpers)
+        install(DIRECTORY ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_DATA}/resources DESTINATION ${TOLVANE_BUNDLE}/Resources/qt)
+        install(DIRECTORY ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/qtwebengine_locales
+                DESTINATION ${TOLVANE_BUNDLE}/Resources/qt/translations)
+    endif()
+    if(EXISTS ${qt_plugins}/platformthemes)
+        install(DIRECTORY ${qt_plugins}/platformthemes DESTINATION ${dest}
+                FILES_MATCHING PATTERN "libqxdgdesktopportal.so")
+    endif()
+endif()
+
+install(CODE "set(TOLVANE_BASE_LIBRARIES [==[${TOLVANE_BASE_LIBRARIES}]==])
+set(TOLVANE_PATCHELF [==[${TOLVANE_PATCHELF}]==])")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/bundle_frameworks.cmake)
+
+# The release made from this build tree, checked file by file and run in a
+# sandbox without the build's packages.
+add_custom_target(release_archive
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/release.sh --build ${CMAKE_BINARY_DIR} --key "${TOLVANE_RELEASE_KEY}"
+    USES_TERMINAL VERBATIM)
+add_dependencies(release_archive Tolvane make-release)
+if(TARGET tolvane_window)
+    add_dependencies(release_archive tolvane_window)
+endif()
+set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) of the release target")
+add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}
+                             ${TOLVANE_TEST_KEY_DIR}/update.key)
+set_tests_properties(bundle PROPERTIES TIMEOUT 600 ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

@@ -36,9 +36,14 @@ namespace {
 
 void quiet(void*, const char*) {}
 
+// MuPDF keeps decoded pictures and fonts in its store for pages to come; at
+// the default 256 MB a long run of labels, each with a picture of its own,
+// holds every one of them. A label uses its own and a few shared ones.
+constexpr size_t kStoreBytes = 4u << 20;
+
 fz_context* sharedContext() {
     static fz_context* ctx = [] {
-        fz_context* c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+        fz_context* c = fz_new_context(nullptr, nullptr, kStoreBytes);
         if (!c) return c;
         fz_set_warning_callback(c, quiet, nullptr);
         fz_set_error_callback(c, quiet, nullptr);

@@ -1,16 +1,34 @@
 #!/usr/bin/env python3
 """Writes a PDF of N label pages, 58 x 40 mm, each with a frame, a bar code
-like pattern of bars and a line of text: the input of the drop benchmarks.
+like pattern of bars, a line of text and a small picture of its own (a 33 x 33
+dot code, as a label carries a QR code): the input of the drop benchmarks.
+--no-image leaves the picture out, as the pages were before it.
 
-usage: drop_labels_pdf.py PAGES OUT.pdf
+usage: drop_labels_pdf.py [--no-image] PAGES OUT.pdf
 """
 import sys
 
 MM = 72 / 25.4
+CODE = 33  # dots a side
 
 
-def page_content(n):
+def code_image(n):
+    """A one-bit picture that differs from page to page, hex-coded rows."""
+    rows = []
+    for y in range(CODE):
+        bits = 0
+        for x in range(CODE):
+            on = ((x * 31 + y * 17 + n * 7) ^ (x * y + n)) % 3 == 0
+            bits = (bits << 1) | on
+        bits <<= (8 - CODE % 8) % 8  # each row fills whole bytes
+        rows.append("%0*x" % ((CODE + 7) // 8 * 2, bits))
+    return "".join(rows) + ">"
+
+
+def page_content(n, image):
     ops = ["0 g", "2 w 8 8 %.2f %.2f re S" % (58 * MM - 16, 40 * MM - 16)]
+    if image:
+        ops.append("q 14 0 0 14 138 96 cm /Im1 Do Q")  # about dot for dot at 203 dpi
     x = 16.0
     for i in range(40):
         width = 1.0 + ((n * 7 + i * 13) % 4)
@@ -20,16 +38,24 @@ def page_content(n):
     return "\n".join(ops)
 
 
-def write_pdf(pages, path):
+def write_pdf(pages, path, image=True):
     objects = ["<< /Type /Catalog /Pages 2 0 R >>", None,
                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
     kids = []
     for n in range(pages):
-        content = page_content(n)
+        content = page_content(n, image)
         objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+        contents = len(objects)
+        resources = "/Font << /F1 3 0 R >>"
+        if image:
+            data = code_image(n)
+            objects.append("<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+                           "/BitsPerComponent 1 /Filter /ASCIIHexDecode /Length %d >>\nstream\n%s\nendstream"
+                           % (CODE, CODE, len(data), data))
+            resources += " /XObject << /Im1 %d 0 R >>" % len(objects)
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] "
-                       "/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>"
-                       % (58 * MM, 40 * MM, len(objects)))
+                       "/Resources << %s >> /Contents %d 0 R >>"
+                       % (58 * MM, 40 * MM, resources, contents))
         kids.append("%d 0 R" % len(objects))
     objects[1] = "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join(kids), pages)
     out = bytearray(b"%PDF-1.4\n")
@@ -47,4 +73,7 @@ def write_pdf(pages, path):
 
 
 if __name__ == "__main__":
-    write_pdf(int(sys.argv[1]), sys.argv[2])
+    args = sys.argv[1:]
+    image = "--no-image" not in args
+    args = [a for a in args if a != "--no-image"]
+    write_pdf(int(args[0]), args[1], image)

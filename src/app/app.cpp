@@ -47,14 +47,57 @@ void App::setDrop(const std::string& text) {
     set([&](App& a) { (a.paired ? a.msg : a.dropText) = text; });
 }
 
-PrinterList App::refreshPrinters() {
-    PrinterList found = ::printers::Discover(*cfg);
-    ::printers::NameTable foundNames = ::printers::printerNames(found);
-    set([&](App& a) {
+namespace {
+
+// The printers with CUPS as last listed; the other ways are asked now.
+PrinterList storePrinters(App& app) {
+    std::lock_guard order(app.discoverMu);
+    ::printers::CupsListing cups;
+    {
+        std::lock_guard lock(app.mu);
+        cups = app.cups;
+    }
+    PrinterList found = ::printers::Discover(*app.cfg, cups.queues);
+    ::printers::NameTable foundNames = ::printers::printerNames(std::move(cups.descriptions), found);
+    app.set([&](App& a) {
         a.printers = found;
         a.names = std::move(foundNames);
     });
     return found;
+}
+
+}  // namespace
+
+PrinterList App::refreshPrinters() {
+    ::printers::CupsListing listed = ::printers::listCups();
+    {
+        std::lock_guard lock(mu);
+        cups = std::move(listed);
+    }
+    return storePrinters(*this);
+}
+
+PrinterList App::refreshPrintersSoon() {
+    bool start = false;
+    {
+        std::lock_guard lock(mu);
+        start = !cupsListing;
+        cupsListing = true;
+    }
+    if (start) {
+        tasks.spawn([this] {
+            ::printers::CupsListing listed = ::printers::listCups();
+            bool changed = false;
+            {
+                std::lock_guard lock(mu);
+                changed = !(listed == cups);
+                cups = std::move(listed);
+                cupsListing = false;
+            }
+            if (changed) storePrinters(*this);
+        });
+    }
+    return storePrinters(*this);
 }
 
 }  // namespace app

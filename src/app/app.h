@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/json.h"
 #include "core/config.h"
+#include "printers/discover.h"
 #include "printers/printer_info.h"
 #include "printers/printer_settings.h"
 #include "printers/titles.h"
@@ -45,6 +46,11 @@ public:
     std::string note;
     PrinterList printers;
     ::printers::NameTable names;
+    ::printers::CupsListing cups;  // the last one finished
+    bool cupsListing = false;      // a listing task runs
+    // Taken before mu: discoveries store their printers in the order they
+    // read the CUPS listing, so an older one never overwrites a newer.
+    std::mutex discoverMu;
     std::map<std::string, savedSize> settings;
     std::string selectID;  // one-shot, like code
     int64_t pairGen = 0;
@@ -80,6 +86,10 @@ public:
     // Discovers printers (outside the lock) and stores them with their
     // names; answers what it found.
     PrinterList refreshPrinters();
+    // The job loop's discovery: CUPS as last listed, while a new listing
+    // runs in a task of its own and stores the printers again when CUPS
+    // changed, so a hung CUPS holds up no job for another printer.
+    PrinterList refreshPrintersSoon();
 
     // The job loop and its companions.
     void startAgent();

@@ -133,9 +133,15 @@ void App::poll() {
             if (!tasks.sleep(seconds(1))) return;
         const auto age = lastDiscovery ? base::monoNow() - *lastDiscovery : base::Duration::max();
         if (age > kDiscoveryAge || (jobSinceDiscovery && age >= kFreshListing)) {
-            found = refreshPrinters();
+            refreshPrintersSoon();
             lastDiscovery = base::monoNow();
             jobSinceDiscovery = false;
+        }
+        {
+            // The latest discovery's printers: a CUPS listing that finished in
+            // its own task since the loop's last discovery is in them.
+            std::lock_guard lock(mu);
+            found = printers;
         }
         pollBody body;
         core::CallResult r = core::call(*cfg, "/agent/poll", pollRequest(found), body);

@@ -7,6 +7,7 @@
 #include "core/data_dir.h"
 #include "core/journal.h"
 #include "printers/print_lock.h"
+#include "printers/stand_in_tools.h"
 #include "testkit/ports.h"
 
 namespace app {
@@ -88,6 +89,19 @@ TEST_F(JobLoop, ReportsPrinterSeen) {
     base::Json seen = demo.printersSeen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], (base::Json{{"id", printerID()}, {"kind", "tcp"}, {"name", printerAddress()}}));
+}
+
+TEST_F(JobLoop, AHungCupsHoldsUpNoJobForAnotherPrinter) {
+    ::printers::testing::StandInTools tools(sandbox);
+    sandbox.write(tools.dir() + "/lpstat", "#!/bin/sh\nexec sleep 600\n");
+    const std::string id = demo.queueJob(printerID(), "tspl", kLabel);
+    startPaired();
+    // The clock stands still, so a loop waiting out the listing limit would
+    // never get to its first poll.
+    EXPECT_EQ(jobOnceReported(id).state, "printed");
+    EXPECT_EQ(awaitPrinted(1), std::vector<std::string>{kLabel});
+    // The listings give up at their limit and the tasks can stop.
+    clock.advance(6s);
 }
 
 TEST_F(JobLoop, RetriesAFailedReport) {

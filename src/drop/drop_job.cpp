@@ -17,7 +17,7 @@ namespace drop {
 namespace {
 
 base::Error pdfJob(std::string_view bytes, const dropTarget& t, dropJob& job) {
-    auto opened = render::openCGPDF(bytes);
+    auto opened = render::openSharedPDF(bytes);
     if (!opened) return opened.error();
     job.Doc = std::move(*opened);  // its destructor closes it on every way out
     render::pdfDoc& doc = *job.Doc;

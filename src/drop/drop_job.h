@@ -35,6 +35,7 @@ struct builtDrop {
     base::Error err;
 };
 
+// A PDF job reads the bytes as it prints: they must outlive the job.
 builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target);
 
 // The job's bytes as the print ways take them: a PDF a label at a time. The

@@ -92,13 +92,14 @@ TEST(BuildDrop, PdfPagesBecomeLabelsInEitherLanguage) {
 }
 
 TEST(BuildDrop, PdfOffTheRollIsRefusedButKeepsItsPages) {
-    auto [job, err] = buildDrop("big.pdf", threePagePDF(kPage58x41), target("tspl"));
+    const std::string pdf = threePagePDF(kPage58x41);  // a PDF job reads it as it prints
+    auto [job, err] = buildDrop("big.pdf", pdf, target("tspl"));
     ASSERT_TRUE(err);
     EXPECT_TRUE(allBytes(job).empty());
     EXPECT_EQ(job.Pages, 3);
     EXPECT_EQ(job.Sizes.size(), 3u);
 
-    auto [own, ownErr] = buildDrop("big.pdf", threePagePDF(kPage58x41), target("tspl", 0, 40));
+    auto [own, ownErr] = buildDrop("big.pdf", pdf, target("tspl", 0, 40));
     ASSERT_FALSE(ownErr) << ownErr.text();
     EXPECT_TRUE(allBytes(own).starts_with("SIZE 58 mm,41.2 mm\r\n"));
 }

@@ -118,7 +118,8 @@ int32_t zt_usb_check(int32_t vid, int32_t pid, int32_t num, uint32_t location, c
 
 typedef struct zt_pdf_doc zt_pdf_doc;
 
-/* Opens a private copy of the bytes. Returns 0 opened (*doc and *pages set),
+/* Opens the caller's bytes without copying them: the caller keeps them alive
+ * and unchanged until zt_pdf_close. Returns 0 opened (*doc and *pages set),
  * 1 not a readable PDF, 2 locked by a password. */
 int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages);
 

@@ -105,7 +105,8 @@ int32_t zt_usb_check(int32_t vid, int32_t pid, int32_t num, uint32_t location, c
     return static_cast<int32_t>(0xE00002C0);  // no device: without a USB area nothing is connected
 }
 
-// Without a PDF area no bytes are a readable PDF.
+// Without a PDF area no bytes are a readable PDF. The bytes pass on as they
+// are: the area shares them until zt_pdf_close.
 int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
     auto* area = pdf();
     return area ? area->open(data, len, doc, pages) : 1;

@@ -42,11 +42,20 @@ std::vector<PrinterInfo> networkPrinters(const core::Config& cfg) {
     return out;
 }
 
-std::vector<PrinterInfo> Discover(const core::Config& cfg) {
-    std::vector<PrinterInfo> out = cupsPrinters();
+std::vector<PrinterInfo> Discover(const core::Config& cfg) { return Discover(cfg, cupsPrinters()); }
+
+std::vector<PrinterInfo> Discover(const core::Config& cfg, const std::vector<PrinterInfo>& cupsQueues) {
+    std::vector<PrinterInfo> out = cupsQueues;
     append(out, devicePrinters());
     if (usbDirect()) append(out, discoverUSB());
     append(out, networkPrinters(cfg));
+    return out;
+}
+
+CupsListing listCups() {
+    CupsListing out;
+    out.queues = cupsPrinters();
+    out.descriptions = cupsDescriptions().value_or(NameTable{});
     return out;
 }
 

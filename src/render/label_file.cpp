@@ -12,7 +12,7 @@ namespace render {
 namespace {
 
 base::Result<std::string> pdfLabels(std::string_view bytes, const labelRequest& r) {
-    auto opened = openCGPDF(bytes);
+    auto opened = openSharedPDF(bytes);  // closed before the bytes go
     if (!opened) return base::fail(opened.error());
     pdfDoc& doc = **opened;  // closed by its destructor on every way out
     if (doc.Count() == 0) return base::fail(kPdfNoPages);

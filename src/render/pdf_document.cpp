@@ -54,17 +54,31 @@ int dotsFor(int dpi, double points) { return static_cast<int>(std::ceil(dpi * po
 
 int pdfLockWaiters() { return pdfLock().waiting(); }
 
-base::Result<std::unique_ptr<pdfDoc>> openCGPDF(std::string_view bytes) {
+namespace {
+
+// The native side reads own's bytes when own is set, else the caller's.
+base::Result<std::unique_ptr<pdfDoc>> openPDF(std::string_view bytes, std::unique_ptr<std::string> own) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         return base::fail(kPdfUnreadable);
+    const std::string_view read = own ? std::string_view(*own) : bytes;
     pdfLock().lock();
     zt_pdf_doc* doc = nullptr;
     int32_t pages = 0;
-    const int32_t status = zt_pdf_open(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                       static_cast<int32_t>(bytes.size()), &doc, &pages);
-    if (status == 0) return std::make_unique<cgPDF>(doc, pages);
+    const int32_t status = zt_pdf_open(reinterpret_cast<const uint8_t*>(read.data()),
+                                       static_cast<int32_t>(read.size()), &doc, &pages);
+    if (status == 0) return std::make_unique<cgPDF>(doc, pages, std::move(own));
     pdfLock().unlock();
     return base::fail(status == 2 ? kPdfLocked : kPdfUnreadable);
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<pdfDoc>> openCGPDF(std::string_view bytes) {
+    return openPDF(bytes, std::make_unique<std::string>(bytes));
+}
+
+base::Result<std::unique_ptr<pdfDoc>> openSharedPDF(std::string_view bytes) {
+    return openPDF(bytes, nullptr);
 }
 
 std::pair<double, double> cgPDF::sizePt(int page) const {
@@ -112,6 +126,7 @@ void cgPDF::Close() {
     if (!m_doc) return;
     zt_pdf_close(m_doc);
     m_doc = nullptr;
+    m_own.reset();
     pdfLock().unlock();
 }
 

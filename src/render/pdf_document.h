@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -23,7 +24,9 @@ inline constexpr long long kMaxPageDots = kMaxLabelDots;
 // Used by one task at a time; the destructor closes it too.
 class cgPDF final : public pdfDoc {
 public:
-    cgPDF(zt_pdf_doc* doc, int pages) : m_doc(doc), m_n(pages) {}
+    // own holds the bytes the document reads when the opener copied them.
+    cgPDF(zt_pdf_doc* doc, int pages, std::unique_ptr<std::string> own = nullptr)
+        : m_own(std::move(own)), m_doc(doc), m_n(pages) {}
     ~cgPDF() override { Close(); }
     cgPDF(const cgPDF&) = delete;
     cgPDF& operator=(const cgPDF&) = delete;
@@ -37,12 +40,16 @@ public:
     void Close() override;
 
 private:
+    std::unique_ptr<std::string> m_own;
     zt_pdf_doc* m_doc;
     int m_n;
 };
 
 // Waits while another document is open. The bytes are copied: the caller may drop them.
 base::Result<std::unique_ptr<pdfDoc>> openCGPDF(std::string_view bytes);
+// The same without the copy, for a big file held anyway: the bytes must stay
+// alive and unchanged until the document is closed.
+base::Result<std::unique_ptr<pdfDoc>> openSharedPDF(std::string_view bytes);
 
 // Tasks waiting for the PDF lock right now, so tests can see a waiter without sleeping.
 int pdfLockWaiters();

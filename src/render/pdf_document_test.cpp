@@ -240,6 +240,20 @@ TEST(PdfDocument, BytesAreCopiedAtOpening) {
     EXPECT_TRUE(blackExactly(*img, {{20, 70, 59, 89}}));
 }
 
+TEST(PdfDocument, SharedBytesOpenAsACopyDoes) {
+    const std::string bytes = writePDF({{"0 0 200 100", "", "", kRect}, {"0 0 100 50", "", "90", ""}});
+    auto shared = openSharedPDF(bytes);
+    ASSERT_TRUE(shared.has_value());
+    EXPECT_EQ((*shared)->Count(), 2);
+    EXPECT_DOUBLE_EQ((*shared)->SizeMM(1).width, 17.6);  // 50 pt across once turned
+    auto img = (*shared)->Render(0, 72);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_TRUE(blackExactly(*img, {{20, 70, 59, 89}}));
+    (*shared)->Close();  // gives the lock back like any document
+    EXPECT_TRUE(openSharedPDF(bytes).has_value());
+    EXPECT_EQ(openSharedPDF("%PDF-1.4\n").error().text(), kPdfUnreadable);
+}
+
 TEST(PdfDocument, SecondOpenWaitsForClose) {
     const std::string bytes = writePDF({{"0 0 200 100", "", "", kRect}});
     auto first = open(bytes);

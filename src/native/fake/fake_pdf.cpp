@@ -25,6 +25,7 @@ int openPdfCount() {
 
 namespace {
 
+// The bytes are never read, so the caller's keeping them costs the fake nothing.
 int32_t open(const uint8_t*, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
     fake::record("zt_pdf_open", {std::to_string(len)});
     std::lock_guard lock(fake::state().mu);

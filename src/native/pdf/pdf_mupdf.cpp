@@ -36,9 +36,14 @@ namespace {
 
 void quiet(void*, const char*) {}
 
+// MuPDF keeps decoded pictures and fonts in its store for pages to come; at
+// the default 256 MB a long run of labels, each with a picture of its own,
+// holds every one of them. A label uses its own and a few shared ones.
+constexpr size_t kStoreBytes = 4u << 20;
+
 fz_context* sharedContext() {
     static fz_context* ctx = [] {
-        fz_context* c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+        fz_context* c = fz_new_context(nullptr, nullptr, kStoreBytes);
         if (!c) return c;
         fz_set_warning_callback(c, quiet, nullptr);
         fz_set_error_callback(c, quiet, nullptr);
@@ -133,17 +138,18 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
     fz_context* ctx = sharedContext();
     if (!ctx || !data || len <= 0) return 1;
     pdf_document* opened = nullptr;
-    fz_buffer* copy = nullptr;
+    fz_buffer* shared = nullptr;
     fz_stream* stream = nullptr;
     int32_t status = 1;
     fz_var(opened);
-    fz_var(copy);
+    fz_var(shared);
     fz_var(stream);
     fz_var(status);
     fz_try(ctx) {
-        // A private copy: the caller may drop its bytes while the document is open.
-        copy = fz_new_buffer_from_copied_data(ctx, data, static_cast<size_t>(len));
-        stream = fz_open_buffer(ctx, copy);
+        // The caller's bytes, not a copy: a big file is then held once, by
+        // the caller, who keeps it until the document is closed.
+        shared = fz_new_buffer_from_shared_data(ctx, data, static_cast<size_t>(len));
+        stream = fz_open_buffer(ctx, shared);
         opened = pdf_open_document_with_stream(ctx, stream);
         if (pdf_needs_password(ctx, opened) && !pdf_authenticate_password(ctx, opened, "")) {
             status = 2;
@@ -160,7 +166,7 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
     fz_always(ctx) {
         pdf_drop_document(ctx, opened);
         fz_drop_stream(ctx, stream);
-        fz_drop_buffer(ctx, copy);
+        fz_drop_buffer(ctx, shared);
     }
     fz_catch(ctx) status = 1;
     return status;

@@ -21,6 +21,8 @@ fi
 
 build=${TOLVANE_BUILD_DIR:-build}
 if [[ ! -f "$build/build.ninja" ]]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TOLVANE_BUILD_TYPE:-RelWithDebInfo}"
+    # TOLVANE_CONFIGURE_ARGS adds options, e.g. a sanitizer for scripts/sanitize.sh.
+    # shellcheck disable=SC2086
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${TOLVANE_BUILD_TYPE:-RelWithDebInfo}" ${TOLVANE_CONFIGURE_ARGS:-}
 fi
 cmake --build "$build"

@@ -52,6 +52,27 @@ std::string readFixture(const std::string& name) {
     return s.str();
 }
 
+// Sizing and drawing a page through the page map once kept a reference to
+// the page object that outlived the document; the address run's leak check
+// fails this test when one is left.
+TEST(PdfDocument, PagesLeaveNothingBehindAfterClose) {
+    const std::string bytes = readFixture("pdf_two_pages.pdf");
+    ASSERT_FALSE(bytes.empty());
+    for (int round = 0; round < 3; ++round) {
+        auto doc = open(bytes);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->Count(), 2);
+        for (int page = 0; page < doc->Count(); ++page) {
+            EXPECT_GT(doc->SizeMM(page).width, 0);
+            EXPECT_TRUE(doc->CheckSize(page, 50).ok());
+            auto img = doc->Render(page, 50);
+            ASSERT_TRUE(img.has_value());
+            EXPECT_GT(img->W, 0);
+        }
+        doc->Close();
+    }
+}
+
 // A 200 x 100 pt page with a black rectangle from (20, 10) to (60, 30) in PDF space.
 const char* kRect = "0 g 20 10 40 20 re f";
 

@@ -24,21 +24,33 @@ std::vector<long> numbers(std::string_view s, size_t& at, size_t count) {
 
 double millimetres(std::string_view s) { return std::strtod(std::string(s.substr(0, 16)).c_str(), nullptr); }
 
+// A SIZE in dots, 0 (no size) for one no label has: negative, not a number or
+// past an int, which the cast could not hold.
+int sizeDots(double mm, int dotsPerMM) {
+    const double dots = mm * dotsPerMM;
+    if (!(dots >= 0 && dots <= 1'000'000)) return 0;
+    return static_cast<int>(dots);
+}
+
+// Whether count items of size bytes each fit in the remaining bytes; the
+// product itself could wrap.
+bool fits(size_t count, size_t size, size_t remaining) { return size != 0 && count <= remaining / size; }
+
 // TSPL: "SIZE 58 mm,40 mm" and "BITMAP x,y,bytesPerRow,height,mode,<raw rows>"; a 1 bit is white.
 void parseTSPL(std::string_view s, int dotsPerMM, LabelJob& job) {
     if (size_t at = s.find("SIZE "); at != std::string_view::npos) {
         std::string_view rest = s.substr(at + 5);
         size_t comma = rest.find(',');
-        job.labelWidth = static_cast<int>(millimetres(rest) * dotsPerMM);
+        job.labelWidth = sizeDots(millimetres(rest), dotsPerMM);
         if (comma != std::string_view::npos)
-            job.labelHeight = static_cast<int>(millimetres(rest.substr(comma + 1)) * dotsPerMM);
+            job.labelHeight = sizeDots(millimetres(rest.substr(comma + 1)), dotsPerMM);
     }
     for (size_t at = s.find("BITMAP "); at != std::string_view::npos; at = s.find("BITMAP ", at)) {
         at += 7;
         auto f = numbers(s, at, 5);
         if (f.size() < 5 || f[2] <= 0 || f[3] <= 0) continue;
         const size_t rowBytes = static_cast<size_t>(f[2]), rows = static_cast<size_t>(f[3]);
-        if (at + rowBytes * rows > s.size()) continue;
+        if (at > s.size() || !fits(rows, rowBytes, s.size() - at)) continue;
         Bitmap b{static_cast<int>(f[0]),
                  static_cast<int>(f[1]),
                  static_cast<int>(rowBytes * 8),
@@ -79,7 +91,7 @@ void parseZPL(std::string_view s, LabelJob& job) {
         auto f = numbers(s, at, 3);
         if (f.size() < 3 || f[1] <= 0 || f[2] <= 0) continue;
         const size_t total = static_cast<size_t>(f[1]), rowBytes = static_cast<size_t>(f[2]);
-        if (at + total * 2 > s.size()) continue;
+        if (at > s.size() || !fits(total, 2, s.size() - at)) continue;
         Bitmap b{0, 0, static_cast<int>(rowBytes * 8), static_cast<int>(total / rowBytes), {}};
         if (size_t fo = s.rfind("^FO", start); fo != std::string_view::npos) {
             fo += 3;

@@ -1,7 +1,10 @@
 #include "virtual_printer.h"
 
 #include <gtest/gtest.h>
+
 #include <png.h>
+#include <fstream>
+#include <iterator>
 
 #include <cstdio>
 #include <future>
@@ -99,6 +102,23 @@ TEST(LabelJob, ReadsBitmapsOfBothLanguages) {
 
     EXPECT_EQ(parseJob("hello", 8).language, "raw");
     EXPECT_TRUE(parseJob("SIZE 58 mm,40 mm\r\nBITMAP 0,0,100,100,0,\x01", 8).bitmaps.empty());
+}
+
+TEST(LabelJob, SizesAndCountsPastTheirTypesAreRefused) {
+    std::ifstream in(std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/tspl_size_past_int.bin",
+                     std::ios::binary);
+    const std::string hugeSize((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(hugeSize.empty());
+    LabelJob job = parseJob(hugeSize, 8);
+    EXPECT_EQ(job.language, "tspl");
+    EXPECT_EQ(job.labelWidth, 0);
+    EXPECT_EQ(parseJob("SIZE -5 mm,nan mm\r\n", 8).labelWidth, 0);
+    EXPECT_EQ(parseJob("SIZE -5 mm,nan mm\r\n", 8).labelHeight, 0);
+    EXPECT_EQ(parseJob("SIZE 58 mm,40 mm\r\n", 12).labelHeight, 480);
+
+    // Byte counts whose product wraps around must not pass the length check.
+    EXPECT_TRUE(parseJob("SIZE 58 mm,40 mm\r\nBITMAP 0,0,4611686018427387905,4,0,abcd", 8).bitmaps.empty());
+    EXPECT_TRUE(parseJob("^XA^GFA,1,9223372036854775807,9223372036854775807,FFFF^XZ", 8).bitmaps.empty());
 }
 
 TEST(VirtualPrinter, TsplJobArrivesByteExactWithStatusAndPreview) {

@@ -65,13 +65,46 @@ pageBox readPageBox(fz_context* ctx, pdf_obj* obj) {
     return {crop, rotation};
 }
 
+// With the page map, MuPDF 1.21's pdf_lookup_page_obj loads the object with
+// a reference it never drops, leaking it at every lookup. The map is read
+// here instead, so that reference is ours to drop.
+pageBox lookupPageBox(fz_context* ctx, zt_pdf_doc* doc, int page) {
+    if (!doc->pageMap || page >= doc->doc->map_page_count)
+        return readPageBox(ctx, pdf_lookup_page_obj(ctx, doc->doc, page));
+    pdf_obj* obj = pdf_load_object(ctx, doc->doc, doc->doc->fwd_page_map[page]);
+    pageBox box{};
+    fz_try(ctx) box = readPageBox(ctx, obj);
+    fz_always(ctx) pdf_drop_obj(ctx, obj);
+    fz_catch(ctx) fz_rethrow(ctx);
+    return box;
+}
+
 const pageBox& boxOf(fz_context* ctx, zt_pdf_doc* doc, int page, pdf_obj* obj = nullptr) {
     if (doc->boxPage != page) {
         doc->boxPage = -1;  // stays unset when the lookup throws
-        doc->box = readPageBox(ctx, obj ? obj : pdf_lookup_page_obj(ctx, doc->doc, page));
+        doc->box = obj ? readPageBox(ctx, obj) : lookupPageBox(ctx, doc, page);
         doc->boxPage = page;
     }
     return doc->box;
+}
+
+// pdf_load_page looks the page up the same way and keeps one reference too
+// many, so every page drawn would stay in memory for good. The page's own
+// reference is one; any more that the load added are dropped again.
+pdf_page* loadPage(fz_context* ctx, zt_pdf_doc* doc, int page) {
+    if (!doc->pageMap || page >= doc->doc->map_page_count) return pdf_load_page(ctx, doc->doc, page);
+    pdf_obj* obj = pdf_load_object(ctx, doc->doc, doc->doc->fwd_page_map[page]);
+    pdf_page* loaded = nullptr;
+    fz_var(loaded);
+    fz_try(ctx) {
+        const int before = pdf_obj_refs(ctx, obj);
+        loaded = pdf_load_page(ctx, doc->doc, page);
+        if (loaded->obj == obj)
+            for (int extra = pdf_obj_refs(ctx, obj) - before - 1; extra > 0; --extra) pdf_drop_obj(ctx, obj);
+    }
+    fz_always(ctx) pdf_drop_obj(ctx, obj);
+    fz_catch(ctx) fz_rethrow(ctx);
+    return loaded;
 }
 
 // PDF user space to bitmap dots: one point is `scale` dots, the page turned
@@ -207,7 +240,7 @@ int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, dou
     fz_var(drawn);
     fz_try(ctx) {
         if (page >= pdf_count_pages(ctx, doc->doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "no such page");
-        loaded = pdf_load_page(ctx, doc->doc, page);
+        loaded = loadPage(ctx, doc, page);
         const pageBox box = boxOf(ctx, doc, page, loaded->obj);
         // R, G, B and a fourth byte over the caller's buffer; the fourth byte
         // stays 255 on the opaque white ground and nobody reads it.

@@ -82,10 +82,16 @@ base::Result<std::unique_ptr<pdfDoc>> openSharedPDF(std::string_view bytes) {
 }
 
 std::pair<double, double> cgPDF::sizePt(int page) const {
-    double w = 0, h = 0;
-    int32_t rotation = 0;
-    if (!m_doc || zt_pdf_size(m_doc, page, &w, &h, &rotation) == 0) return {0, 0};
-    return {w, h};
+    if (!m_doc || page < 0 || page >= m_n) return {0, 0};
+    if (m_points.empty()) {
+        m_points.resize(static_cast<size_t>(m_n));
+        for (int i = 0; i < m_n; ++i) {
+            double w = 0, h = 0;
+            int32_t rotation = 0;
+            if (zt_pdf_size(m_doc, i, &w, &h, &rotation) != 0) m_points[static_cast<size_t>(i)] = {w, h};
+        }
+    }
+    return m_points[static_cast<size_t>(page)];
 }
 
 pageSize cgPDF::SizeMM(int page) {
@@ -127,6 +133,7 @@ void cgPDF::Close() {
     zt_pdf_close(m_doc);
     m_doc = nullptr;
     m_own.reset();
+    m_points = {};
     pdfLock().unlock();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "render/pdf_pages.h"
@@ -43,6 +44,9 @@ private:
     std::unique_ptr<std::string> m_own;
     zt_pdf_doc* m_doc;
     int m_n;
+    // Every page's size in points, read in one pass at the first question:
+    // the job's size list, its size check and each render ask again.
+    mutable std::vector<std::pair<double, double>> m_points;
 };
 
 // Waits while another document is open. The bytes are copied: the caller may drop them.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The agent's window under Xvfb as the test hooks drive it (scripts/snapshot.sh
 # on a real display): the drop panel, pairing, the paired view, the show
-# modes, each as a PNG for a person to look at.
+# modes, help and the chat, each as a PNG for a person to look at, and the
+# whole screen with the chat and with the profile web window open.
 # Usage: scripts/screenshot.sh [folder]   (default build/screenshots)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -2,8 +2,8 @@
 # The window as the test hooks drive it: the built agent off-screen, a fresh
 # home per run, the demo service and the virtual printer on free ports. Each
 # run's snapshot reports are compared with tests/fixtures/snapshot/RUN.txt
-# (the printer's port written as PORT); the pictures are checked for their
-# sizes only.
+# (the printer's port written as PORT, the service's as SERVICE); the pictures
+# are checked for their sizes only.
 #   scripts/snapshot.sh              checks every run
 #   scripts/snapshot.sh --update     rewrites the golden files, for review
 #   scripts/snapshot.sh --screens D  the same runs on the display in DISPLAY,
@@ -27,6 +27,8 @@ if [[ -n "$screens" ]]; then
 else
     where=(QT_QPA_PLATFORM=offscreen ZENTREL_TEST_OFFSCREEN=1)
 fi
+# Chromium's sandbox refuses to run as root; only this script turns it off.
+[[ $(id -u) -ne 0 ]] || where+=(QTWEBENGINE_DISABLE_SANDBOX=1)
 
 work=$(mktemp -d)
 pids=()
@@ -57,9 +59,10 @@ await_line() {
 pids+=($!)
 port=$(await_line "$work/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
 printer="tcp:127.0.0.1:$port"
-"$build/tools/demo-service/demo-service" --port 0 --codes 2 --poll-every 1 >"$work/service.log" 2>&1 &
+"$build/tools/demo-service/demo-service" --port 0 --codes 4 --poll-every 1 >"$work/service.log" 2>&1 &
 pids+=($!)
 service=$(await_line "$work/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
+service_port=${service##*:}
 await_line "$work/service.log" '^код привязки: ' >/dev/null
 mapfile -t codes < <(sed -nE 's/^код привязки: //p' "$work/service.log")
 python3 "$root/tests/snapshot/make_labels.py" "$work"
@@ -136,13 +139,29 @@ compare() {
         file "$stem-menuicon.png" | grep -q 'PNG image data, 36 x 36, 8-bit/color RGBA' ||
             fail "$name: $stem-menuicon.png: $(file -b "$stem-menuicon.png")"
         echo "--- снимок $k" >>"$got"
-        sed "s/127\.0\.0\.1:$port/127.0.0.1:PORT/g" "$stem-menu.txt" >>"$got" 2>/dev/null || true
+        sed -E "s/127\.0\.0\.1:$port\b/127.0.0.1:PORT/g; s/127\.0\.0\.1:$service_port\b/127.0.0.1:SERVICE/g" \
+            "$stem-menu.txt" >>"$got" 2>/dev/null || true
     done
     if [[ $update -eq 1 ]]; then
         cp "$got" "$golden/$name.txt"
     elif ! diff -u "$golden/$name.txt" "$got"; then
         fail "$name: the reports differ from $golden/$name.txt"
     fi
+}
+
+# grab_screen AFTER FILE: on a display run, once the snapshot report AFTER
+# is written, the whole screen into FILE (the web windows are windows of
+# their own, which the window's snapshot does not show).
+grab_screen() {
+    local after=$1 into=$2
+    [[ -n "$screens" ]] || return 0
+    command -v xwd >/dev/null || { echo "snapshot: xwd missing (package x11-apps)" >&2; return 0; }
+    for _ in $(seq 300); do
+        [[ -f "$after" ]] && break
+        sleep 0.1
+    done
+    xwd -root -silent -out "$work/screen.xwd" && python3 "$root/tests/snapshot/xwd_png.py" "$work/screen.xwd" "$into" ||
+        echo "snapshot: no screen picture for $into" >&2
 }
 
 printed() { find "$work/printer" -name 'job-*.bin' 2>/dev/null | wc -l; }
@@ -171,11 +190,17 @@ run pairing ZENTREL_TEST_CODES="ABCD-EF23,${codes[0]}" ZENTREL_TEST_QUIT=1
 await_exit pairing
 compare pairing 4
 
+# paired_home NAME CODE: a home whose agent is paired with the service.
+paired_home() {
+    local name=$1 code=$2
+    mkdir -p "$work/$name/home/.config/Tolvane"
+    printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$work/$name/home/.config/Tolvane/config.json"
+    HOME="$work/$name/home" XDG_CONFIG_HOME="$work/$name/home/.config" ZENTREL_SERVER="$service" \
+        "$agent" pair "$code" >"$work/$name-pair.log" 2>&1 || fail "$name: pairing failed: $(cat "$work/$name-pair.log")"
+}
+
 # Print here on a paired installation, then the rotation box.
-mkdir -p "$work/here/home/.config/Tolvane"
-printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$work/here/home/.config/Tolvane/config.json"
-HOME="$work/here/home" XDG_CONFIG_HOME="$work/here/home/.config" ZENTREL_SERVER="$service" \
-    "$agent" pair "${codes[1]}" >"$work/here-pair.log" 2>&1 || fail "here: pairing failed: $(cat "$work/here-pair.log")"
+paired_home here "${codes[1]}"
 run here ZENTREL_TEST_HERE="$printer=58x40" ZENTREL_TEST_FLIP=1 ZENTREL_TEST_QUIT=1
 await_exit here
 compare here 3
@@ -198,6 +223,72 @@ run here-alone ZENTREL_TEST_HERE="$printer" ZENTREL_TEST_FLIP=1 ZENTREL_TEST_DRO
 await_exit here-alone
 compare here-alone 3
 [[ -s "$tools/lp.stdin" ]] || fail "here-alone: nothing reached lp"
+
+# Help while unpaired: the report as a zip on the desktop folder that
+# user-dirs.dirs names; then answers simulated without a chat loop to move them.
+mkdir -p "$work/help-alone/home/.config"
+printf 'XDG_DESKTOP_DIR="$HOME/Рабочий стол"\n' >"$work/help-alone/home/.config/user-dirs.dirs"
+run help-alone ZENTREL_TEST_HELP=1 ZENTREL_TEST_CHAT_NEW=2 ZENTREL_TEST_QUIT=1
+await_exit help-alone
+compare help-alone 3
+zips=()
+for zip in "$work/help-alone/home/Рабочий стол/Tolvane разбор печати "????-??-??\ ??-??-??.zip; do
+    [[ -f "$zip" ]] && zips+=("$zip")
+done
+if [[ ${#zips[@]} -ne 1 ]]; then
+    fail "help-alone: ${#zips[@]} zips on the desktop, not 1"
+else
+    [[ $(stat -c %a "${zips[0]}") == 600 ]] || fail "help-alone: the zip's mode is $(stat -c %a "${zips[0]}")"
+    unzip -tq "${zips[0]}" >/dev/null || fail "help-alone: the zip does not test whole"
+    unzip -Z1 "${zips[0]}" | grep -qx report.json || fail "help-alone: no report.json in the zip"
+fi
+
+# Support: the service offers the chat and notices (for the runs below
+# only); an answer posted as the demo page's form does, and a notice, wait
+# before the agent starts.
+for feature in chat notices; do curl -fsS -d "" "$service/features?name=$feature&on=1" >/dev/null; done
+curl -fsS --data-urlencode "text=Здравствуйте! Чем помочь?" "$service/chat/answer" >/dev/null
+curl -fsS -H 'Content-Type: application/json' \
+    -d '{"title": "Новое в Tolvane", "text": "Печать стала быстрее.", "link": "https://tolvane.ru/news"}' \
+    "$service/notices" >/dev/null
+paired_home support "${codes[2]}"
+run support ZENTREL_TEST_HELP=1 ZENTREL_TEST_WEB=chat,profile,mail ZENTREL_TEST_QUIT=1
+grab_screen "$work/support/shots/shot-3-menu.txt" "$screens/support-chat-window.png"
+grab_screen "$work/support/shots/shot-4-menu.txt" "$screens/support-profile-window.png"
+await_exit support
+compare support 4
+# The report lists the printers that `Tolvane list` shows in that home.
+env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$work/support/home" XDG_CONFIG_HOME="$work/support/home/.config" \
+    ZENTREL_USB_DIRECT=0 "$agent" list >"$work/support-list.txt" 2>"$work/support-list.err" ||
+    fail "support: list failed: $(cat "$work/support-list.err")"
+curl -fsS "$service/diag/reports" | python3 -c '
+import json, sys
+reports = json.load(sys.stdin)
+if len(reports) != 1:
+    sys.exit("%d reports reached the service, not 1" % len(reports))
+listed = [line.rstrip("\n").split(None, 2) for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
+sent = [[p["id"], p["kind"], p["name"]] for p in reports[0]["report"]["printers"]]
+if not listed or sent != listed:
+    sys.exit("the report names %r, list shows %r" % (sent, listed))
+' "$work/support-list.txt" || fail "support: the report does not list what «Tolvane list» shows"
+curl -fsS "$service/chat/messages" | grep -q '"body": *"Разбор печати от программы: ' ||
+    fail "support: no chat message points to the report"
+[[ $(grep -c 'уведомления: 1 новых, первое «Новое в Tolvane»' "$work/support/agent.log") -eq 1 ]] ||
+    fail "support: the notice was not shown once"
+
+# The same home again: the notice and the answer are not shown a second
+# time, and the notice loop asks after the position it reached.
+mkdir -p "$work/support-again"
+ln -s "$work/support/home" "$work/support-again/home"
+run support-again ZENTREL_TEST_WEB=chat ZENTREL_TEST_QUIT=1
+await_exit support-again
+compare support-again 2
+! grep -q 'уведомления: ' "$work/support-again/agent.log" || fail "support-again: a notice came again"
+curl -fsS "$service/notices/asked" | python3 -c '
+import json, sys
+after = [asked.get("after") for asked in json.load(sys.stdin)]
+sys.exit(0 if len(after) >= 2 and after[0] == 0 and after[-1] >= 1 else "the notice loop asked after %r" % after)
+' || fail "support-again: the position did not survive the restart"
 
 # No tool the agent started saw a hook variable.
 grep -q '^== lp ' "$tools/env.log" || fail "lp was never called"

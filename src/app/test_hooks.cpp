@@ -1,7 +1,9 @@
 #include "app/test_hooks.h"
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "app/backup_side.h"
 #include "app/drop_side.h"
 #include "app/printer_setup.h"
 #include "base/format.h"
@@ -9,6 +11,7 @@
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
 #include "native/bridge.h"
+#include "support/chat.h"
 
 namespace app {
 namespace {
@@ -95,6 +98,16 @@ public:
         return snapshot();
     }
 
+    // The help button of whichever view shows: the drop panel's while
+    // unpaired (before the codes), the main view's once paired (after them).
+    bool help(bool wantPaired) {
+        if (m_hooks.help != "1" || paired() != wantPaired) return true;
+        if (wantPaired && !m_app.tasks.sleep(20s)) return false;
+        zt_ui_test_help();
+        waitHelp(m_app);
+        return snapshot();
+    }
+
     bool pairing() {
         if (m_hooks.codes.empty()) return true;
         zt_ui_test_connect();
@@ -126,6 +139,40 @@ public:
         return true;
     }
 
+    bool backupDir() {
+        if (m_hooks.backupDir.empty()) return true;
+        if (!m_app.tasks.sleep(25s)) return false;
+        chooseBackupDir(m_app, m_hooks.backupDir);
+        return snapshot();
+    }
+
+    // The chat waits for its first pass check; the profile needs none.
+    bool webWindows() {
+        for (const std::string& word : base::split(m_hooks.web, ",")) {
+            int page = -1;
+            if (word == "chat") {
+                if (!m_app.tasks.sleep(20s)) return false;
+                page = 0;
+            } else if (word == "profile") {
+                page = 1;
+            } else {
+                continue;
+            }
+            m_app.openWeb(page);
+            if (!snapshot()) return false;
+        }
+        return true;
+    }
+
+    bool chatAnswers() {
+        long n = 0;
+        if (!parseInt(m_hooks.chatNew, n) || n <= 0 || n > INT32_MAX) return true;
+        support::setUnreadCount(static_cast<int>(n));
+        zt_chat_new(static_cast<int32_t>(n));
+        m_app.push();
+        return snapshot();
+    }
+
     bool extraSnapshots() {
         long n = 0;
         if (!parseInt(m_hooks.extra, n)) return true;
@@ -135,6 +182,11 @@ public:
     }
 
 private:
+    bool paired() {
+        std::lock_guard lock(m_app.mu);
+        return m_app.paired;
+    }
+
     App& m_app;
     const TestHookValues& m_hooks;
     int m_count = 0;
@@ -150,8 +202,9 @@ const TestHookValues& takeTestHooks() {
 void testHooks(App& a, const TestHookValues& hooks) {
     if (hooks.snapshot.empty()) return;
     Run run(a, hooks);
-    if (!run.snapshot() || !run.dropPrinter() || !run.dropFiles() || !run.pairing() ||
-        !run.printHereAndFlip() || !run.showModes() || !run.extraSnapshots())
+    if (!run.snapshot() || !run.dropPrinter() || !run.dropFiles() || !run.help(false) || !run.pairing() ||
+        !run.printHereAndFlip() || !run.showModes() || !run.help(true) || !run.backupDir() ||
+        !run.webWindows() || !run.chatAnswers() || !run.extraSnapshots())
         return;
     if (hooks.quit == "1") zt_ui_quit();
 }

@@ -1,12 +1,16 @@
 #include "app/test_hooks.h"
 
+#include "app/agent_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 
 #include "base/clock.h"
+#include "base/format.h"
 #include "native/fake/fake_bridge.h"
+#include "support/chat.h"
 
 namespace app {
 namespace {
@@ -14,10 +18,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // The window calls of one run of the steps, with the waits run on the fake clock.
-std::vector<fake::Call> runSteps(const TestHookValues& hooks) {
+std::vector<fake::Call> runSteps(const TestHookValues& hooks, bool paired = false) {
     fake::reset();
+    support::resetChat();
     base::FakeClock clock;
     App a;
+    a.paired = paired;
     std::atomic<bool> done = false;
     std::thread run([&] {
         testHooks(a, hooks);
@@ -75,6 +81,21 @@ TEST(TestHooks, StepsAndSnapshotsInOrder) {
          "zt_ui_snapshot /s/m-4.png /s/m-4-menu.txt\n"
          "zt_ui_snapshot /s/m-5.png /s/m-5-menu.txt\n"
          "zt_ui_snapshot /s/m-6.png /s/m-6-menu.txt\n"},
+        {"help while unpaired: the drop panel's button before the codes, not again after them",
+         {.snapshot = "/s/u", .help = "1", .codes = "AAAA-BBBB", .chatNew = "2"},
+         "zt_ui_snapshot /s/u-1.png /s/u-1-menu.txt\n"
+         "zt_ui_test_help\n"
+         "zt_ui_snapshot /s/u-2.png /s/u-2-menu.txt\n"
+         "zt_ui_test_connect\n"
+         "zt_ui_snapshot /s/u-3.png /s/u-3-menu.txt\n"
+         "zt_ui_test_pair AAAA-BBBB\n"
+         "zt_ui_snapshot /s/u-4.png /s/u-4-menu.txt\n"
+         "zt_chat_new 2\n"
+         "zt_ui_snapshot /s/u-5.png /s/u-5-menu.txt\n"},
+        {"help other than \"1\", no answers, unknown web words: nothing",
+         {.snapshot = "/s/n", .help = "yes", .web = "nope,,Chat", .chatNew = "0", .extra = "1"},
+         "zt_ui_snapshot /s/n-1.png /s/n-1-menu.txt\n"
+         "zt_ui_snapshot /s/n-2.png /s/n-2-menu.txt\n"},
         {"a printer ID without a size does nothing, and the rotation click neither",
          {.snapshot = "/s/h", .here = "tcp:127.0.0.1:9100", .flip = "1", .extra = "x", .quit = "yes"},
          "zt_ui_snapshot /s/h-1.png /s/h-1-menu.txt\n"},
@@ -83,6 +104,18 @@ TEST(TestHooks, StepsAndSnapshotsInOrder) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(described(runSteps(c.hooks)), c.calls);
     }
+}
+
+TEST(TestHooks, HelpOnAPairedRecordWaitsForTheMainView) {
+    EXPECT_EQ(described(runSteps({.snapshot = "/s/p", .help = "1", .chatNew = "3", .quit = "1"}, true)),
+              "zt_ui_snapshot /s/p-1.png /s/p-1-menu.txt\n"
+              "zt_ui_test_help\n"
+              "zt_ui_snapshot /s/p-2.png /s/p-2-menu.txt\n"
+              "zt_chat_new 3\n"
+              "zt_ui_snapshot /s/p-3.png /s/p-3-menu.txt\n"
+              "zt_ui_quit\n");
+    EXPECT_EQ(support::unreadCount(), 3) << "the window state document counts the simulated answers";
+    support::resetChat();
 }
 
 TEST(TestHooks, ReadOnceAndGoneFromTheEnvironment) {
@@ -141,3 +174,53 @@ TEST(TestHooks, WaitHelpEndsWhenTheDiagnosticsRunIsOver) {
 
 }  // namespace
 }  // namespace app
+
+namespace app::testing {
+namespace {
+
+class HookedAgent : public AgentFixture {
+protected:
+    // The steps on the fixture's record; answers the window calls and the
+    // time the steps took on the fake clock.
+    std::vector<fake::Call> run(const TestHookValues& hooks, base::Duration& took) {
+        fake::reset();
+        const base::TimePoint start = base::now();
+        std::atomic<bool> done = false;
+        std::thread steps([&] {
+            testHooks(a, hooks);
+            done = true;
+        });
+        while (!done)
+            if (clock.awaitSleepers(1, 200ms)) clock.advance(500ms);
+        steps.join();
+        took = base::now() - start;
+        std::vector<fake::Call> calls;
+        for (auto& call : fake::calls())
+            if (call.name != "zt_ui_state") calls.push_back(std::move(call));
+        return calls;
+    }
+};
+
+TEST_F(HookedAgent, BackupFolderThenTheWebWindowsInTheirOrder) {
+    support::resetChat();
+    demo.addCode("TEST-CODE");
+    ASSERT_FALSE(claimCode(cfg, "TEST-CODE"));
+    a.paired = true;
+    const std::string shots = sandbox.path("shots/s");
+    const std::string folder = sandbox.path("Копии");
+    base::Duration took{};
+    const auto calls = run({.snapshot = shots, .backupDir = folder, .web = "profile,mail,chat"}, took);
+    const auto shot = [&](int k) {
+        return base::format("zt_ui_snapshot %s-%d.png %s-%d-menu.txt\n", shots, k, shots, k);
+    };
+    EXPECT_EQ(described(calls), shot(1) + shot(2) + "zt_web_open 1 " + http.url() + "/profile Мои данные\n" +
+                                    shot(3) + "zt_web_open 0 " + http.url() + "/chat Чат с Tolvane\n" +
+                                    shot(4));
+    EXPECT_EQ(cfg.backupDir(), folder);
+    // Four snapshots of 5 s, 25 s before the folder, 20 s before the chat.
+    EXPECT_EQ(took, 65s);
+    EXPECT_EQ(support.passesGiven(), 1) << "the chat window takes a fresh pass";
+}
+
+}  // namespace
+}  // namespace app::testing

@@ -98,6 +98,7 @@ bool chatPass::usable() const {
 }
 
 int unreadCount() { return g_unread.load(); }
+void setUnreadCount(int unread) { g_unread = unread; }
 int nameState() { return g_nameState.load(); }
 
 base::OrderedJson chatView(bool paired, bool chatFeatureOn) {

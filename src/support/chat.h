@@ -32,6 +32,8 @@ struct chatState {
 
 // The process-wide counters the window shows.
 int unreadCount();
+// The test hooks stand in for the chat loop's state check with it.
+void setUnreadCount(int unread);
 // 0 no pass yet, 1 the chat knows the user's name, 2 it does not.
 int nameState();
 // The window state document's "chat" member.

@@ -1,5 +1,9 @@
 #include "support/chat.h"
 
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
 #include "base/format.h"
 #include "base/time.h"
 #include "support/support_fixture.h"
@@ -280,6 +284,36 @@ TEST_F(Chat, LoopLogsARunOfFailuresOnceAndStillPushes) {
     EXPECT_EQ(logged(text, "чат: чат ответил 503"), 2u) << text;
     std::lock_guard lock(mu);
     EXPECT_EQ(pushes, 4);
+}
+
+TEST_F(Chat, AFaultEndsTheLoopAlone) {
+    side.answer("Здравствуйте!");
+    side.addNotice("Первое", "A", "");
+    std::atomic<bool> stopChat{false};
+    LoopSide chatSide;
+    chatSide.featureOn = [](std::string_view) { return true; };
+    chatSide.sleep = [&](base::Duration d) {
+        base::sleepFor(d);
+        return !stopChat.load();
+    };
+    chatSide.chatNew = [](int) { throw std::runtime_error("окно пропало"); };
+    chatSide.pushUI = [] {};
+    ::testing::internal::CaptureStderr();
+    runLoop(noticeLoop);
+    std::thread chat([&] { chatLoop(cfg, chatSide); });
+    ASSERT_TRUE(clock.awaitSleepers(2));
+    clock.advance(15s);
+    side.answer("Проверьте кабель.");
+    clock.advance(5s);
+    clock.advance(60s);
+    EXPECT_EQ(side.stateChecks(), 1) << "the chat loop ended at its fault";
+    EXPECT_EQ(requestsTo("/agent/notices"), 2) << "the notice loop went on: at 20 s and at 80 s";
+    stopChat = true;
+    clock.advance(60s);
+    chat.join();
+    stopLoop();
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged(text, "чат: окно пропало (печать идёт и без него)"), 1u) << text;
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ void Support::people(httplib::Server& server) {
                   memberOf<std::string>(req.body, "link"));
         reply(res, 200, base::Json::object());
     });
+    // What each notice request asked for ("after", "utc_offset"), oldest first.
+    server.Get("/notices/asked", [this](const httplib::Request&, httplib::Response& res) {
+        base::Json list = base::Json::array();
+        for (const auto& asked : noticeRequests()) list.push_back(asked);
+        reply(res, 200, list);
+    });
     server.Get("/diag/reports", [this](const httplib::Request&, httplib::Response& res) {
         base::Json list = base::Json::array();
         for (const auto& u : uploads())

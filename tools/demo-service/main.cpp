@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "  Outcomes: GET /jobs (JSON) or / (page); printer settings: GET /settings. New code: POST /codes. "
     "Forget devices: POST /forget.\n"
     "  Support: POST /chat/answer (text), POST /notices ({title,text,link}), GET /chat/messages,\n"
-    "  GET /diag/reports, POST /faults?path=P&status=N&why=T (no status clears),\n"
+    "  GET /diag/reports, GET /notices/asked, POST /faults?path=P&status=N&why=T (no status clears),\n"
     "  POST /features?name=chat&on=1, POST /chat/pass-life?seconds=N.\n"
     "  --backup offers FILE as the nightly archive (switch: POST /backup?on=0 or 1).\n";
 

@@ -11,6 +11,7 @@
 
 #include "native/qt/controller.h"
 #include "native/qt/drop_view.h"
+#include "native/qt/web_windows.h"
 
 namespace ztqt {
 
@@ -71,6 +72,14 @@ void reportChat(QString& out, const ZTController& c) {
     if (!c.lastNotice().isEmpty()) out += QString("уведомление: %1\n").arg(c.lastNotice());
 }
 
+// Either build keeps what each page was last asked to show, so the report
+// reads the same with web windows or with the desktop's browser.
+void reportWeb(QString& out, const ZTController& c) {
+    for (const auto& [page, shown] : c.web().shown())
+        out += QString("окно %1: «%2», адрес %3\n")
+                   .arg(QString::number(page), shown.title, shown.url.section('#', 0, 0));
+}
+
 void reportDockMenu(QString& out, ZTController& c) {
     out += "меню Дока:\n";
     std::unique_ptr<QMenu> dock = c.dockMenu();
@@ -113,6 +122,7 @@ QString snapshotReport(ZTController& c) {
     reportShowMode(out, c);
     reportIcons(out, c);
     reportChat(out, c);
+    reportWeb(out, c);
     reportDockMenu(out, c);
     return out;
 }

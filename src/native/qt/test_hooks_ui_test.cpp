@@ -127,5 +127,27 @@ TEST(Snapshot, ReportsTheTrayAsItShowsAndAMaskIconAsTemplate) {
                     .contains("значок строки меню: 18x18 точек, шаблон да, пиксели 18x18\n"));
 }
 
+TEST(Snapshot, ReportsTheLastNoticeAndWhatEachPageLastShowed) {
+    SessionScope s;
+    s.controller().launch();
+    const QString plain = snapshotReport(s.controller());
+    EXPECT_FALSE(plain.contains("уведомление: ")) << "no line while no notice came";
+    EXPECT_FALSE(plain.contains("окно ")) << "no line before a page opens";
+    s.controller().noticeTitle("Новость", "Текст", "");
+    s.controller().noticeTitle("Вторая", "И ещё 1.", "https://tolvane.ru/n#top");
+    s.controller().openWeb(1, "http://127.0.0.1:1/profile?x=1#me#too", "Мои данные");
+    s.controller().openWeb(0, "http://127.0.0.1:1/chat", "Старый заголовок");
+    s.controller().openWeb(0, "http://127.0.0.1:1/chat?again#end", "Чат с Tolvane");
+    s.controller().openWeb(0, "file:///etc/passwd", "Чужое");
+    const QString report = snapshotReport(s.controller());
+    EXPECT_TRUE(
+        report.contains("у значка «»\n"
+                        "уведомление: Вторая — И ещё 1. (https://tolvane.ru/n#top)\n"
+                        "окно 0: «Чат с Tolvane», адрес http://127.0.0.1:1/chat?again\n"
+                        "окно 1: «Мои данные», адрес http://127.0.0.1:1/profile?x=1\n"
+                        "меню Дока:\n"))
+        << report.toStdString();
+}
+
 }  // namespace
 }  // namespace ztqt::test

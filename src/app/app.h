@@ -100,9 +100,6 @@ public:
     // Support: the print diagnostics run and the chat and profile windows
     // (0 the chat, 1 the profile page).
     void help();
-    // Waits 1 s, then up to 60 times 500 ms until no diagnostics run is
-    // going on; false when one still is. For the test hooks.
-    bool waitHelp();
     void openWeb(int page);
 
     // Pairing from the window, and the unpaired mode.

@@ -97,19 +97,6 @@ void App::help() {
     });
 }
 
-bool App::waitHelp() {
-    base::sleepFor(std::chrono::seconds(1));
-    for (int i = 0; i < 60; ++i) {
-        {
-            std::lock_guard lock(mu);
-            if (!helpBusy) return true;
-        }
-        base::sleepFor(std::chrono::milliseconds(500));
-    }
-    std::lock_guard lock(mu);
-    return !helpBusy;
-}
-
 void App::openWeb(int page) {
     const webPage p = pageOf(*cfg, page);
     if (!p.url) {

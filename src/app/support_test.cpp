@@ -5,6 +5,7 @@
 #include "app/hooks.h"
 #include "app/server_features.h"
 #include "app/support_side.h"
+#include "app/test_hooks.h"
 #include "support/chat.h"
 #include "support/support_settings.h"
 #include "testkit/child.h"
@@ -134,7 +135,7 @@ TEST_F(Support, UnpairedHelpSavesTheZipAndOpensTheSupportChat) {
 TEST_F(Support, WaitHelpWaitsASecondThenForTheRunToEnd) {
     a.helpBusy = true;
     std::atomic<int> result{-1};
-    std::thread waiter([&] { result = a.waitHelp() ? 1 : 0; });
+    std::thread waiter([&] { result = waitHelp(a) ? 1 : 0; });
     ASSERT_TRUE(clock.awaitSleepers(1));
     clock.advance(1s);
     clock.advance(500ms);
@@ -148,7 +149,7 @@ TEST_F(Support, WaitHelpWaitsASecondThenForTheRunToEnd) {
     EXPECT_EQ(result, 1);
 
     a.helpBusy = true;
-    std::thread giveUp([&] { result = a.waitHelp() ? 1 : 0; });
+    std::thread giveUp([&] { result = waitHelp(a) ? 1 : 0; });
     ASSERT_TRUE(clock.awaitSleepers(1));
     clock.advance(1s);
     for (int i = 0; i < 60; ++i) clock.advance(500ms);

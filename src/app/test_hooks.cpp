@@ -209,15 +209,17 @@ void testHooks(App& a, const TestHookValues& hooks) {
     if (hooks.quit == "1") zt_ui_quit();
 }
 
-void waitHelp(App& a) {
-    if (!a.tasks.sleep(1s)) return;
+bool waitHelp(App& a) {
+    if (!a.tasks.sleep(1s)) return false;
     for (int look = 0; look < 60; ++look) {
         {
             std::lock_guard lock(a.mu);
-            if (!a.helpBusy) return;
+            if (!a.helpBusy) return true;
         }
-        if (!a.tasks.sleep(500ms)) return;
+        if (!a.tasks.sleep(500ms)) return false;
     }
+    std::lock_guard lock(a.mu);
+    return !a.helpBusy;
 }
 
 }  // namespace app

@@ -35,6 +35,7 @@ const TestHookValues& takeTestHooks();
 void testHooks(App& a, const TestHookValues& hooks);
 
 // Waits until no diagnostics run is going on: 1 s, then up to 60 looks 0.5 s apart.
-void waitHelp(App& a);
+// False when one still is, or the record's tasks stop.
+bool waitHelp(App& a);
 
 }  // namespace app

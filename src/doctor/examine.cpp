@@ -59,11 +59,13 @@ std::string capitalFirst(std::string_view text) {
     return flipFirst(text, i);
 }
 
-// The fix goes after a dash, so its capital comes down unless it opens a word
-// in capitals (CUPS, USB).
+// The fix goes after a dash, so its capital comes down: a Russian verb's, not
+// a name's (Tolvane) nor a word in capitals (CUPS, ОС).
 std::string smallFirst(std::string_view text) {
     size_t i = 0;
-    if (text.empty() || !upperRune(base::decodeRune(text, i))) return std::string(text);
+    if (text.empty()) return "";
+    const char32_t first = base::decodeRune(text, i);
+    if (!upperRune(first) || first < 0x400) return std::string(text);
     size_t j = i;
     if (i < text.size() && upperRune(base::decodeRune(text, j))) return std::string(text);
     return flipFirst(text, i);

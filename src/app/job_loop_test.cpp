@@ -7,7 +7,9 @@
 #include "core/data_dir.h"
 #include "core/journal.h"
 #include "printers/print_lock.h"
+#include "printers/run_tool.h"
 #include "testkit/ports.h"
+#include "testkit/private_cups.h"
 
 namespace app {
 namespace {
@@ -101,6 +103,30 @@ TEST_F(JobLoop, AFailedJobShowsTheDoctorsSentence) {
         std::lock_guard lock(a.mu);
         EXPECT_EQ(a.stateDocument()["msg"], c.msg);
     }
+}
+
+// A CUPS queue of a private scheduler that rejects jobs: the status line
+// names the queue, its reason and the command that opens it again.
+TEST_F(JobLoop, AJobOnARejectingQueueShowsTheDoctorsSentence) {
+    if (!testkit::PrivateCups::installed()) GTEST_SKIP() << "cupsd or its socket backend is not installed";
+    testkit::PrivateCups cups(sandbox);
+    ASSERT_TRUE(cups.ready()) << testkit::slurp(cups.errorLog());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"lpadmin", "-p", "Closed", "-v", "socket://" + printerAddress(), "-E"},
+          {"cupsreject", "-r", "Нет этикеток", "Closed"}}) {
+        auto r = ::printers::runTool(std::nullopt, args[0], {args.begin() + 1, args.end()});
+        ASSERT_FALSE(r.error) << r.error.text();
+    }
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "queued after the first poll";
+    const std::string id = demo.queueJob("cups:Closed", "tspl", kLabel);
+    clock.advance(2s);  // the service's poll_every
+    EXPECT_EQ(jobOnceReported(id).state, "failed");
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "back to waiting once the doctor has spoken";
+    std::lock_guard lock(a.mu);
+    EXPECT_EQ(a.stateDocument()["msg"],
+              "Этикетка с сервера не напечаталась. Очередь \"Closed\" не принимает задания: Нет этикеток — "
+              "разрешите приём заданий: cupsaccept Closed.");
 }
 
 TEST_F(JobLoop, PrintsEveryQueuedJobOnce) {

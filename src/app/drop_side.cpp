@@ -1,5 +1,7 @@
 #include "app/drop_side.h"
 
+#include "app/printer_doctor.h"
+
 namespace app {
 
 const core::Config* DropSide::config() {
@@ -18,6 +20,8 @@ void DropSide::endBatch() {
     std::lock_guard lock(m_app.mu);
     m_app.dropBusy = false;
 }
+
+std::string DropSide::explainFailure(const std::string& printerID) { return doctorSentence(printerID); }
 
 drop::panelState dropPanel(const App& a) {
     return {.printers = a.printers,

@@ -17,6 +17,7 @@ public:
     void endBatch() override;
     void setDrop(const std::string& text) override { m_app.setDrop(text); }
     void push() override { m_app.push(); }
+    std::string explainFailure(const std::string& printerID) override;
 
 private:
     App& m_app;

@@ -13,6 +13,7 @@
 #include "drop/drop_ui.h"
 #include "native/bridge.h"
 #include "native/fake/fake_bridge.h"
+#include "testkit/ports.h"
 #include "testkit/sandbox.h"
 
 namespace drop {
@@ -198,6 +199,60 @@ TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     EXPECT_EQ(panel["protoOn"], false);
     setApp([](app::App& a) { a.dropText = "Печатаю «a.pdf»…"; });
     EXPECT_EQ(ui()["line"], "Печатаю «a.pdf»…");
+}
+
+}  // namespace
+}  // namespace drop
+
+namespace drop {
+namespace {
+
+// A drop that fails on its printer: the status line carries the doctor's
+// sentence for that printer where it finds a fault, else the printer's own error.
+TEST_F(DropWindow, APrinterFailureShowsTheDoctorsSentence) {
+    sandbox.write(sandbox.path("a.prn"),
+                  "SIZE 58 mm, 40 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"T\"\r\nPRINT 1\r\n");
+    const std::string missing = sandbox.path("lp7");
+    const int gone = testkit::closedPort();
+    const std::string address = "127.0.0.1:" + std::to_string(gone);
+    struct Case {
+        std::string name, printer, want;
+    };
+    const Case cases[] = {
+        {"device file missing", "dev:" + missing,
+         "«a.prn» не напечатался. Файла устройства " + missing +
+             " нет: принтер отключён или выключен — подключите принтер кабелем USB и включите его, затем "
+             "обновите список принтеров."},
+        {"printer refusing", "tcp:" + address,
+         "«a.prn» не напечатался. Принтер " + address +
+             " отклоняет подключение: на этом порту не принимают печать — проверьте адрес и порт принтера "
+             "(обычно 9100) в его настройках и перезапустите принтер."},
+        // A writable character device the doctor finds nothing wrong with.
+        {"the doctor finds nothing", "dev:/dev/full",
+         "«a.prn» не напечатался. Ошибка записи в /dev/full: No space left on device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(saveDropChoice(c.printer));
+        setApp([&](app::App& a) {
+            a.paired = true;
+            a.online = 1;
+            a.msg.clear();
+            a.printers = {{c.printer, c.printer.substr(0, 3), c.printer.substr(4)}};
+        });
+        dropFiles(side, {sandbox.path("a.prn")}, false);
+        std::string msg;
+        {
+            std::lock_guard lock(app::theApp().mu);
+            msg = app::theApp().stateDocument()["msg"].get<std::string>();
+        }
+        EXPECT_EQ(msg, c.want);
+    }
+    setApp([](app::App& a) {
+        a.paired = false;
+        a.msg.clear();
+        a.printers.clear();
+    });
 }
 
 }  // namespace

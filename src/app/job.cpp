@@ -123,16 +123,19 @@ void refuse(const core::Config& cfg, const Job& job, const std::string& problem,
     report(cfg, job.ID, result, sleep);
 }
 
-void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
+Handled handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
     std::lock_guard lock(::printers::printLock());
-    if (std::string problem = jobIDProblem(job.ID); !problem.empty()) return refuse(cfg, job, problem, sleep);
+    if (std::string problem = jobIDProblem(job.ID); !problem.empty()) {
+        refuse(cfg, job, problem, sleep);
+        return {};
+    }
     base::OrderedJson result = base::OrderedJson::object();
     result["status"] = "printed";
     if (core::journalHas(job.ID)) {
         base::logf("задание %s (попытка %d) уже напечатано раньше — не повторяю", job.ID, job.Attempt);
         result["printer_status"] = "already printed (journal)";
         report(cfg, job.ID, result, sleep);
-        return;
+        return {};
     }
     const base::MonoTime start = base::monoNow();
     Outcome o = printJob(cfg, job);
@@ -147,6 +150,7 @@ void handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
         base::logf("задание %s на %.256s: отправлено %d байт", job.ID, job.Printer, o.bytes);
     }
     report(cfg, job.ID, result, sleep);
+    return {o.handed ? o.error : base::Error{}};
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "base/json.h"
 #include "core/config.h"
 
@@ -26,8 +27,13 @@ bool decode(const base::Json& v, Job& out);
 using Sleep = std::function<bool(base::Duration)>;
 bool sleepOnClock(base::Duration d);
 
+// What a handled job leaves for the window.
+struct Handled {
+    base::Error printerError;  // set when the job failed on its printer
+};
+
 // Prints one job under the print lock and reports it before releasing it.
-void handle(const core::Config& cfg, const Job& job, const Sleep& sleep = sleepOnClock);
+Handled handle(const core::Config& cfg, const Job& job, const Sleep& sleep = sleepOnClock);
 // Up to five attempts, waiting 2, 4, 6, 8 and 10 seconds after the failures.
 void report(const core::Config& cfg, const std::string& jobID, const base::OrderedJson& result,
             const Sleep& sleep = sleepOnClock);

@@ -8,6 +8,7 @@
 #include "app/hooks.h"
 #include "app/job.h"
 #include "app/login_item.h"
+#include "app/printer_doctor.h"
 #include "app/server_features.h"
 #include "app/support_side.h"
 #include "base/log.h"
@@ -160,7 +161,9 @@ void App::poll() {
         takeAnswer(*this, body);
         update::confirmUpdate(*cfg);
         if (body.job) {
-            handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
+            const Handled done = handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
+            // Outside the print lock: the doctor only reads, and a drop need not wait for it.
+            showJobOutcome(*this, body.job->Printer, done.printerError);
             jobSinceDiscovery = true;
         }
         if (body.pollEvery > 0 && !tasks.sleep(pollWait(body.pollEvery))) return;

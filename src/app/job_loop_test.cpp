@@ -7,8 +7,10 @@
 #include "core/data_dir.h"
 #include "core/journal.h"
 #include "printers/print_lock.h"
+#include "printers/run_tool.h"
 #include "printers/stand_in_tools.h"
 #include "testkit/ports.h"
+#include "testkit/private_cups.h"
 
 namespace app {
 namespace {
@@ -65,6 +67,67 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
                               R"(,"ok":true,"printer_status":"ready")"),
               std::string::npos)
         << history[0];
+}
+
+// A job that fails on its printer puts the doctor's sentence for that printer
+// on the status line, the printer's own error where the doctor finds nothing;
+// the next job that prints takes the line away.
+TEST_F(JobLoop, AFailedJobShowsTheDoctorsSentence) {
+    const int gone = testkit::closedPort();
+    const std::string address = "127.0.0.1:" + std::to_string(gone);
+    struct Case {
+        const char* name;
+        std::string printer, msg;
+    };
+    const Case cases[] = {
+        {"printer refusing", "tcp:" + address,
+         "Этикетка с сервера не напечаталась. Принтер " + address +
+             " отклоняет подключение: на этом порту не принимают печать — проверьте адрес и порт принтера "
+             "(обычно 9100) в его настройках и перезапустите принтер."},
+        {"device file missing", "dev:" + sandbox.path("lp3"),
+         "Этикетка с сервера не напечаталась. Файла устройства " + sandbox.path("lp3") +
+             " нет: принтер отключён или выключен — подключите принтер кабелем USB и включите его, затем "
+             "обновите список принтеров."},
+        // A writable character device the doctor finds nothing wrong with.
+        {"the doctor finds nothing", "dev:/dev/full",
+         "Этикетка с сервера не напечаталась. Ошибка записи в /dev/full: No space left on device."},
+        {"printed again", printerID(), ""},
+    };
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "queued after the first poll";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = demo.queueJob(c.printer, "tspl", kLabel);
+        clock.advance(2s);  // the service's poll_every
+        EXPECT_NE(jobOnceReported(id).state, "");
+        ASSERT_TRUE(clock.awaitSleepers(1)) << "back to waiting once the doctor has spoken";
+        std::lock_guard lock(a.mu);
+        EXPECT_EQ(a.stateDocument()["msg"], c.msg);
+    }
+}
+
+// A CUPS queue of a private scheduler that rejects jobs: the status line
+// names the queue, its reason and the command that opens it again.
+TEST_F(JobLoop, AJobOnARejectingQueueShowsTheDoctorsSentence) {
+    if (!testkit::PrivateCups::installed()) GTEST_SKIP() << "cupsd or its socket backend is not installed";
+    testkit::PrivateCups cups(sandbox);
+    ASSERT_TRUE(cups.ready()) << testkit::slurp(cups.errorLog());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"lpadmin", "-p", "Closed", "-v", "socket://" + printerAddress(), "-E"},
+          {"cupsreject", "-r", "Нет этикеток", "Closed"}}) {
+        auto r = ::printers::runTool(std::nullopt, args[0], {args.begin() + 1, args.end()});
+        ASSERT_FALSE(r.error) << r.error.text();
+    }
+    startPaired();
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "queued after the first poll";
+    const std::string id = demo.queueJob("cups:Closed", "tspl", kLabel);
+    clock.advance(2s);  // the service's poll_every
+    EXPECT_EQ(jobOnceReported(id).state, "failed");
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "back to waiting once the doctor has spoken";
+    std::lock_guard lock(a.mu);
+    EXPECT_EQ(a.stateDocument()["msg"],
+              "Этикетка с сервера не напечаталась. Очередь \"Closed\" не принимает задания: Нет этикеток — "
+              "разрешите приём заданий: cupsaccept Closed.");
 }
 
 TEST_F(JobLoop, PrintsEveryQueuedJobOnce) {

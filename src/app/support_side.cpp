@@ -6,6 +6,8 @@
 #include "app/hooks.h"
 #include "app/server_features.h"
 #include "base/log.h"
+#include "doctor/examine.h"
+#include "doctor/report.h"
 #include "native/bridge.h"
 #include "support/chat.h"
 #include "support/diag_send.h"
@@ -27,7 +29,9 @@ support::LoopSide loopSide(App& a) {
 
 std::string guardedHelp(const core::Config& cfg, const PrinterList& printers) {
     const support::DiagSide side{serverFeatures(),
-                                 [](const std::string& url) { return hooks().openURL(url); }};
+                                 [](const std::string& url) { return hooks().openURL(url); },
+                                 // What `doctor --json` prints, so support reads the same findings.
+                                 [&cfg] { return doctor::reportJson(doctor::examinePrinters(cfg)); }};
     try {
         return support::helpNow(cfg, printers, side);
     } catch (const std::exception& e) {

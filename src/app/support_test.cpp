@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <condition_variable>
 
 #include "app/agent_fixture.h"
@@ -6,9 +7,11 @@
 #include "app/server_features.h"
 #include "app/support_side.h"
 #include "app/test_hooks.h"
+#include "core/data_dir.h"
 #include "support/chat.h"
 #include "support/support_settings.h"
 #include "testkit/child.h"
+#include "testkit/ports.h"
 
 namespace app::testing {
 namespace {
@@ -130,6 +133,58 @@ TEST_F(Support, UnpairedHelpSavesTheZipAndOpensTheSupportChat) {
     EXPECT_TRUE(said.starts_with("Сохранил разбор на рабочем столе: «Tolvane разбор печати ")) << said;
     EXPECT_TRUE(said.ends_with("». Открыл чат поддержки, приложите этот файл в чат.")) << said;
     EXPECT_TRUE(support.uploads().empty());
+}
+
+// The doctor's findings go with the report, the upload as its own part and
+// the zip as its own file: here a network printer that refuses beside the
+// virtual printer that answers.
+class SupportDoctor : public Support {
+protected:
+    SupportDoctor() {
+        gone = "127.0.0.1:" + std::to_string(testkit::closedPort());
+        cfg.Network->push_back(gone);
+    }
+    void expectFindings(const base::Json& doctor) {
+        ASSERT_TRUE(doctor.is_array()) << doctor.dump();
+        bool refused = false, answered = false;
+        for (const auto& f : doctor) {
+            const std::string id = f.value("printer_id", "");
+            if (id == "tcp:" + gone && f.value("verdict", "") == "fault")
+                refused = f.value("problem", "").find("отклоняет подключение") != std::string::npos;
+            if (id == printerID() && f.value("verdict", "") == "ok") answered = true;
+        }
+        EXPECT_TRUE(refused) << doctor.dump();
+        EXPECT_TRUE(answered) << doctor.dump();
+    }
+    std::string gone;
+};
+
+TEST_F(SupportDoctor, TheUploadCarriesTheDoctorsReport) {
+    claim();
+    a.help();
+    EXPECT_EQ(field(&App::msg), "Отправил разбор, посмотрим и ответим.");
+    httplib::Client client(http.url());
+    auto got = client.Get("/diag/reports");
+    ASSERT_TRUE(got);
+    auto reports = base::parseJson(got->body);
+    ASSERT_TRUE(reports && reports->is_array() && reports->size() == 1) << got->body;
+    const auto& parts = (*reports)[0]["parts"];
+    EXPECT_NE(std::find(parts.begin(), parts.end(), "doctor"), parts.end()) << parts.dump();
+    expectFindings((*reports)[0]["doctor"]);
+}
+
+TEST_F(SupportDoctor, TheZipCarriesTheDoctorsReport) {
+    a.help();
+    const std::string said = field(&App::dropText);
+    const std::string start = "Сохранил разбор на рабочем столе: «";
+    ASSERT_TRUE(said.starts_with(start)) << said;
+    const std::string name = said.substr(start.size(), said.find("»", start.size()) - start.size());
+    const std::string path = core::userDesktop() + "/" + name;
+    const std::string listing = testkit::runChild("/usr/bin/unzip", {"-l", path}).out;
+    EXPECT_NE(listing.find("doctor.json"), std::string::npos) << listing;
+    auto doctor = base::parseJson(testkit::runChild("/usr/bin/unzip", {"-p", path, "doctor.json"}).out);
+    ASSERT_TRUE(doctor);
+    expectFindings(*doctor);
 }
 
 TEST_F(Support, WaitHelpWaitsASecondThenForTheRunToEnd) {

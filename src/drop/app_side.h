@@ -21,6 +21,12 @@ public:
     virtual void setDrop(const std::string& text) = 0;
     // Renders the record again.
     virtual void push() = 0;
+    // One sentence of why the printer failed and what to do, from a look at
+    // it after the failure; "" keeps the printer's own error.
+    virtual std::string explainFailure(const std::string& printerID) {
+        (void)printerID;
+        return "";
+    }
 };
 
 }  // namespace drop

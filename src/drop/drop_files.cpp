@@ -1,5 +1,6 @@
 #include "drop/drop_files.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "base/log.h"
@@ -18,7 +19,14 @@ std::string runBatch(AppSide& app, const core::Config& cfg, const std::vector<st
         app.setDrop(dropProgress(index, count, name));
     };
     try {
-        return dropSummary(printDropped(cfg, paths, fromDock ? "dock" : "window", progress)).text;
+        auto results = printDropped(cfg, paths, fromDock ? "dock" : "window", progress);
+        // The summary names the first failure only, so only its printer is looked at.
+        auto failed =
+            std::find_if(results.begin(), results.end(), [](const dropResult& r) { return !r.Err.ok(); });
+        if (failed != results.end() && !failed->FailedOn.empty())
+            if (std::string why = app.explainFailure(failed->FailedOn); !why.empty())
+                failed->Err = base::Error(why);
+        return dropSummary(results).text;
     } catch (const std::exception& e) {
         base::logf("печать перетаскиванием остановилась: %v", std::string(e.what()));
     } catch (...) {

@@ -87,7 +87,10 @@ base::Error printBytes(const core::Config& cfg, const std::string& name, std::st
     entry.Status = printed.status;
     // A page that failed to render stops the job with its own words.
     if (made) return made;
-    if (printed.error) return base::Error(sentence(printed.error.text()));
+    if (printed.error) {
+        result.FailedOn = target->Printer;
+        return base::Error(sentence(printed.error.text()));
+    }
     return {};
 }
 

@@ -51,8 +51,10 @@ TEST(SizeText, WritesAtMostSixDigits) {
     EXPECT_EQ(sizeText(100.123456, 150), "100.123×150");
 }
 
-dropResult ok(const char* name, long long labels, const char* warn = "") { return {name, labels, warn, {}}; }
-dropResult bad(const char* name, const char* why) { return {name, 0, "", base::Error(why)}; }
+dropResult ok(const char* name, long long labels, const char* warn = "") {
+    return {name, labels, warn, {}, {}};
+}
+dropResult bad(const char* name, const char* why) { return {name, 0, "", base::Error(why), {}}; }
 
 std::vector<dropResult> printedFiles(int n) {
     std::vector<dropResult> out;

@@ -57,7 +57,7 @@ TEST_F(DiagDiscovery, TheUploadListsThePrintersFound) {
     for (const auto& p : found) kinds.push_back(p.Kind);
     ASSERT_EQ(kinds, (std::vector<std::string>{"cups", "usb", "tcp"}));
 
-    ASSERT_EQ(sendDiag(cfg, found, {{}, {}}), "Отправил разбор, посмотрим и ответим.");
+    ASSERT_EQ(sendDiag(cfg, found, {{}, {}, {}}), "Отправил разбор, посмотрим и ответим.");
     auto report = base::parseJson(side.uploads().back().report);
     ASSERT_TRUE(report);
     const auto titles = printers::printerTitles(found);

@@ -120,7 +120,7 @@ std::string diagSummary(std::string_view os, const base::Result<drop::dropTarget
 }
 
 diagReport buildDiag(const core::Config& cfg, const PrinterList& printers,
-                     const std::vector<std::string>& features) {
+                     const std::vector<std::string>& features, const std::string& doctor) {
     const std::string home = core::homeDir();
     const std::string os = core::osVersion();
     const auto server = printers::loadPrinterSettings();
@@ -152,8 +152,10 @@ diagReport buildDiag(const core::Config& cfg, const PrinterList& printers,
 
     const auto secrets = secretsOf(cfg);
     maskSecrets(r, secrets);
-    diagReport out{std::move(r), "", "", ""};
+    diagReport out{std::move(r), "", "", "", ""};
     out.summary = out.report["summary"].get<std::string>();
+    // Device paths and evidence can name the home folder, as the history does.
+    if (!doctor.empty()) out.doctor = maskSecrets(scrubHome(doctor, home), secrets);
     if (last) {
         out.fileName = maskSecrets(textOf(last->description, "name"), secrets);
         out.fileBytes = maskSecrets(last->bytes, secrets);

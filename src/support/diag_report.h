@@ -21,11 +21,13 @@ struct diagReport {
     std::string summary;
     std::string fileName;  // the last dropped file, "" when none
     std::string fileBytes;
+    std::string doctor;  // the printer doctor's JSON report, "" when none
 };
 
 // features: the last successful poll's list; empty reads as none yet.
+// doctor: the printer doctor's JSON report, masked like the rest.
 diagReport buildDiag(const core::Config& cfg, const PrinterList& printers,
-                     const std::vector<std::string>& features);
+                     const std::vector<std::string>& features, const std::string& doctor = "");
 
 // "Tolvane 0.8.0, <os>; принтер «…», …; последняя печать: …", at most 280 characters.
 // history: raw entries, oldest first.

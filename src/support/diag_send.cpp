@@ -70,6 +70,7 @@ std::string afterUpload(const core::Config& cfg, const DiagSide& side, const dia
 std::vector<base::HttpPart> diagBody(const diagReport& d) {
     std::vector<base::HttpPart> parts{
         {"report", "report.json", "application/json", base::writeJson(d.report)}};
+    if (!d.doctor.empty()) parts.push_back({"doctor", "doctor.json", "application/json", d.doctor});
     if (!d.fileBytes.empty())
         parts.push_back(
             {"file", d.fileName.empty() ? "label" : d.fileName, "application/octet-stream", d.fileBytes});
@@ -81,7 +82,7 @@ std::string helpNow(const core::Config& cfg, const PrinterList& printers, const 
 }
 
 std::string sendDiag(const core::Config& cfg, const PrinterList& printers, const DiagSide& side) {
-    const diagReport d = buildDiag(cfg, printers, side.features);
+    const diagReport d = buildDiag(cfg, printers, side.features, side.doctor ? side.doctor() : "");
     auto sent = upload(cfg, d);
     if (!sent) {
         base::logf("разбор печати: %v", sent.error());
@@ -98,7 +99,8 @@ std::string sendDiag(const core::Config& cfg, const PrinterList& printers, const
 }
 
 std::string diagOffline(const core::Config& cfg, const PrinterList& printers, const DiagSide& side) {
-    auto path = saveDiagZip(cfg, printers, side.features, core::userDesktop(), base::now());
+    auto path = saveDiagZip(cfg, printers, side.features, core::userDesktop(), base::now(),
+                            side.doctor ? side.doctor() : "");
     if (!path) {
         base::logf("разбор печати не сохранился: %v", path.error());
         return "Разбор не сохранился: " + drop::sentence(path.error().text());

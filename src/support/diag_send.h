@@ -21,9 +21,12 @@ inline constexpr const char* kDiagNoServer =
 struct DiagSide {
     std::vector<std::string> features;  // of the last successful poll
     std::function<bool(const std::string& url)> openURL;
+    // The printer doctor's JSON report; none leaves out its part.
+    std::function<std::string()> doctor;
 };
 
-// "report" (report.json) and, with file bytes, "file".
+// "report" (report.json), "doctor" (doctor.json) with a doctor's report and,
+// with file bytes, "file".
 std::vector<base::HttpPart> diagBody(const diagReport& d);
 
 std::string helpNow(const core::Config& cfg, const PrinterList& printers, const DiagSide& side);

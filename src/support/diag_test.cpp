@@ -1,5 +1,10 @@
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <map>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -139,11 +144,13 @@ protected:
         (void)base::mkdirAll(core::appDir());
     }
     DiagSide sideWith(std::vector<std::string> f, bool opens = false) {
-        return {std::move(f), [this, opens](const std::string& url) {
+        return {std::move(f),
+                [this, opens](const std::string& url) {
                     std::lock_guard lock(mu);
                     opened.push_back(url);
                     return opens;
-                }};
+                },
+                {}};
     }
     std::string lastReport() {
         auto uploads = side.uploads();
@@ -220,6 +227,51 @@ TEST_F(Diag, NoSecretLeaves) {
         EXPECT_NE(where.find("TEXT \"***\""), std::string::npos);
     }
     EXPECT_EQ(base::parseJson(uploads[0].report)->at("server"), http.url());
+}
+
+// The doctor's report is one more part of the upload and one more file of
+// the zip, masked like the rest; without one neither has it.
+TEST_F(Diag, TheDoctorsReportIsAPartOfItsOwn) {
+    const std::string bearer = cfg.token();
+    const std::string home = core::homeDir();
+    const std::string doctor = "[{\"printer_id\":\"dev:" + home + "/lp0\",\"evidence\":\"" + bearer + "\"}]";
+    DiagSide with = sideWith({});
+    with.doctor = [&] { return doctor; };
+    const std::string masked = "[{\"printer_id\":\"dev:~/lp0\",\"evidence\":\"***\"}]";
+
+    EXPECT_EQ(sendDiag(cfg, {}, with), "Отправил разбор, посмотрим и ответим.");
+    EXPECT_EQ(sendDiag(cfg, {}, sideWith({})), "Отправил разбор, посмотрим и ответим.");
+    const auto uploads = side.uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].doctor, masked);
+    EXPECT_NE(std::find(uploads[0].parts.begin(), uploads[0].parts.end(), "doctor"), uploads[0].parts.end());
+    EXPECT_EQ(std::find(uploads[1].parts.begin(), uploads[1].parts.end(), "doctor"), uploads[1].parts.end());
+
+    // The zip read back with libarchive: every entry's name and bytes.
+    auto entries = [](const std::string& zip) {
+        std::map<std::string, std::string> out;
+        archive* a = archive_read_new();
+        archive_read_support_format_zip(a);
+        EXPECT_EQ(archive_read_open_memory(a, zip.data(), zip.size()), ARCHIVE_OK);
+        archive_entry* e = nullptr;
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+            std::string bytes(static_cast<size_t>(archive_entry_size(e)), '\0');
+            EXPECT_EQ(archive_read_data(a, bytes.data(), bytes.size()),
+                      static_cast<la_ssize_t>(bytes.size()));
+            out[archive_entry_pathname(e)] = bytes;
+        }
+        archive_read_free(a);
+        return out;
+    };
+    auto zip = diagZip(buildDiag(cfg, {}, {}, doctor), base::now());
+    ASSERT_TRUE(zip);
+    const auto files = entries(*zip);
+    ASSERT_TRUE(files.contains("doctor.json"));
+    EXPECT_EQ(files.at("doctor.json"), masked);
+    EXPECT_TRUE(files.contains("report.json"));
+    auto plain = diagZip(buildDiag(cfg, {}, {}), base::now());
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(entries(*plain).contains("doctor.json"));
 }
 
 TEST_F(Diag, SendSentences) {

@@ -50,6 +50,8 @@ base::Result<std::string> diagZip(const diagReport& d, base::TimePoint at) {
     const std::time_t when = base::Clock::to_time_t(at);
     if (auto e = addEntry(zip.get(), "report.json", base::writeJsonIndented(d.report, " "), when))
         return base::fail(e);
+    if (!d.doctor.empty())
+        if (auto e = addEntry(zip.get(), "doctor.json", d.doctor, when)) return base::fail(e);
     if (!d.fileBytes.empty())
         if (auto e = addEntry(zip.get(), labelName(d.fileName), d.fileBytes, when)) return base::fail(e);
     if (archive_write_close(zip.get()) != ARCHIVE_OK)
@@ -68,8 +70,8 @@ std::string diagZipName(base::TimePoint at) {
 
 base::Result<std::string> saveDiagZip(const core::Config& cfg, const PrinterList& printers,
                                       const std::vector<std::string>& features, const std::string& folder,
-                                      base::TimePoint at) {
-    auto bytes = diagZip(buildDiag(cfg, printers, features), at);
+                                      base::TimePoint at, const std::string& doctor) {
+    auto bytes = diagZip(buildDiag(cfg, printers, features, doctor), at);
     if (!bytes) return base::fail(bytes.error());
     if (auto e = base::mkdirAll(folder, 0700)) return base::fail(e);
     const std::string path = base::joinPath(folder, diagZipName(at));

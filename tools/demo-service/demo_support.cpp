@@ -98,7 +98,8 @@ void Support::people(httplib::Server& server) {
             list.push_back({{"parts", u.parts},
                             {"file", u.fileName},
                             {"bytes", u.fileBytes.size()},
-                            {"report", base::parseJson(u.report).value_or(base::Json(nullptr))}});
+                            {"report", base::parseJson(u.report).value_or(base::Json(nullptr))},
+                            {"doctor", base::parseJson(u.doctor).value_or(base::Json(nullptr))}});
         reply(res, 200, list);
     });
     // ?path=/agent/chat&status=500&why=... (status 0: "ok": false); no status clears.
@@ -177,6 +178,7 @@ void Support::diag(const httplib::Request& req, httplib::Response& res) {
     for (const auto& [name, part] : req.files) {
         upload.parts.push_back(name);
         if (name == "report") upload.report = part.content;
+        if (name == "doctor") upload.doctor = part.content;
         if (name == "file") {
             upload.fileName = part.filename;
             upload.fileBytes = part.content;

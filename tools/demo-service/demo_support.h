@@ -33,6 +33,7 @@ struct ChatMessage {
 struct DiagUpload {
     std::vector<std::string> parts;  // part names in order
     std::string report;              // the "report" part as sent
+    std::string doctor;              // the "doctor" part as sent
     std::string fileName, fileBytes;
 };
 

@@ -42,6 +42,8 @@ start_printer() {
 rm -rf "$demo"
 mkdir -p "$demo/home/.config/Tolvane" "$demo/jobs"
 export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" ZENTREL_USB_DIRECT=0
+# Other tests run old-version stand-ins beside this one: leave them alone.
+export ZENTREL_NO_AUTOSTART=1 ZENTREL_NO_LEGACY=1
 
 ready=$(start_printer)
 paper=$(start_printer --status 0x04)

@@ -98,7 +98,7 @@ run() {
         printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$dir/home/.config/Tolvane/config.json"
     env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
         XDG_RUNTIME_DIR="$dir/run" "${where[@]}" ZENTREL_USB_DIRECT=0 \
-        ZENTREL_NO_AUTOSTART=1 ZENTREL_SERVER="$service" ZENTREL_TEST_TIMESCALE="$scale" \
+        ZENTREL_NO_AUTOSTART=1 ZENTREL_NO_LEGACY=1 ZENTREL_SERVER="$service" ZENTREL_TEST_TIMESCALE="$scale" \
         ZENTREL_SNAPSHOT="$dir/shots/shot" "$@" "$agent" >"$dir/agent.log" 2>&1 &
     agent_pid=$!
     pids+=("$agent_pid")

@@ -1,6 +1,7 @@
 // The paired desktop agent killed with SIGKILL while server jobs print: no
 // job is lost, none that the journal holds prints again, and the files it
 // keeps read back whole.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "base/strings.h"
 #include "core/journal.h"
@@ -267,6 +269,68 @@ TEST_F(CrashLoop, KillDuringTheStatusWaitDoesNotPrintTheJobAgain) {
     std::this_thread::sleep_for(100ms);
     for (const auto& [id, n] : copiesNow()) EXPECT_EQ(n, 1) << id;
     EXPECT_EQ(copiesNow().size(), static_cast<size_t>(kJobs));
+}
+
+// Temporary files in the data folder whose names start with name + ".".
+std::vector<std::string> tempsOf(const std::string& dir, const std::string& name) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n.starts_with(name + ".") && n.ends_with(".tmp")) out.emplace_back(n);
+    }
+    ::closedir(d);
+    return out;
+}
+
+bool straceWorks() {
+    return testkit::runChild("/usr/bin/strace", {"-f", "-o", "/dev/null", "/bin/true"}).status == 0;
+}
+
+// strace kills the agent (SIGKILL) as it enters the rename that would put
+// the new file in place: everything is written and flushed, nothing renamed.
+TEST_F(CrashLoop, KillBeforeTheRenameLeavesTheOldFileAndTheNextStartClearsTheTemporaryOne) {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace a child here (missing, or ptrace not allowed)";
+    startPrinter(true);
+    pair();
+    demo.addCode("SECOND-CODE");
+    struct Case {
+        const char* file;
+        int rename;  // which rename of the run puts the file in place
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        // The folder's write probe is renamed first.
+        {"config.json", 2, {"backup-dir", sandbox.path("copies")}},
+        {"config.json", 1, {"pair", "SECOND-CODE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const std::string path = sandbox.dataDir() + "/" + c.file;
+        const std::string old = slurp(path);
+        std::vector<std::string> args = {
+            "-f",
+            "-qq",
+            "-o",
+            "/dev/null",
+            "-e",
+            "trace=rename,renameat,renameat2",
+            "-e",
+            "inject=rename,renameat,renameat2:signal=SIGKILL:when=" + std::to_string(c.rename),
+            testkit::agentPath()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto traced = testkit::runChild("/usr/bin/strace", args, env);
+        EXPECT_EQ(traced.status, 128 + SIGKILL) << traced.out << traced.err;
+        EXPECT_EQ(slurp(path), old);
+        ASSERT_EQ(tempsOf(sandbox.dataDir(), c.file).size(), 1u) << "the kill came before the write";
+
+        start();
+        ASSERT_TRUE(testkit::waitUntil([&] { return tempsOf(sandbox.dataDir(), c.file).empty(); }, 20s))
+            << tempsOf(sandbox.dataDir(), c.file)[0];
+        agent.reset();
+        EXPECT_TRUE(base::parseJson(slurp(path))) << slurp(path);
+    }
 }
 
 }  // namespace

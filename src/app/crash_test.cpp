@@ -333,4 +333,67 @@ TEST_F(CrashLoop, KillBeforeTheRenameLeavesTheOldFileAndTheNextStartClearsTheTem
     }
 }
 
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class DiskFaults : public CrashLoop {};
+
+// The data folder made read-only (0500) under an agent that runs as nobody,
+// since root passes mode bits: jobs still print, each failure is logged once,
+// and the files catch up once the folder takes writes again.
+TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to run the agent as nobody";
+    startPrinter(true);
+    pair();
+    const std::string printerID = "tcp:127.0.0.1:" + std::to_string(printer->port());
+    demo.setPrinterSettings(
+        printerID,
+        base::Json{{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", false}, {"protocol", "tspl"}});
+    auto owned = testkit::runChild("/bin/chown", {"-R", "nobody:nogroup", sandbox.root()});
+    ASSERT_EQ(owned.status, 0) << owned.err;
+    ASSERT_EQ(::chmod(sandbox.dataDir().c_str(), 0500), 0);
+    std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                         testkit::agentPath()};
+    auto dropped = testkit::runChild("/usr/bin/setpriv",
+                                     {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/true"});
+    if (dropped.status != 0) GTEST_SKIP() << "setpriv cannot drop to nobody here: " << dropped.err;
+
+    testkit::Background agentRun("/usr/bin/setpriv", asNobody, env, sandbox.path("agent.out"));
+    const std::string label = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
+    const std::string first = demo.queueJob(printerID, "tspl", label);
+    const std::string second = demo.queueJob(printerID, "tspl", label);
+    auto reported = [&](const std::string& id) {
+        return demo.waitUntil(
+            [&](const demo::Service& s) {
+                for (const auto& j : s.jobs())
+                    if (j.id == id) return j.state == "printed";
+                return false;
+            },
+            20s);
+    };
+    ASSERT_TRUE(reported(first) && reported(second)) << slurp(sandbox.path("agent.out"));
+    // Some more polls, each bringing the settings that cannot be saved.
+    const int polls = demo.polls();
+    ASSERT_TRUE(demo.waitUntil([&](const demo::Service& s) { return s.polls() >= polls + 5; }, 20s));
+    std::string out = slurp(sandbox.path("agent.out"));
+    EXPECT_EQ(countOf(out, "журнал печати не записан: "), 2u) << out;
+    EXPECT_EQ(countOf(out, "настройки принтеров для разбора не сохранены: "), 1u) << out;
+    EXPECT_EQ(countOf(out, "настройки принтеров не сохранены: "), 1u) << out;
+    EXPECT_FALSE(base::pathExists(sandbox.dataDir() + "/printed.log"));
+
+    ASSERT_EQ(::chmod(sandbox.dataDir().c_str(), 0700), 0);
+    const std::string third = demo.queueJob(printerID, "tspl", label);
+    ASSERT_TRUE(reported(third)) << slurp(sandbox.path("agent.out"));
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        return slurp(configPath()).find("\"settings\"") != std::string::npos &&
+               base::pathExists(sandbox.dataDir() + "/printer-settings.json");
+    })) << slurp(configPath());
+    agentRun.stop();
+    EXPECT_EQ(journalled(), (std::set<std::string>{third}));
+    EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == 3; }));
+}
+
 }  // namespace

@@ -396,4 +396,22 @@ TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
     EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == 3; }));
 }
 
+// A file size limit (RLIMIT_FSIZE through prlimit) that agent.log and the
+// journal soon reach: the agent keeps polling and printing.
+TEST_F(DiskFaults, WriteLimitKeepsTheAgentPrinting) {
+    constexpr int kJobs = 40;
+    startPrinter(true);
+    pair();
+    queue(kJobs);
+    std::vector<std::string> limited = {"--fsize=2048", testkit::agentPath()};
+    testkit::Background agentRun("/usr/bin/prlimit", limited, env, sandbox.path("agent.out"));
+    EXPECT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 30s))
+        << slurp(sandbox.path("agent.out"));
+    EXPECT_TRUE(agentRun.running()) << "the agent ended at the limit";
+    agentRun.stop();
+    EXPECT_LE(slurp(sandbox.dataDir() + "/agent.log").size(), 2048u);
+    EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == kJobs; }));
+    for (const auto& [id, n] : copiesNow()) EXPECT_EQ(n, 1) << id;
+}
+
 }  // namespace

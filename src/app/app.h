@@ -116,6 +116,10 @@ private:
     bool m_supportLoopsOn = false;  // guarded by mu
     // Taken before mu: applySettings runs whole under it.
     std::mutex m_settingsMu;
+    // Under m_settingsMu: a failing save is logged when it starts failing,
+    // not at every poll, and config.json is saved again until it succeeds.
+    bool m_settingsCopyFailing = false;
+    bool m_configFailing = false;
 };
 
 // What the user reads when the server no longer knows this computer.

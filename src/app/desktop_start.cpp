@@ -7,10 +7,12 @@
 #include "app/hooks.h"
 #include "app/show_mode.h"
 #include "app/test_hooks.h"
+#include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "core/build_settings.h"
 #include "core/config.h"
+#include "core/data_dir.h"
 #include "core/instance.h"
 #include "install/autostart.h"
 #include "install/legacy.h"
@@ -88,6 +90,11 @@ void runApp(const std::vector<std::string>& files) {
             "Tolvane не запущен: не удалось взять блокировку от второго запуска (%s). Проверьте права на эти "
             "файлы и папки и запустите Tolvane снова.",
             instance.problem);
+
+    // A crash between writing a file and renaming it leaves its temporary
+    // sibling; nothing reads those, so each start clears the dead writers' ones.
+    base::removeStaleTemps(core::appDir());
+    base::removeStaleTemps(core::dataFile("drop-last"));
 
     std::string note = install::stopLegacy();
 

@@ -34,10 +34,16 @@ struct Outcome {
     bool handed = false;  // the bytes reached the printer dispatcher
 };
 
+// The journal line is written as soon as the printer has taken the bytes,
+// before the status wait: a crash from then on finds the job journalled
+// and does not print it again.
 Outcome printJob(const core::Config& cfg, const Job& job) {
     auto bytes = base::base64Decode(job.Data);
     if (!bytes) return {bytes.error(), "", 0, false};
-    auto printed = ::printers::Print(cfg, job.Printer, job.Format, *bytes);
+    auto journal = [&job] {
+        if (base::Error e = core::journalAdd(job.ID)) base::logf("журнал печати не записан: %v", e);
+    };
+    auto printed = ::printers::Print(cfg, job.Printer, job.Format, *bytes, journal);
     return {printed.error, printed.status, static_cast<int64_t>(bytes->size()), true};
 }
 
@@ -146,7 +152,6 @@ Handled handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
         result["error"] = o.error.text();
         base::logf("задание %s на %.256s: ОШИБКА %.1000v", job.ID, job.Printer, o.error);
     } else {
-        if (base::Error e = core::journalAdd(job.ID)) base::logf("журнал печати не записан: %v", e);
         base::logf("задание %s на %.256s: отправлено %d байт", job.ID, job.Printer, o.bytes);
     }
     report(cfg, job.ID, result, sleep);

@@ -35,14 +35,21 @@ void App::applySettings(const ::printers::PrinterSettingsTable& table) {
         if (s.Flip) flips[id] = true;
     }
     saveFlips(flips);
-    if (base::Error e = ::printers::savePrinterSettings(table))
-        base::logf("настройки принтеров для разбора не сохранены: %v", e);
+    // Every poll saves the copy again; on a full or read-only disk the log
+    // gets one line when the saves start failing, not one per poll.
+    base::Error copy = ::printers::savePrinterSettings(table);
+    if (copy && !m_settingsCopyFailing) base::logf("настройки принтеров для разбора не сохранены: %v", copy);
+    m_settingsCopyFailing = static_cast<bool>(copy);
 
     std::lock_guard lock(mu);
     settings = std::move(saved);
-    if (sameSettings(cfg->Settings, sizes)) return;
+    // A save that failed is tried again at the next poll, so config.json
+    // catches up once the disk takes writes again.
+    if (sameSettings(cfg->Settings, sizes) && !m_configFailing) return;
     cfg->Settings = std::move(sizes);
-    if (base::Error e = cfg->save()) base::logf("настройки принтеров не сохранены: %v", e);
+    base::Error e = cfg->save();
+    if (e && !m_configFailing) base::logf("настройки принтеров не сохранены: %v", e);
+    m_configFailing = static_cast<bool>(e);
 }
 
 }  // namespace app

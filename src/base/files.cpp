@@ -1,6 +1,8 @@
 #include "base/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,21 +96,59 @@ Result<std::string> readFileTail(const std::string& path, size_t limit) {
 
 namespace {
 
-// A temporary sibling no other write uses: path + "." + random hex + ".tmp",
-// created exclusively. Returns the descriptor, or -1 with errno set.
+constexpr size_t kTempHexDigits = 12;
+
+// A temporary sibling no other write uses: path + "." + process ID + "-" +
+// random hex + ".tmp", created exclusively. The process ID tells a later
+// start which leftovers belong to no running writer. Returns the
+// descriptor, or -1 with errno set.
 int openOwnTemp(const std::string& path, mode_t mode, std::string& tmp) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     static const char kHex[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t n = random();
-        tmp = path + ".";
-        for (int i = 0; i < 12; ++i, n >>= 4) tmp += kHex[n & 15];
+        tmp = path + "." + std::to_string(::getpid()) + "-";
+        for (size_t i = 0; i < kTempHexDigits; ++i, n >>= 4) tmp += kHex[n & 15];
         tmp += ".tmp";
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
+
+// The writer's process ID of a temporary name made by openOwnTemp, or 0.
+pid_t tempWriter(std::string_view name) {
+    if (!name.ends_with(".tmp")) return 0;
+    name.remove_suffix(4);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return 0;
+    std::string_view tag = name.substr(dot + 1);
+    const size_t dash = tag.find('-');
+    if (dash == 0 || dash == std::string_view::npos || tag.size() - dash - 1 != kTempHexDigits) return 0;
+    if (tag.substr(dash + 1).find_first_not_of("0123456789abcdef") != std::string_view::npos) return 0;
+    pid_t pid = 0;
+    for (char c : tag.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 99999999) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
+void removeStaleTemps(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        const pid_t pid = tempWriter(e->d_name);
+        // A writer that still runs may be about to rename its file.
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+namespace {
 
 Error writeAll(int fd, const std::string& path, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -40,12 +40,15 @@ std::string baseName(std::string_view path);
 // The one lock of a target path, held by writeFileAtomic around each write;
 // a caller that reads, changes and saves a file holds it across all three.
 std::unique_lock<std::recursive_mutex> lockFile(const std::string& path);
-// Writes through a temporary sibling of its own (path + "." + random hex +
-// ".tmp", created exclusively with `mode`), flushes it to disk and renames it
+// Writes through a temporary sibling of its own (path + "." + process ID +
+// "-" + random hex + ".tmp", created exclusively with `mode`), flushes it to disk and renames it
 // over path, under the path's lock: concurrent saves of one file land whole,
 // one after another. The old file stays intact until the rename; a failed
 // write removes its temporary file.
 Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0600);
+// Removes from dir the temporary files of writeFileAtomic whose process no
+// longer runs: what a crash between creating and renaming one leaves.
+void removeStaleTemps(const std::string& dir);
 // Reads the whole source and writes it with writeFileAtomic and 0600.
 Error copyFile(const std::string& from, const std::string& to);
 

@@ -1,5 +1,6 @@
 #include "core/launch.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +50,10 @@ void version(Config&, const Args&) { std::printf("%s\n", std::string(kVersion).c
 }  // namespace
 
 int runMain(const Args& args, const Entrypoints& entry) {
+    // Past a file size limit the system would end the process with SIGXFSZ;
+    // ignored, the write fails with EFBIG and is reported like a full disk,
+    // and printing goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const char* usb = std::getenv("ZENTREL_USB_DIRECT"); !usb || !*usb)
         ::setenv("ZENTREL_USB_DIRECT", "1", 1);
 

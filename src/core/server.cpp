@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/http.h"
+#include "base/json_bounded.h"
 #include "base/strings.h"
 #include "core/build_settings.h"
 
@@ -17,7 +18,7 @@ std::atomic<int64_t> g_timeoutNs{std::chrono::nanoseconds(std::chrono::seconds(3
 constexpr size_t kErrorMemberRunes = 200;
 
 std::string errorMessage(const std::string& body, int status) {
-    if (auto parsed = base::parseJson(body)) {
+    if (auto parsed = base::parseJsonBounded(body)) {
         std::string message;
         if (const base::Json* m = base::member(*parsed, "error")) (void)base::decode(*m, message);
         if (!message.empty()) return std::string(base::firstRunes(message, kErrorMemberRunes));
@@ -82,7 +83,11 @@ CallResult call(const Config& cfg, std::string_view path, const base::OrderedJso
 
     int status = answer->status;
     if (decodeAnswer) {
-        auto parsed = base::parseJson(answer->body);
+        // Bounded: a body inside the size cap may still hold millions of
+        // values, each costing far more than its bytes once built.
+        auto parsed = base::parseJsonBounded(answer->body);
+        if (!parsed && parsed.error().is(base::kJsonTooComplex) && status < 300)
+            return {status, base::errorf("сервер ответил не JSON: %v", parsed.error())};
         bool decoded = parsed && decodeAnswer(*parsed);
         if (!decoded && status < 300)
             return {status, base::errorf("сервер ответил не JSON: %.200s", maskTokens(answer->body))};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 
 #include "testkit/http_server.h"
@@ -146,6 +147,43 @@ TEST(Call, StopsReadingPastTheCap) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.error.text(), "сервер ответил не JSON: " + std::string(200, 'x'));
     EXPECT_LT(sent.load(), kTotal / 2);  // the rest was never read
+}
+
+// Peak resident memory of this process in bytes (VmHWM).
+size_t peakResident() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}
+
+// 60 MiB of empty objects inside the size cap: tens of millions of values
+// that would take gigabytes once built are refused after one counting pass.
+TEST(Call, AnswerOfMillionsOfValuesIsRefusedWithinASmallMultipleOfItsSize) {
+    testkit::HttpServer http;
+    // "[" + "{}," repeated + "{}" + "]", made as it is sent.
+    constexpr size_t kValues = size_t{20} << 20, kTotal = 3 * kValues + 1;
+    http.server().Post("/agent/poll", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(kTotal, "application/json",
+                                 [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     std::string chunk;
+                                     const size_t end = offset + std::min<size_t>(length, 1 << 20);
+                                     for (size_t p = offset; p < end; ++p)
+                                         chunk += p == 0 ? '[' : p == kTotal - 1 ? ']' : "{},"[(p - 1) % 3];
+                                     return sink.write(chunk.data(), chunk.size());
+                                 });
+    });
+    http.start();
+    const size_t before = peakResident();
+    Answer answer;
+    CallResult r = call(configFor(http.url()), "/agent/poll", base::Json::object(), answer);
+    const size_t grown = peakResident() - before;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.error.text(),
+              "сервер ответил не JSON: ответ слишком сложен для разбора: больше 100000 значений");
+    std::printf("peak resident memory grew by %zu MiB for a %zu MiB answer\n", grown >> 20, kTotal >> 20);
+    EXPECT_LT(grown, 4 * kTotal);
 }
 
 TEST(Call, ServerThatNeverAnswersTimesOut) {

@@ -14,6 +14,11 @@ namespace printers {
 // the last one. An error stops the job where it is; the way returns it as is.
 using NextPiece = std::function<base::Result<bool>(std::string& out)>;
 
+// Called once the printer has taken every byte of the job, before any wait
+// for its status: what must survive a crash right after printing (the
+// journal line) is written here rather than a status wait later.
+using Accepted = std::function<void()>;
+
 // The whole job as its one piece.
 inline NextPiece onePiece(std::string_view bytes) {
     return [bytes, given = false](std::string& out) mutable -> base::Result<bool> {

@@ -15,20 +15,30 @@ std::optional<PrinterID> splitID(std::string_view id) {
 }
 
 PrintResult Print(const core::Config& cfg, std::string_view id, std::string_view language,
-                  std::string_view bytes) {
-    return PrintPieces(cfg, id, language, onePiece(bytes));
+                  std::string_view bytes, const Accepted& accepted) {
+    return PrintPieces(cfg, id, language, onePiece(bytes), accepted);
 }
 
+namespace {
+
+// The ways without a status wait have taken the job once they return.
+PrintResult acceptedAfter(PrintResult r, const Accepted& accepted) {
+    if (r.error.ok() && accepted) accepted();
+    return r;
+}
+
+}  // namespace
+
 PrintResult PrintPieces(const core::Config&, std::string_view id, std::string_view language,
-                        const NextPiece& next) {
+                        const NextPiece& next, const Accepted& accepted) {
     auto parsed = splitID(id);
     // The ID may come from the server, of any length; the text stays short.
     if (!parsed) return {"", base::errorf("непонятный принтер %.256q", id)};
     const auto& [scheme, rest] = *parsed;
-    if (scheme == "tcp") return printTCP(rest, language, next);
-    if (scheme == "dev") return printDevice(rest, next);
-    if (scheme == "usb") return printUSB(rest, next);
-    if (scheme == "cups") return printCUPS(rest, next);
+    if (scheme == "tcp") return printTCP(rest, language, next, accepted);
+    if (scheme == "dev") return acceptedAfter(printDevice(rest, next), accepted);
+    if (scheme == "usb") return acceptedAfter(printUSB(rest, next), accepted);
+    if (scheme == "cups") return acceptedAfter(printCUPS(rest, next), accepted);
     if (scheme == "com" || scheme == "spool")
         return {"", base::Error("на этой системе такой порт не поддерживается")};
     return {"", base::errorf("агент не умеет печатать на %.64q", scheme)};

@@ -184,11 +184,15 @@ PrintResult printTCP(std::string_view address, std::string_view language, std::s
     return printTCP(address, language, onePiece(bytes));
 }
 
-PrintResult printTCP(std::string_view address, std::string_view language, const NextPiece& next) {
+PrintResult printTCP(std::string_view address, std::string_view language, const NextPiece& next,
+                     const Accepted& accepted) {
     const std::string target = withDefaultPort(address);
     auto sock = dial(target);
     if (!sock) return {"", sock.error()};
     if (base::Error err = sendPieces(sock->fd(), target, next)) return {"", err};
+    // A printer that never answers the query holds the status wait for a
+    // second; the job is printed already, so it is recorded before that.
+    if (accepted) accepted();
     return {queryStatus(sock->fd(), language, base::monoNow() + kWriteIdleLimit), {}};
 }
 

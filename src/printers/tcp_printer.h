@@ -17,8 +17,10 @@ namespace printers {
 // asks a TSPL printer for its status (1 s). A missing status answer still
 // counts as printed.
 PrintResult printTCP(std::string_view address, std::string_view language, std::string_view bytes);
-// The same, writing each piece as soon as it is made.
-PrintResult printTCP(std::string_view address, std::string_view language, const NextPiece& next);
+// The same, writing each piece as soon as it is made; accepted runs after
+// the last byte has gone out and before the status query.
+PrintResult printTCP(std::string_view address, std::string_view language, const NextPiece& next,
+                     const Accepted& accepted = {});
 
 // The TSPL status query on an open connection; "" for ZPL, on a write
 // failure (the query is written by writeDeadline) or when no byte arrives

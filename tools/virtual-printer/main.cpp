@@ -12,9 +12,10 @@ namespace {
 
 constexpr const char* kUsage =
     "virtual-printer [--port N] [--out DIR] [--status 0x04] [--status-file PATH] [--dpi 203|300] "
-    "[--stall|--refuse]\n"
+    "[--stall|--refuse] [--silent]\n"
     "  --port 0 picks a free port; the first line printed names it.\n"
-    "  --status-file: when the file exists, its number is the status byte, read at every query.\n";
+    "  --status-file: when the file exists, its number is the status byte, read at every query.\n"
+    "  --silent: takes the status query and never answers it.\n";
 
 vprinter::VirtualPrinter* g_printer = nullptr;
 
@@ -35,6 +36,8 @@ bool parseArgs(int argc, char** argv, vprinter::Options& o) {
         long n = 0;
         if (a == "--stall")
             o.behaviour = vprinter::Behaviour::Stall;
+        else if (a == "--silent")
+            o.answersStatus = false;
         else if (a == "--refuse")
             o.behaviour = vprinter::Behaviour::Refuse;
         else if (a == "--port" && hasValue && parseNumber(argv[++i], n) && n >= 0 && n < 65536)

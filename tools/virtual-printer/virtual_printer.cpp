@@ -110,6 +110,8 @@ void VirtualPrinter::serve(int fd, const std::function<void(const JobReport&)>& 
         // and is no part of the label.
         if (std::string_view(job).ends_with(kQuery)) {
             job.resize(job.size() - kQuery.size());
+            ++m_queries;
+            if (!m_options.answersStatus) continue;
             uint8_t s = currentStatus();
             ::send(fd, &s, 1, MSG_NOSIGNAL);
             status = base::format("0x%02x (%s)", s, printers::tsplStatus(s));

@@ -19,6 +19,8 @@ struct Options {
     // When the file exists, its text ("0x04", "4") is the status, read at every query.
     std::string statusFile;
     Behaviour behaviour = Behaviour::Normal;
+    // A printer that takes the status query and never answers it.
+    bool answersStatus = true;
     std::string outDir = "virtual-printer-jobs";
     int dotsPerMM = 8;
 };
@@ -42,6 +44,8 @@ public:
     // Serves one connection at a time, as a printer does, until stop().
     void run(const std::function<void(const JobReport&)>& onJob);
     void stop();
+    // Status queries received so far, answered or not; any thread.
+    int queries() const { return m_queries; }
 
 private:
     VirtualPrinter(const Options& options, int listenFd, int port);
@@ -54,6 +58,7 @@ private:
     int m_port;
     int m_jobs = 0;
     std::atomic<bool> m_stopped{false};
+    std::atomic<int> m_queries{0};
 };
 
 }  // namespace vprinter

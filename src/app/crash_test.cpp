@@ -1,0 +1,417 @@
+// The paired desktop agent killed with SIGKILL while server jobs print: no
+// job is lost, none that the journal holds prints again, and the files it
+// keeps read back whole.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/strings.h"
+#include "core/journal.h"
+#include "demo_service.h"
+#include "testkit/background.h"
+#include "testkit/child.h"
+#include "testkit/http_server.h"
+#include "testkit/sandbox.h"
+#include "virtual_printer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testkit::slurp;
+
+std::string labelOf(int n) {
+    return "SIZE 58 mm,40 mm\r\nCLS\r\nTEXT 10,10,\"2\",0,1,1,\"#" + std::to_string(n) + "#\"\r\nPRINT 1\r\n";
+}
+
+class CrashLoop : public ::testing::Test {
+protected:
+    void startPrinter(bool answersStatus) {
+        vprinter::Options o;
+        o.port = 0;
+        o.outDir = sandbox.path("printer");
+        o.answersStatus = answersStatus;
+        auto opened = vprinter::VirtualPrinter::open(o);
+        ASSERT_TRUE(opened) << opened.error().text();
+        printer = std::move(*opened);
+        serving = std::thread([this] {
+            printer->run([this](const vprinter::JobReport& r) {
+                const std::string bytes = slurp(r.saved);
+                std::lock_guard lock(mu);
+                // Only a whole copy counts as printed; a job cut off by a kill
+                // is the printer's torn job, not a print.
+                for (const auto& [id, label] : labels)
+                    if (bytes == label) ++copies[id];
+                ++received;
+            });
+        });
+    }
+
+    void SetUp() override {
+        demo.install(http.server());
+        http.start();
+        ::mkdir(sandbox.path("run").c_str(), 0700);
+        env = {"XDG_RUNTIME_DIR=" + sandbox.path("run"),
+               "DISPLAY",
+               "WAYLAND_DISPLAY",
+               "QT_QPA_PLATFORM=offscreen",
+               "ZENTREL_TEST_OFFSCREEN=1",
+               "ZENTREL_USB_DIRECT=0",
+               "ZENTREL_TEST_TIMESCALE=50",
+               "ZENTREL_SERVER=" + http.url(),
+               "TOLVANE_QUIET"};
+    }
+
+    void TearDown() override {
+        agent.reset();
+        if (printer) printer->stop();
+        if (serving.joinable()) serving.join();
+    }
+
+    // Pairs through the pair command, then names the printer in config.json.
+    void pair() {
+        demo.addCode("KILL-TEST");
+        auto paired = testkit::runChild(testkit::agentPath(), {"pair", "KILL-TEST"}, env);
+        ASSERT_EQ(paired.status, 0) << paired.err;
+        auto cfg = base::parseJson(slurp(configPath()));
+        ASSERT_TRUE(cfg);
+        (*cfg)["network"] = base::Json::array({"127.0.0.1:" + std::to_string(printer->port())});
+        sandbox.write(configPath(), cfg->dump(2));
+    }
+
+    void queue(int n) {
+        const std::string id = "tcp:127.0.0.1:" + std::to_string(printer->port());
+        for (int i = 1; i <= n; ++i) {
+            std::string job = demo.queueJob(id, "tspl", labelOf(i));
+            std::lock_guard lock(mu);
+            labels[job] = labelOf(i);
+        }
+    }
+
+    std::string configPath() const { return sandbox.dataDir() + "/config.json"; }
+
+    void start() {
+        agent = std::make_unique<testkit::Background>(testkit::agentPath(), std::vector<std::string>{}, env,
+                                                      sandbox.path("agent.out"));
+    }
+
+    void kill9() {
+        ::kill(agent->pid(), SIGKILL);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !agent->running(); }, 5s));
+        agent.reset();
+        // The printer notes a job once the dead agent's connection closes.
+        std::this_thread::sleep_for(100ms);
+    }
+
+    int receivedJobs() {
+        std::lock_guard lock(mu);
+        return received;
+    }
+    std::map<std::string, int> copiesNow() {
+        std::lock_guard lock(mu);
+        return copies;
+    }
+
+    // The IDs of whole journal lines; a torn last line is left out and must
+    // not count as any job's line either.
+    std::set<std::string> journalled() {
+        std::set<std::string> ids;
+        const std::string text = slurp(sandbox.dataDir() + "/printed.log");
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t nl = text.find('\n', at);
+            if (nl == std::string::npos) {
+                ADD_FAILURE() << "torn journal line: " << text.substr(at);
+                break;
+            }
+            const std::string line = text.substr(at, nl - at);
+            const size_t blank = line.find(' ');
+            EXPECT_NE(blank, std::string::npos) << line;
+            if (blank != std::string::npos) ids.insert(line.substr(0, blank));
+            at = nl + 1;
+        }
+        for (const auto& id : ids) EXPECT_TRUE(core::journalHas(id)) << id;
+        return ids;
+    }
+
+    // What a kill may never leave: a broken config or history.
+    void expectFilesWhole() {
+        auto cfg = base::parseJson(slurp(configPath()));
+        ASSERT_TRUE(cfg) << slurp(configPath());
+        const base::Json* token = base::member(*cfg, "token");
+        ASSERT_TRUE(token && token->is_string() && !token->get<std::string>().empty());
+        const std::string history = slurp(sandbox.dataDir() + "/prints.jsonl");
+        const auto tail = core::historyTail(1000);
+        size_t lines = std::count(history.begin(), history.end(), '\n');
+        // Every newline-terminated record reads back; at most a last cut one is skipped.
+        EXPECT_GE(tail.size(), lines) << history;
+    }
+
+    bool allReported() {
+        for (const auto& j : demo.jobs())
+            if (j.state != "printed") return false;
+        return true;
+    }
+    // A job handed out to an agent that died before reporting it is handed
+    // out again, as the server does once the report does not come.
+    void requeueUnreported() {
+        for (const auto& j : demo.jobs())
+            if (j.state == "sent") demo.requeue(j.id);
+    }
+
+    testkit::Sandbox sandbox;
+    demo::Service demo;
+    testkit::HttpServer http;
+    std::unique_ptr<vprinter::VirtualPrinter> printer;
+    std::thread serving;
+    std::vector<std::string> env;
+    std::unique_ptr<testkit::Background> agent;
+
+    std::mutex mu;
+    std::map<std::string, std::string> labels;  // job ID -> its bytes
+    std::map<std::string, int> copies;          // job ID -> whole copies printed
+    int received = 0;
+};
+
+struct Snapshot {
+    std::set<std::string> journal;
+    std::map<std::string, int> copies;
+};
+
+TEST_F(CrashLoop, KillsAtRandomMomentsLoseNoJobAndRepeatNoJournalledOne) {
+    constexpr int kJobs = 200, kKills = 20;
+    const unsigned seed = 20261231;
+    std::printf("kill schedule seed %u\n", seed);
+    std::mt19937 rng(seed);
+    startPrinter(true);
+    pair();
+    queue(kJobs);
+
+    std::vector<Snapshot> snapshots;
+    for (int k = 0; k < kKills; ++k) {
+        const int before = receivedJobs();
+        // Now and then a kill during start-up, otherwise a few jobs into the
+        // run and at a random point of the next job.
+        const int jobs = std::uniform_int_distribution<int>(0, 4)(rng);
+        const auto extra = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 5000)(rng));
+        start();
+        // A job takes a few milliseconds, so this waits closer than waitUntil does.
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (receivedJobs() < before + jobs && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(200us);
+        ASSERT_GE(receivedJobs(), before + jobs) << "run " << k + 1 << "\n"
+                                                 << slurp(sandbox.dataDir() + "/agent.log");
+        std::this_thread::sleep_for(extra);
+        kill9();
+        snapshots.push_back({journalled(), copiesNow()});
+        expectFilesWhole();
+        requeueUnreported();
+    }
+    start();
+    ASSERT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 60s))
+        << slurp(sandbox.dataDir() + "/agent.log");
+    agent.reset();
+    std::this_thread::sleep_for(100ms);
+
+    const auto final = copiesNow();
+    int twice = 0;
+    for (const auto& j : demo.jobs()) {
+        SCOPED_TRACE(j.id);
+        const int n = final.contains(j.id) ? final.at(j.id) : 0;
+        EXPECT_GE(n, 1);
+        if (n > 1) ++twice;
+    }
+    for (size_t k = 0; k < snapshots.size(); ++k)
+        for (const auto& id : snapshots[k].journal) {
+            const int then = snapshots[k].copies.contains(id) ? snapshots[k].copies.at(id) : 0;
+            EXPECT_EQ(final.at(id), then) << id << " journalled at kill " << k + 1 << " printed again";
+        }
+    expectFilesWhole();
+    EXPECT_EQ(journalled().size(), static_cast<size_t>(kJobs));
+    // Each kill can repeat at most the one job between the printer taking
+    // its bytes and the journal line reaching the disk.
+    int again = 0;
+    for (const auto& j : demo.jobs()) again += j.attempts > 1;
+    std::printf("%d of %d jobs printed twice over %d kills; %d handed out again after a kill\n", twice, kJobs,
+                kKills, again);
+    EXPECT_LE(twice, kKills / 4);
+}
+
+// A printer that never answers the status query holds the agent a second
+// after each job; killed then, the job is journalled already.
+TEST_F(CrashLoop, KillDuringTheStatusWaitDoesNotPrintTheJobAgain) {
+    constexpr int kJobs = 3;
+    startPrinter(false);
+    pair();
+    queue(kJobs);
+    for (int k = 1; k <= kJobs; ++k) {
+        start();
+        ASSERT_TRUE(testkit::waitUntil([&] { return printer->queries() >= k; }, 30s))
+            << slurp(sandbox.path("agent.out"));
+        kill9();
+        EXPECT_EQ(journalled().size(), static_cast<size_t>(k));
+        requeueUnreported();
+    }
+    start();
+    ASSERT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 30s))
+        << slurp(sandbox.dataDir() + "/agent.log");
+    agent.reset();
+    std::this_thread::sleep_for(100ms);
+    for (const auto& [id, n] : copiesNow()) EXPECT_EQ(n, 1) << id;
+    EXPECT_EQ(copiesNow().size(), static_cast<size_t>(kJobs));
+}
+
+// Temporary files in the data folder whose names start with name + ".".
+std::vector<std::string> tempsOf(const std::string& dir, const std::string& name) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n.starts_with(name + ".") && n.ends_with(".tmp")) out.emplace_back(n);
+    }
+    ::closedir(d);
+    return out;
+}
+
+bool straceWorks() {
+    return testkit::runChild("/usr/bin/strace", {"-f", "-o", "/dev/null", "/bin/true"}).status == 0;
+}
+
+// strace kills the agent (SIGKILL) as it enters the rename that would put
+// the new file in place: everything is written and flushed, nothing renamed.
+TEST_F(CrashLoop, KillBeforeTheRenameLeavesTheOldFileAndTheNextStartClearsTheTemporaryOne) {
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace a child here (missing, or ptrace not allowed)";
+    startPrinter(true);
+    pair();
+    demo.addCode("SECOND-CODE");
+    struct Case {
+        const char* file;
+        int rename;  // which rename of the run puts the file in place
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        // The folder's write probe is renamed first.
+        {"config.json", 2, {"backup-dir", sandbox.path("copies")}},
+        {"config.json", 1, {"pair", "SECOND-CODE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const std::string path = sandbox.dataDir() + "/" + c.file;
+        const std::string old = slurp(path);
+        std::vector<std::string> args = {
+            "-f",
+            "-qq",
+            "-o",
+            "/dev/null",
+            "-e",
+            "trace=rename,renameat,renameat2",
+            "-e",
+            "inject=rename,renameat,renameat2:signal=SIGKILL:when=" + std::to_string(c.rename),
+            testkit::agentPath()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto traced = testkit::runChild("/usr/bin/strace", args, env);
+        EXPECT_EQ(traced.status, 128 + SIGKILL) << traced.out << traced.err;
+        EXPECT_EQ(slurp(path), old);
+        ASSERT_EQ(tempsOf(sandbox.dataDir(), c.file).size(), 1u) << "the kill came before the write";
+
+        start();
+        ASSERT_TRUE(testkit::waitUntil([&] { return tempsOf(sandbox.dataDir(), c.file).empty(); }, 20s))
+            << tempsOf(sandbox.dataDir(), c.file)[0];
+        agent.reset();
+        EXPECT_TRUE(base::parseJson(slurp(path))) << slurp(path);
+    }
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class DiskFaults : public CrashLoop {};
+
+// The data folder made read-only (0500) under an agent that runs as nobody,
+// since root passes mode bits: jobs still print, each failure is logged once,
+// and the files catch up once the folder takes writes again.
+TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to run the agent as nobody";
+    startPrinter(true);
+    pair();
+    const std::string printerID = "tcp:127.0.0.1:" + std::to_string(printer->port());
+    demo.setPrinterSettings(
+        printerID,
+        base::Json{{"w", 58}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", false}, {"protocol", "tspl"}});
+    auto owned = testkit::runChild("/bin/chown", {"-R", "nobody:nogroup", sandbox.root()});
+    ASSERT_EQ(owned.status, 0) << owned.err;
+    ASSERT_EQ(::chmod(sandbox.dataDir().c_str(), 0500), 0);
+    std::vector<std::string> asNobody = {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                         testkit::agentPath()};
+    auto dropped = testkit::runChild("/usr/bin/setpriv",
+                                     {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/true"});
+    if (dropped.status != 0) GTEST_SKIP() << "setpriv cannot drop to nobody here: " << dropped.err;
+
+    testkit::Background agentRun("/usr/bin/setpriv", asNobody, env, sandbox.path("agent.out"));
+    const std::string label = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
+    const std::string first = demo.queueJob(printerID, "tspl", label);
+    const std::string second = demo.queueJob(printerID, "tspl", label);
+    auto reported = [&](const std::string& id) {
+        return demo.waitUntil(
+            [&](const demo::Service& s) {
+                for (const auto& j : s.jobs())
+                    if (j.id == id) return j.state == "printed";
+                return false;
+            },
+            20s);
+    };
+    ASSERT_TRUE(reported(first) && reported(second)) << slurp(sandbox.path("agent.out"));
+    // Some more polls, each bringing the settings that cannot be saved.
+    const int polls = demo.polls();
+    ASSERT_TRUE(demo.waitUntil([&](const demo::Service& s) { return s.polls() >= polls + 5; }, 20s));
+    std::string out = slurp(sandbox.path("agent.out"));
+    EXPECT_EQ(countOf(out, "журнал печати не записан: "), 2u) << out;
+    EXPECT_EQ(countOf(out, "настройки принтеров для разбора не сохранены: "), 1u) << out;
+    EXPECT_EQ(countOf(out, "настройки принтеров не сохранены: "), 1u) << out;
+    EXPECT_FALSE(base::pathExists(sandbox.dataDir() + "/printed.log"));
+
+    ASSERT_EQ(::chmod(sandbox.dataDir().c_str(), 0700), 0);
+    const std::string third = demo.queueJob(printerID, "tspl", label);
+    ASSERT_TRUE(reported(third)) << slurp(sandbox.path("agent.out"));
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        return slurp(configPath()).find("\"settings\"") != std::string::npos &&
+               base::pathExists(sandbox.dataDir() + "/printer-settings.json");
+    })) << slurp(configPath());
+    agentRun.stop();
+    EXPECT_EQ(journalled(), (std::set<std::string>{third}));
+    EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == 3; }));
+}
+
+// A file size limit (RLIMIT_FSIZE through prlimit) that agent.log and the
+// journal soon reach: the agent keeps polling and printing.
+TEST_F(DiskFaults, WriteLimitKeepsTheAgentPrinting) {
+    constexpr int kJobs = 40;
+    startPrinter(true);
+    pair();
+    queue(kJobs);
+    std::vector<std::string> limited = {"--fsize=2048", testkit::agentPath()};
+    testkit::Background agentRun("/usr/bin/prlimit", limited, env, sandbox.path("agent.out"));
+    EXPECT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 30s))
+        << slurp(sandbox.path("agent.out"));
+    EXPECT_TRUE(agentRun.running()) << "the agent ended at the limit";
+    agentRun.stop();
+    EXPECT_LE(slurp(sandbox.dataDir() + "/agent.log").size(), 2048u);
+    EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == kJobs; }));
+    for (const auto& [id, n] : copiesNow()) EXPECT_EQ(n, 1) << id;
+}
+
+}  // namespace

@@ -73,6 +73,17 @@ TEST(PdfDocument, PagesLeaveNothingBehindAfterClose) {
     }
 }
 
+// A page tree whose count is negative once sized the page map from it.
+TEST(PdfDocument, NegativePageCountIsNoPages) {
+    const std::string bytes = readFixture("pdf_negative_count.pdf");
+    ASSERT_FALSE(bytes.empty());
+    auto doc = openCGPDF(bytes);
+    if (!doc) return;  // refusing it is as good
+    EXPECT_EQ((*doc)->Count(), 0);
+    EXPECT_EQ((*doc)->SizeMM(0), pageSize{});
+    (*doc)->Close();
+}
+
 // A 200 x 100 pt page with a black rectangle from (20, 10) to (60, 30) in PDF space.
 const char* kRect = "0 g 20 10 40 20 re f";
 

@@ -84,6 +84,15 @@ TEST(PdfDocument, NegativePageCountIsNoPages) {
     (*doc)->Close();
 }
 
+// A page tree claiming billions of pages in a few hundred bytes is broken.
+TEST(PdfDocument, PageCountPastTheFileIsUnreadable) {
+    const std::string bytes = readFixture("pdf_count_past_file.pdf");
+    ASSERT_FALSE(bytes.empty());
+    auto doc = openCGPDF(bytes);
+    ASSERT_FALSE(doc.has_value());
+    EXPECT_EQ(doc.error().text(), kPdfUnreadable);
+}
+
 // A 200 x 100 pt page with a black rectangle from (20, 10) to (60, 30) in PDF space.
 const char* kRect = "0 g 20 10 40 20 re f";
 

@@ -184,6 +184,9 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
         } else {
             // The count comes from the file; a negative one would size the page map past any memory.
             *pages = std::max(0, pdf_count_pages(ctx, opened));
+            // Every page takes at least a byte of the file; a larger count is a
+            // broken tree, and the page map and the page loops would size from it.
+            if (*pages > len) fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than bytes");
             auto* handle = new (std::nothrow) zt_pdf_doc{opened};
             if (!handle) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
             handle->pageMap = mapPages(ctx, opened, *pages);

@@ -21,7 +21,11 @@ TOLVANE_BUILD_DIR=$build TOLVANE_CONFIGURE_ARGS="-DTOLVANE_SANITIZE=$kind" bash 
 echo "sanitize: built in $((SECONDS - start))s"
 
 supp=$root/scripts/sanitizers
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}
+# new_delete_type_mismatch: Qt WebEngine's Chromium frees some objects with a
+# smaller sized delete than they were made with, inside the library.
+# allocator_may_return_null: MuPDF asks for absurd sizes on broken files and
+# handles the null, as glibc's malloc gives it outside the sanitizer.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:new_delete_type_mismatch=0:allocator_may_return_null=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$supp/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1}

@@ -73,6 +73,26 @@ TEST(PdfDocument, PagesLeaveNothingBehindAfterClose) {
     }
 }
 
+// A page tree whose count is negative once sized the page map from it.
+TEST(PdfDocument, NegativePageCountIsNoPages) {
+    const std::string bytes = readFixture("pdf_negative_count.pdf");
+    ASSERT_FALSE(bytes.empty());
+    auto doc = openCGPDF(bytes);
+    if (!doc) return;  // refusing it is as good
+    EXPECT_EQ((*doc)->Count(), 0);
+    EXPECT_EQ((*doc)->SizeMM(0), pageSize{});
+    (*doc)->Close();
+}
+
+// A page tree claiming billions of pages in a few hundred bytes is broken.
+TEST(PdfDocument, PageCountPastTheFileIsUnreadable) {
+    const std::string bytes = readFixture("pdf_count_past_file.pdf");
+    ASSERT_FALSE(bytes.empty());
+    auto doc = openCGPDF(bytes);
+    ASSERT_FALSE(doc.has_value());
+    EXPECT_EQ(doc.error().text(), kPdfUnreadable);
+}
+
 // A 200 x 100 pt page with a black rectangle from (20, 10) to (60, 30) in PDF space.
 const char* kRect = "0 g 20 10 40 20 re f";
 

@@ -153,6 +153,7 @@ void drawPage(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix toBitma
 // walk finds as many pages as the tree's count says: on a malformed tree the
 // lookups from the root decide, as they always did.
 bool mapPages(fz_context* ctx, pdf_document* doc, int pages) {
+    if (pages <= 0) return false;
     bool mapped = false;
     fz_var(mapped);
     fz_try(ctx) {
@@ -187,7 +188,11 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
         if (pdf_needs_password(ctx, opened) && !pdf_authenticate_password(ctx, opened, "")) {
             status = 2;
         } else {
-            *pages = pdf_count_pages(ctx, opened);
+            // The count comes from the file; a negative one would size the page map past any memory.
+            *pages = std::max(0, pdf_count_pages(ctx, opened));
+            // Every page takes at least a byte of the file; a larger count is a
+            // broken tree, and the page map and the page loops would size from it.
+            if (*pages > len) fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than bytes");
             auto* handle = new (std::nothrow) zt_pdf_doc{opened};
             if (!handle) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
             handle->pageMap = mapPages(ctx, opened, *pages);

@@ -10,19 +10,7 @@ cd "$root"
 seconds=${1:-60}
 shift || true
 
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' scripts/fuzz-packages.txt)
-missing=()
-for pkg in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-    sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    echo "fuzz: installing ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh scripts/fuzz-packages.txt fuzz
 
 build=build/fuzz
 if [[ ! -f "$build/build.ninja" ]]; then

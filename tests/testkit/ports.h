@@ -3,7 +3,8 @@
 
 namespace testkit {
 
-// A port that nothing listens on (bound once, then released).
+// A port of 127.0.0.1 that refuses connections and is given to no one else
+// while the process runs.
 int closedPort();
 
 }  // namespace testkit

@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "app/claim.h"
 #include "bench/loopback.h"
+#include "bench/ready_printer.h"
 #include "demo_service.h"
 
 namespace {
@@ -31,53 +32,7 @@ const std::string kLabel =
     "SIZE 58 mm, 40 mm\r\nGAP 2 mm, 0 mm\r\nCLS\r\nTEXT 10,10,\"3\",0,1,1,\"Tolvane\"\r\n"
     "BARCODE 10,60,\"128\",80,1,0,2,2,\"4600000000017\"\r\nPRINT 1\r\n";
 
-// Notes when each job's status query (sent after its last byte) arrives and
-// answers "ready". Jobs come one after the other, in queue order.
-class Printer {
-public:
-    Printer() {
-        m_fd = bench::listenLoopback(64, m_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~Printer() {
-        ::shutdown(m_fd, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    std::vector<Steady::time_point> printed() {
-        std::lock_guard lock(m_mu);
-        return m_printed;
-    }
-
-private:
-    void serve() {
-        static constexpr std::string_view kQuery = "\x1b!?";
-        for (;;) {
-            int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) return;
-            std::string got;
-            char buf[65536];
-            ssize_t n;
-            while ((n = ::recv(c, buf, sizeof buf, 0)) > 0) {
-                got.append(buf, static_cast<size_t>(n));
-                if (std::string_view(got).ends_with(kQuery)) {
-                    {
-                        std::lock_guard lock(m_mu);
-                        m_printed.push_back(Steady::now());
-                    }
-                    char ready = 0;
-                    ::send(c, &ready, 1, MSG_NOSIGNAL);
-                }
-            }
-            ::close(c);
-        }
-    }
-    int m_fd, m_port;
-    std::thread m_thread;
-    std::mutex m_mu;
-    std::vector<Steady::time_point> m_printed;
-};
+using Printer = bench::ReadyPrinter;
 
 std::string tempDir() {
     std::string dir = (std::filesystem::temp_directory_path() / "tolvane-burst-XXXXXX").string();

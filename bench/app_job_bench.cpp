@@ -21,6 +21,7 @@
 #include "base/encoding.h"
 #include "base/json.h"
 #include "bench/loopback.h"
+#include "bench/ready_printer.h"
 #include "native/seam.h"
 #include "native/usb/usb_area.h"
 
@@ -37,53 +38,7 @@ std::string tsplJob(size_t bytes) {
     return job + "\r\nPRINT 1\r\n";
 }
 
-// A printer on loopback: notes when the status query (sent right after the
-// job's last byte) arrives and answers "ready".
-class Printer {
-public:
-    Printer() {
-        m_fd = bench::listenLoopback(64, m_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~Printer() {
-        ::shutdown(m_fd, SHUT_RDWR);
-        m_thread.join();
-        ::close(m_fd);
-    }
-    int port() const { return m_port; }
-    Steady::time_point lastByte() {
-        std::lock_guard lock(m_mu);
-        return m_last;
-    }
-
-private:
-    void serve() {
-        static constexpr std::string_view kQuery = "\x1b!?";
-        for (;;) {
-            int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) return;
-            std::string got;
-            char buf[65536];
-            ssize_t n;
-            while ((n = ::recv(c, buf, sizeof buf, 0)) > 0) {
-                got.append(buf, static_cast<size_t>(n));
-                if (std::string_view(got).ends_with(kQuery)) {
-                    {
-                        std::lock_guard lock(m_mu);
-                        m_last = Steady::now();
-                    }
-                    char ready = 0;
-                    ::send(c, &ready, 1, MSG_NOSIGNAL);
-                }
-            }
-            ::close(c);
-        }
-    }
-    int m_fd, m_port;
-    std::thread m_thread;
-    std::mutex m_mu;
-    Steady::time_point m_last;
-};
+using Printer = bench::ReadyPrinter;
 
 // The agent API's poll and result on plain sockets (the bench links no HTTP
 // server library): HTTP/1.1 with keep-alive, as the agent's client reuses

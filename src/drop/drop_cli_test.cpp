@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "base/strings.h"
+#include "drop/printer_on_loopback.h"
 #include "render/image_to_gray.h"
 #include "render/picture_decode.h"
 #include "render/test_pdf.h"
@@ -35,32 +36,7 @@ std::string halfBlackPNG() {
     return render::testing::writePNG(spec);
 }
 
-class PrinterOnLoopback {
-public:
-    explicit PrinterOnLoopback(const std::string& outDir) {
-        vprinter::Options o;
-        o.port = 0;
-        o.outDir = outDir;
-        auto p = vprinter::VirtualPrinter::open(o);
-        if (!p) throw std::runtime_error(p.error().text());
-        m_printer = std::move(*p);
-        m_thread = std::thread(
-            [this] { m_printer->run([this](const vprinter::JobReport& r) { m_jobs.push_back(r); }); });
-    }
-    ~PrinterOnLoopback() { finish(); }
-    // The jobs taken so far; the printer takes no more.
-    const std::vector<vprinter::JobReport>& finish() {
-        m_printer->stop();
-        if (m_thread.joinable()) m_thread.join();
-        return m_jobs;
-    }
-    std::string id() const { return "tcp:127.0.0.1:" + std::to_string(m_printer->port()); }
-
-private:
-    std::unique_ptr<vprinter::VirtualPrinter> m_printer;
-    std::vector<vprinter::JobReport> m_jobs;
-    std::thread m_thread;
-};
+using testing::PrinterOnLoopback;
 
 std::vector<base::Json> history(const testkit::Sandbox& box) {
     std::vector<base::Json> out;

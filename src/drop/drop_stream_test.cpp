@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "drop/drop_job.h"
 #include "drop/drop_run.h"
+#include "drop/printer_on_loopback.h"
 #include "native/fake/fake_bridge.h"
 #include "native/pdf/pdf_area.h"
 #include "native/seam.h"
@@ -107,31 +108,7 @@ public:
     }
 };
 
-class PrinterOnLoopback {
-public:
-    explicit PrinterOnLoopback(const std::string& outDir) {
-        vprinter::Options o;
-        o.port = 0;
-        o.outDir = outDir;
-        auto p = vprinter::VirtualPrinter::open(o);
-        if (!p) throw std::runtime_error(p.error().text());
-        m_printer = std::move(*p);
-        m_thread = std::thread(
-            [this] { m_printer->run([this](const vprinter::JobReport& r) { m_jobs.push_back(r); }); });
-    }
-    ~PrinterOnLoopback() { finish(); }
-    const std::vector<vprinter::JobReport>& finish() {
-        m_printer->stop();
-        if (m_thread.joinable()) m_thread.join();
-        return m_jobs;
-    }
-    std::string id() const { return "tcp:127.0.0.1:" + std::to_string(m_printer->port()); }
-
-private:
-    std::unique_ptr<vprinter::VirtualPrinter> m_printer;
-    std::vector<vprinter::JobReport> m_jobs;
-    std::thread m_thread;
-};
+using testing::PrinterOnLoopback;
 
 size_t count(const std::string& hay, const std::string& needle) {
     size_t n = 0;

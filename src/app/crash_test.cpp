@@ -333,6 +333,124 @@ TEST_F(CrashLoop, KillBeforeTheRenameLeavesTheOldFileAndTheNextStartClearsTheTem
     }
 }
 
+// A preloaded library kills the agent as it calls the rename onto the named
+// file (strace's path filter misses rename's second path, and the temporary
+// name is made at random): each atomic write of the desktop agent and of the
+// backup command leaves the old file whole, and the next start clears the
+// temporary one.
+TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
+    startPrinter(true);
+    pair();
+    const std::string printerID = "tcp:127.0.0.1:" + std::to_string(printer->port());
+    // Each run gets settings unlike the last, so all three copies are saved anew.
+    int variant = 0;
+    auto newSettings = [&] {
+        ++variant;
+        demo.setPrinterSettings(printerID, base::Json{{"w", 50 + variant},
+                                                      {"h", 40},
+                                                      {"gap", 2},
+                                                      {"dpi", 203},
+                                                      {"flip", true},
+                                                      {"protocol", "tspl"}});
+        demo.setPrinterSettings("tcp:127.0.0.1:" + std::to_string(variant),
+                                base::Json{{"w", 30}, {"h", 20}, {"gap", 2}, {"dpi", 203}, {"flip", true}});
+    };
+    const std::string copies = sandbox.home() + "/Vaultmere МоегоСклада";
+    auto newArchive = [&](const std::string& name) {
+        demo.backup.setOn(true);
+        demo.backup.setArchive(name, std::string(200'000, static_cast<char>('a' + variant++ % 26)));
+    };
+    const std::vector<std::string> windowSteps = {"ZENTREL_SNAPSHOT=" + sandbox.path("shot"),
+                                                  "ZENTREL_TEST_DROP_PRINTER=" + printerID,
+                                                  "ZENTREL_TEST_SHOW=menubar"};
+    sandbox.write(sandbox.dataDir() + "/drop.json", R"({"printer":"tcp:192.0.2.1:9100","local":{}})");
+    sandbox.write(sandbox.dataDir() + "/appearance.json", R"({"icon":"both"})");
+    struct Case {
+        const char* name;
+        std::string folder, file;
+        int nth;                        // which rename onto the file
+        std::vector<std::string> args;  // none: the desktop start
+        std::vector<std::string> env;
+        std::function<void()> before;
+        std::function<std::string()> written;  // a piece of what the killed write carried
+    };
+    auto width = [&] { return "\"w\": " + std::to_string(50 + variant); };
+    const Case cases[] = {
+        {"flip table",
+         sandbox.dataDir(),
+         "flip.json",
+         1,
+         {},
+         {},
+         newSettings,
+         [&] { return "tcp:127.0.0.1:" + std::to_string(variant); }},
+        {"settings copy", sandbox.dataDir(), "printer-settings.json", 1, {}, {}, newSettings, width},
+        {"settings in config", sandbox.dataDir(), "config.json", 1, {}, {}, newSettings, width},
+        {"drop choice", sandbox.dataDir(), "drop.json", 1, {}, windowSteps, [] {}, [&] { return printerID; }},
+        {"appearance",
+         sandbox.dataDir(),
+         "appearance.json",
+         1,
+         {},
+         windowSteps,
+         [] {},
+         [] { return std::string("menubar"); }},
+        {"backup archive",
+         copies,
+         "first.zip",
+         1,
+         {"backup"},
+         {},
+         [&] { newArchive("first.zip"); },
+         [] { return std::string(); }},
+        {"backup state",
+         sandbox.dataDir(),
+         "backup.json",
+         1,
+         {"backup"},
+         {},
+         [&] { newArchive("second.zip"); },
+         [] { return std::string("second.zip.part"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const std::string path = c.folder + "/" + c.file;
+        const std::string old = slurp(path);
+        std::vector<std::string> killEnv = env;
+        killEnv.insert(killEnv.end(), c.env.begin(), c.env.end());
+        killEnv.push_back("LD_PRELOAD=" + testkit::killAtRenameLibrary());
+        killEnv.push_back("TESTKIT_KILL_AT_RENAME=" + c.file + "#" + std::to_string(c.nth));
+        killEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        testkit::Background run(testkit::agentPath(), c.args, killEnv, sandbox.path("agent.out"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !run.running(); }, 30s))
+            << "never renamed onto " << c.file << "\n"
+            << slurp(sandbox.dataDir() + "/agent.log");
+        EXPECT_EQ(run.stop(), 128 + SIGKILL) << slurp(sandbox.path("agent.out"));
+        EXPECT_EQ(slurp(path), old);
+        if (c.file.ends_with(".zip")) {
+            // The download stays as the partial file, whole, for the next run.
+            EXPECT_EQ(slurp(path + ".part").size(), 200'000u);
+            auto again = testkit::runChild(testkit::agentPath(), {"backup"}, env);
+            EXPECT_EQ(again.status, 0) << again.out << again.err;
+            EXPECT_EQ(slurp(path).size(), 200'000u);
+            EXPECT_FALSE(base::pathExists(path + ".part"));
+            continue;
+        }
+        const auto temps = tempsOf(c.folder, c.file);
+        ASSERT_EQ(temps.size(), 1u) << "the kill came before the write";
+        const std::string temp = slurp(c.folder + "/" + temps[0]);
+        EXPECT_TRUE(base::parseJson(temp)) << "the new file was not written whole";
+        EXPECT_NE(temp.find(c.written()), std::string::npos) << temp;
+
+        start();
+        EXPECT_TRUE(testkit::waitUntil([&] { return tempsOf(c.folder, c.file).empty(); }, 20s)) << temps[0];
+        agent.reset();
+        const std::string after = slurp(path);
+        EXPECT_TRUE(after == old || base::parseJson(after)) << after;
+    }
+}
+
 size_t countOf(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

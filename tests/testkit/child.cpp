@@ -20,6 +20,8 @@ std::string agentPath() {
 #endif
 }
 
+std::string killAtRenameLibrary() { return TESTKIT_KILL_AT_RENAME_LIB; }
+
 std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {

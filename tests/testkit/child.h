@@ -29,4 +29,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env);
 // The built agent (build/Tolvane.app/Contents/MacOS/Tolvane).
 std::string agentPath();
 
+// The library that, preloaded, kills the process at a chosen rename
+// (tests/testkit/kill_at_rename.cpp).
+std::string killAtRenameLibrary();
+
 }  // namespace testkit

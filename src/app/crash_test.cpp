@@ -2,9 +2,11 @@
 // job is lost, none that the journal holds prints again, and the files it
 // keeps read back whole.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -511,6 +513,94 @@ TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
     })) << slurp(configPath());
     agentRun.stop();
     EXPECT_EQ(journalled(), (std::set<std::string>{third}));
+    EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == 3; }));
+}
+
+// Fills a file until the file system takes no more bytes.
+void fillUp(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, "f", 1) == 1) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(fd);
+}
+
+// A tmpfs of a few hundred KB over the data folder, in a mount namespace of
+// the agent's own so nothing shows on the host; the test reaches the mounted
+// folder through /proc/<pid>/root. A filler file takes all its room: jobs
+// still print, each failure is logged once, and the files are written again
+// once the filler goes.
+TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    const std::string probe = sandbox.path("probe");
+    ::mkdir(probe.c_str(), 0700);
+    auto mounted = testkit::runChild("/usr/bin/unshare", {"-m", "--propagation", "private", "mount", "-t",
+                                                          "tmpfs", "-o", "size=64k", "tmpfs", probe});
+    if (mounted.status != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace: " << mounted.err;
+    startPrinter(true);
+    pair();
+    const std::string printerID = "tcp:127.0.0.1:" + std::to_string(printer->port());
+    auto sized = [&](int w) {
+        demo.setPrinterSettings(
+            printerID,
+            base::Json{{"w", w}, {"h", 40}, {"gap", 2}, {"dpi", 203}, {"flip", false}, {"protocol", "tspl"}});
+    };
+    sized(58);
+    // The folder's files go aside, the tmpfs over it, the files back in.
+    const std::string script =
+        "cp -a \"$1/.\" \"$2\" && mount -t tmpfs -o size=384k,mode=0700 tmpfs \"$1\" && "
+        "cp -a \"$2/.\" \"$1\" && exec \"$3\"";
+    ::mkdir(sandbox.path("aside").c_str(), 0700);
+    testkit::Background agentRun("/usr/bin/unshare",
+                                 {"-m", "--propagation", "private", "/bin/sh", "-c", script, "sh",
+                                  sandbox.dataDir(), sandbox.path("aside"), testkit::agentPath()},
+                                 env, sandbox.path("agent.out"));
+    const std::string mountedData = "/proc/" + std::to_string(agentRun.pid()) + "/root" + sandbox.dataDir();
+    ASSERT_TRUE(testkit::waitUntil([&] { return base::pathExists(mountedData + "/printer-settings.json"); }))
+        << slurp(sandbox.path("agent.out"));
+    fillUp(mountedData + "/filler");
+
+    sized(60);
+    const std::string label = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
+    auto reported = [&](const std::string& id) {
+        return demo.waitUntil(
+            [&](const demo::Service& s) {
+                for (const auto& j : s.jobs())
+                    if (j.id == id) return j.state == "printed";
+                return false;
+            },
+            20s);
+    };
+    const std::string first = demo.queueJob(printerID, "tspl", label);
+    const std::string second = demo.queueJob(printerID, "tspl", label);
+    ASSERT_TRUE(reported(first) && reported(second)) << slurp(sandbox.path("agent.out"));
+    const int polls = demo.polls();
+    ASSERT_TRUE(demo.waitUntil([&](const demo::Service& s) { return s.polls() >= polls + 5; }, 20s));
+    const std::string out = slurp(sandbox.path("agent.out"));
+    EXPECT_EQ(countOf(out, "журнал печати не записан: write " + sandbox.dataDir() +
+                               "/printed.log: no space left on device"),
+              2u)
+        << out;
+    EXPECT_EQ(countOf(out, "настройки принтеров для разбора не сохранены: write "), 1u) << out;
+    EXPECT_EQ(countOf(out, "настройки принтеров не сохранены: write "), 1u) << out;
+    EXPECT_LE(countOf(out, "no space left on device"), 4u) << out;
+    EXPECT_EQ(slurp(mountedData + "/printed.log"), "");
+
+    ASSERT_EQ(::unlink((mountedData + "/filler").c_str()), 0);
+    const std::string third = demo.queueJob(printerID, "tspl", label);
+    ASSERT_TRUE(reported(third)) << slurp(sandbox.path("agent.out"));
+    EXPECT_EQ(slurp(mountedData + "/printed.log").substr(0, third.size() + 1), third + " ");
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        return slurp(mountedData + "/config.json").find("60") != std::string::npos &&
+               slurp(mountedData + "/printer-settings.json").find("\"w\": 60") != std::string::npos;
+    })) << slurp(mountedData + "/config.json")
+        << slurp(mountedData + "/printer-settings.json");
+    agentRun.stop();
     EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == 3; }));
 }
 

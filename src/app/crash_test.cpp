@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -604,20 +605,65 @@ TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
     EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == 3; }));
 }
 
+// Collects what is written into a FIFO: a pipe, which no file size limit of
+// the writer cuts short.
+class FifoText {
+public:
+    explicit FifoText(std::string path) : m_path(std::move(path)) {
+        ::mkfifo(m_path.c_str(), 0600);
+        m_reader = std::thread([this] {
+            const int fd = ::open(m_path.c_str(), O_RDONLY);
+            char buf[4096];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+                std::lock_guard lock(m_mu);
+                m_text.append(buf, static_cast<size_t>(n));
+            }
+            ::close(fd);
+        });
+    }
+    // Its writers are gone by now; opening the write end frees a reader
+    // that none ever reached.
+    ~FifoText() {
+        ::close(::open(m_path.c_str(), O_WRONLY | O_NONBLOCK));
+        m_reader.join();
+    }
+    const std::string& path() const { return m_path; }
+    std::string text() {
+        std::lock_guard lock(m_mu);
+        return m_text;
+    }
+
+private:
+    std::string m_path;
+    std::mutex m_mu;
+    std::string m_text;
+    std::thread m_reader;
+};
+
 // A file size limit (RLIMIT_FSIZE through prlimit) that agent.log and the
-// journal soon reach: the agent keeps polling and printing.
+// journal soon reach: the agent keeps polling and printing, and says each
+// journal line it could not write (on standard error, a pipe the limit
+// does not reach).
 TEST_F(DiskFaults, WriteLimitKeepsTheAgentPrinting) {
-    constexpr int kJobs = 40;
+    constexpr int kJobs = 80;
     startPrinter(true);
     pair();
     queue(kJobs);
     std::vector<std::string> limited = {"--fsize=2048", testkit::agentPath()};
-    testkit::Background agentRun("/usr/bin/prlimit", limited, env, sandbox.path("agent.out"));
-    EXPECT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 30s))
-        << slurp(sandbox.path("agent.out"));
+    FifoText out(sandbox.path("agent.pipe"));
+    testkit::Background agentRun("/usr/bin/prlimit", limited, env, out.path());
+    EXPECT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 30s)) << out.text();
     EXPECT_TRUE(agentRun.running()) << "the agent ended at the limit";
     agentRun.stop();
     EXPECT_LE(slurp(sandbox.dataDir() + "/agent.log").size(), 2048u);
+    const size_t unwritten = kJobs - journalled().size();
+    EXPECT_GT(unwritten, 0u) << "the journal never reached the limit";
+    const std::string text = out.text();
+    EXPECT_EQ(countOf(text, "журнал печати не записан: write " + sandbox.dataDir() +
+                                "/printed.log: file too large"),
+              unwritten)
+        << text;
+    EXPECT_EQ(countOf(text, ": отправлено "), static_cast<size_t>(kJobs)) << text;
     EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == kJobs; }));
     for (const auto& [id, n] : copiesNow()) EXPECT_EQ(n, 1) << id;
 }

@@ -1,6 +1,7 @@
 #include "core/journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,21 @@ std::string trimBeforeAppend(const std::string& path, TrimRule rule, size_t read
     return content->empty() || content->back() == '\n' ? "" : "\n";
 }
 
+// A record that a full disk or a file size limit cut short would stay as a
+// torn line that reads as written: the rest is tried once, for the reason
+// (a short write sets none), and if that fails the file goes back to where
+// the record began.
+base::Error finishShortWrite(int fd, const std::string& path, std::string_view rest, size_t written) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n == static_cast<ssize_t>(rest.size())) return {};
+    const int reason = n < 0 ? errno : ENOSPC;
+    written += n > 0 ? static_cast<size_t>(n) : 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(written))
+        (void)::ftruncate(fd, st.st_size - static_cast<off_t>(written));
+    return base::sysError("write", path, reason);
+}
+
 // One write to a file opened for appending, so concurrent appenders never
 // interleave within a record.
 base::Error appendOnce(const std::string& path, const std::string& text, bool flush) {
@@ -56,8 +72,11 @@ base::Error appendOnce(const std::string& path, const std::string& text, bool fl
     if (!opened) return opened.error();
     const int fd = *opened;
     base::Error err;
-    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0)
         err = base::sysError("write", path);
+    else if (static_cast<size_t>(n) < text.size())
+        err = finishShortWrite(fd, path, std::string_view(text).substr(n), static_cast<size_t>(n));
     if (err.ok() && flush && ::fsync(fd) != 0) err = base::sysError("fsync", path);
     ::close(fd);
     return err;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,45 @@ TEST(Journal, TornLastLineDoesNotSwallowTheNextId) {
     EXPECT_TRUE(journalHas("5"));
     EXPECT_TRUE(journalHas("1"));
     EXPECT_FALSE(journalHas("4"));
+}
+
+// A child whose file size limit leaves room for part of the next line:
+// the line is not left torn (it would read as written) and the error names
+// the limit, for both appenders.
+TEST(Journal, LineCutShortByTheSizeLimitIsTakenBack) {
+    testkit::Sandbox box;
+    const std::string before = "1 2025-03-07T14:05:09+03:00\n";
+    box.write(journalPath(box), before);
+    // Below the limit as well, so the history record is cut too.
+    const std::string historyBefore = "{\"at\":\"2025\",\"kind\":\"job\",\"ok\":true}\n";
+    const size_t limitBytes = before.size() + 10;
+    ASSERT_LT(historyBefore.size(), limitBytes);
+    box.write(historyPath(box), historyBefore);
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limitBytes, limitBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string text = journalAdd("2").text();
+        printEntry e;
+        e.Kind = "job";
+        e.Job = "2";
+        historyAdd(e);
+        ::_exit(::write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(answer[1]);
+    char buf[512];
+    const ssize_t n = ::read(answer[0], buf, sizeof buf);
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "write " + journalPath(box) + ": file too large");
+    EXPECT_EQ(testkit::slurp(journalPath(box)), before);
+    EXPECT_FALSE(journalHas("2"));
+    EXPECT_EQ(testkit::slurp(historyPath(box)), historyBefore);
 }
 
 TEST(Journal, UnwritableFolderIsAnError) {

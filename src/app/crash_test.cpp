@@ -339,8 +339,8 @@ TEST_F(CrashLoop, KillBeforeTheRenameLeavesTheOldFileAndTheNextStartClearsTheTem
 // A preloaded library kills the agent as it calls the rename onto the named
 // file (strace's path filter misses rename's second path, and the temporary
 // name is made at random): each atomic write of the desktop agent and of the
-// backup command leaves the old file whole, and the next start clears the
-// temporary one.
+// backup command (the backup archive's partial file included) leaves the
+// old file whole, and the next start clears the temporary one.
 TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
     startPrinter(true);
     pair();
@@ -359,9 +359,25 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
                                 base::Json{{"w", 30}, {"h", 20}, {"gap", 2}, {"dpi", 203}, {"flip", true}});
     };
     const std::string copies = sandbox.home() + "/Vaultmere МоегоСклада";
+    std::string archive;
     auto newArchive = [&](const std::string& name) {
+        archive = std::string(200'000, static_cast<char>('a' + variant++ % 26));
         demo.backup.setOn(true);
-        demo.backup.setArchive(name, std::string(200'000, static_cast<char>('a' + variant++ % 26)));
+        demo.backup.setArchive(name, archive);
+    };
+    // A journal one line past its trimming threshold and a job whose line
+    // makes the agent trim it.
+    auto fullLog = [&](const std::string& name, int lines, const std::function<std::string(int)>& line) {
+        std::string text;
+        for (int i = 1; i <= lines; ++i) text += line(i);
+        sandbox.write(sandbox.dataDir() + "/" + name, text);
+        requeueUnreported();
+        queue(1);
+    };
+    auto jobLine = [](int i) { return "seed-" + std::to_string(i) + " 2025-03-07T14:05:09+03:00\n"; };
+    auto historyLine = [](int i) {
+        return R"({"at":"2025-03-07T14:05:09+03:00","kind":"job","job":"seed-)" + std::to_string(i) +
+               R"(","ok":true})" + "\n";
     };
     const std::vector<std::string> windowSteps = {"ZENTREL_SNAPSHOT=" + sandbox.path("shot"),
                                                   "ZENTREL_TEST_DROP_PRINTER=" + printerID,
@@ -414,6 +430,26 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
          {},
          [&] { newArchive("second.zip"); },
          [] { return std::string("second.zip.part"); }},
+        {"journal trimmed",
+         sandbox.dataDir(),
+         "printed.log",
+         1,
+         {},
+         {},
+         [&] { fullLog("printed.log", 2100, jobLine); },
+         [&] { return jobLine(2100); }},
+        {"history trimmed",
+         sandbox.dataDir(),
+         "prints.jsonl",
+         1,
+         {},
+         {},
+         [&] { fullLog("prints.jsonl", 550, historyLine); },
+         [&] { return historyLine(550); }},
+    };
+    // JSON that reads back, or lines none of which is torn.
+    auto whole = [](const std::string& file, const std::string& text) {
+        return file.ends_with(".json") ? static_cast<bool>(base::parseJson(text)) : text.ends_with('\n');
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,21 +472,21 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
             EXPECT_EQ(slurp(path + ".part").size(), 200'000u);
             auto again = testkit::runChild(testkit::agentPath(), {"backup"}, env);
             EXPECT_EQ(again.status, 0) << again.out << again.err;
-            EXPECT_EQ(slurp(path).size(), 200'000u);
+            EXPECT_EQ(slurp(path), archive);
             EXPECT_FALSE(base::pathExists(path + ".part"));
             continue;
         }
         const auto temps = tempsOf(c.folder, c.file);
         ASSERT_EQ(temps.size(), 1u) << "the kill came before the write";
         const std::string temp = slurp(c.folder + "/" + temps[0]);
-        EXPECT_TRUE(base::parseJson(temp)) << "the new file was not written whole";
+        EXPECT_TRUE(whole(c.file, temp)) << "the new file was not written whole";
         EXPECT_NE(temp.find(c.written()), std::string::npos) << temp;
 
         start();
         EXPECT_TRUE(testkit::waitUntil([&] { return tempsOf(c.folder, c.file).empty(); }, 20s)) << temps[0];
         agent.reset();
         const std::string after = slurp(path);
-        EXPECT_TRUE(after == old || base::parseJson(after)) << after;
+        EXPECT_TRUE(after == old || whole(c.file, after)) << after;
     }
 }
 

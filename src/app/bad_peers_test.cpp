@@ -181,7 +181,7 @@ TEST_F(BadPeers, PrintersThatMisbehaveGiveTheirErrorAndTheLoopGoesOn) {
     startPaired();
     ASSERT_TRUE(testkit::waitUntil(
         [&] {
-            clock.advance(1s);
+            clock.advance(5s);
             for (const auto& j : demo.jobs())
                 if (j.id == stalled) return j.state == "failed";
             return false;

@@ -392,6 +392,8 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
         std::vector<std::string> env;
         std::function<void()> before;
         std::function<std::string()> written;  // a piece of what the killed write carried
+        std::vector<std::string> next =
+            {};  // the run that clears the temporary file; none: the desktop start
     };
     auto width = [&] { return "\"w\": " + std::to_string(50 + variant); };
     const Case cases[] = {
@@ -430,6 +432,15 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
          {},
          [&] { newArchive("second.zip"); },
          [] { return std::string("second.zip.part"); }},
+        {"backup folder probe",
+         sandbox.path("chosen"),
+         ".tolvane-probe",
+         1,
+         {"backup-dir", sandbox.path("chosen")},
+         {},
+         [] {},
+         [] { return std::string("ok"); },
+         {"backup-dir", sandbox.path("chosen")}},
         {"journal trimmed",
          sandbox.dataDir(),
          "printed.log",
@@ -447,9 +458,11 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
          [&] { fullLog("prints.jsonl", 550, historyLine); },
          [&] { return historyLine(550); }},
     };
-    // JSON that reads back, or lines none of which is torn.
+    // JSON that reads back, lines none of which is torn, the probe's two bytes.
     auto whole = [](const std::string& file, const std::string& text) {
-        return file.ends_with(".json") ? static_cast<bool>(base::parseJson(text)) : text.ends_with('\n');
+        if (file.ends_with(".json")) return static_cast<bool>(base::parseJson(text));
+        if (file.ends_with(".log") || file.ends_with(".jsonl")) return text.ends_with('\n');
+        return text == "ok";
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,9 +495,16 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
         EXPECT_TRUE(whole(c.file, temp)) << "the new file was not written whole";
         EXPECT_NE(temp.find(c.written()), std::string::npos) << temp;
 
-        start();
-        EXPECT_TRUE(testkit::waitUntil([&] { return tempsOf(c.folder, c.file).empty(); }, 20s)) << temps[0];
-        agent.reset();
+        if (c.next.empty()) {
+            start();
+            EXPECT_TRUE(testkit::waitUntil([&] { return tempsOf(c.folder, c.file).empty(); }, 20s))
+                << temps[0];
+            agent.reset();
+        } else {
+            auto next = testkit::runChild(testkit::agentPath(), c.next, env);
+            EXPECT_EQ(next.status, 0) << next.out << next.err;
+            EXPECT_TRUE(tempsOf(c.folder, c.file).empty()) << temps[0];
+        }
         const std::string after = slurp(path);
         EXPECT_TRUE(after == old || whole(c.file, after)) << after;
     }

@@ -13,6 +13,9 @@ base::Error setBackupDir(core::Config& cfg, const std::string& path) {
     if (path.empty() || !dir.starts_with('/')) return base::Error("нужен полный путь к папке");
     if (base::Error e = base::mkdirAll(dir, 0755)) return e;
     const std::string probe = base::joinPath(dir, ".tolvane-probe");
+    // No start knows a folder that was being chosen when the agent died, so
+    // its leftover probe goes when the folder is chosen again.
+    base::removeStaleTemps(dir, ".tolvane-probe.");
     if (base::Error e = base::writeFileAtomic(probe, "ok", 0600))
         return base::errorf("в папку %s не записать: %w", dir, e);
     ::unlink(probe.c_str());

@@ -136,10 +136,11 @@ pid_t tempWriter(std::string_view name) {
 
 }  // namespace
 
-void removeStaleTemps(const std::string& dir) {
+void removeStaleTemps(const std::string& dir, std::string_view namePrefix) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     while (dirent* e = ::readdir(d)) {
+        if (!std::string_view(e->d_name).starts_with(namePrefix)) continue;
         const pid_t pid = tempWriter(e->d_name);
         // A writer that still runs may be about to rename its file.
         if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;

@@ -47,8 +47,9 @@ std::unique_lock<std::recursive_mutex> lockFile(const std::string& path);
 // write removes its temporary file.
 Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0600);
 // Removes from dir the temporary files of writeFileAtomic whose process no
-// longer runs: what a crash between creating and renaming one leaves.
-void removeStaleTemps(const std::string& dir);
+// longer runs: what a crash between creating and renaming one leaves. With
+// a prefix, only those whose names start with it (a folder of the user's).
+void removeStaleTemps(const std::string& dir, std::string_view namePrefix = {});
 // Reads the whole source and writes it with writeFileAtomic and 0600.
 Error copyFile(const std::string& from, const std::string& to);
 

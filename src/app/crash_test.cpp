@@ -382,6 +382,11 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
     const std::vector<std::string> windowSteps = {"ZENTREL_SNAPSHOT=" + sandbox.path("shot"),
                                                   "ZENTREL_TEST_DROP_PRINTER=" + printerID,
                                                   "ZENTREL_TEST_SHOW=menubar"};
+    // A label dropped on the window prints and is kept as the last drop.
+    const std::string dropped = labelOf(7);
+    sandbox.write(sandbox.path("label.txt"), dropped);
+    std::vector<std::string> dropSteps = windowSteps;
+    dropSteps.push_back("ZENTREL_TEST_DROP=" + sandbox.path("label.txt"));
     sandbox.write(sandbox.dataDir() + "/drop.json", R"({"printer":"tcp:192.0.2.1:9100","local":{}})");
     sandbox.write(sandbox.dataDir() + "/appearance.json", R"({"icon":"both"})");
     struct Case {
@@ -416,6 +421,22 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
          windowSteps,
          [] {},
          [] { return std::string("menubar"); }},
+        {"last drop's bytes",
+         sandbox.dataDir() + "/drop-last",
+         "printed.data",
+         1,
+         {},
+         dropSteps,
+         [] {},
+         [&] { return dropped; }},
+        {"last drop's description",
+         sandbox.dataDir() + "/drop-last",
+         "printed.json",
+         1,
+         {},
+         dropSteps,
+         [] {},
+         [] { return std::string("\"name\":\"label.txt\""); }},
         {"backup archive",
          copies,
          "first.zip",
@@ -458,11 +479,11 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
          [&] { fullLog("prints.jsonl", 550, historyLine); },
          [&] { return historyLine(550); }},
     };
-    // JSON that reads back, lines none of which is torn, the probe's two bytes.
-    auto whole = [](const std::string& file, const std::string& text) {
-        if (file.ends_with(".json")) return static_cast<bool>(base::parseJson(text));
-        if (file.ends_with(".log") || file.ends_with(".jsonl")) return text.ends_with('\n');
-        return text == "ok";
+    // JSON that reads back, lines none of which is torn, or all of what was written.
+    auto whole = [](const Case& c, const std::string& text) {
+        if (c.file.ends_with(".json")) return static_cast<bool>(base::parseJson(text));
+        if (c.file.ends_with(".log") || c.file.ends_with(".jsonl")) return text.ends_with('\n');
+        return text == c.written();
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,7 +513,7 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
         const auto temps = tempsOf(c.folder, c.file);
         ASSERT_EQ(temps.size(), 1u) << "the kill came before the write";
         const std::string temp = slurp(c.folder + "/" + temps[0]);
-        EXPECT_TRUE(whole(c.file, temp)) << "the new file was not written whole";
+        EXPECT_TRUE(whole(c, temp)) << "the new file was not written whole";
         EXPECT_NE(temp.find(c.written()), std::string::npos) << temp;
 
         if (c.next.empty()) {
@@ -506,7 +527,7 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
             EXPECT_TRUE(tempsOf(c.folder, c.file).empty()) << temps[0];
         }
         const std::string after = slurp(path);
-        EXPECT_TRUE(after == old || whole(c.file, after)) << after;
+        EXPECT_TRUE(after == old || whole(c, after)) << after;
     }
 }
 

@@ -4,8 +4,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -639,8 +641,19 @@ TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
                                   sandbox.dataDir(), sandbox.path("aside"), testkit::agentPath()},
                                  env, sandbox.path("agent.out"));
     const std::string mountedData = "/proc/" + std::to_string(agentRun.pid()) + "/root" + sandbox.dataDir();
-    ASSERT_TRUE(testkit::waitUntil([&] { return base::pathExists(mountedData + "/printer-settings.json"); }))
-        << slurp(sandbox.path("agent.out"));
+    // Until the mount is in place the path shows the host's folder, which
+    // the filler must never fill (the host's /tmp may be a tmpfs too).
+    struct stat host {};
+    ASSERT_EQ(::stat(sandbox.dataDir().c_str(), &host), 0);
+    auto onTmpfs = [&] {
+        struct statfs fs {};
+        struct stat mounted {};
+        return ::statfs(mountedData.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
+               ::stat(mountedData.c_str(), &mounted) == 0 && mounted.st_dev != host.st_dev;
+    };
+    ASSERT_TRUE(testkit::waitUntil([&] {
+        return onTmpfs() && base::pathExists(mountedData + "/printer-settings.json");
+    })) << slurp(sandbox.path("agent.out"));
     fillUp(mountedData + "/filler");
 
     sized(60);

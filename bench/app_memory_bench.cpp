@@ -4,7 +4,8 @@
 //    10,000 server jobs from the demo service to a stand-in printer; its
 //    VmRSS and VmHWM after every 1,000;
 //  - a paired core without jobs runs 10 minutes of polls on the fake clock:
-//    the CPU time that costs and the memory it holds;
+//    the CPU time that costs and the memory it holds; and 10 real seconds
+//    idle on the real clock, where a busy wait would show;
 //  - the agent program itself with its offscreen window, idle and paired for
 //    a few real seconds (counted separately: Qt is most of it).
 // The demo service and the printer run in this process, so their memory and
@@ -50,9 +51,12 @@ constexpr long kGrowthLimitKb = 2 * 1024;
 constexpr long kIdleRssLimitKb = 30 * 1024;
 // "Close to zero": a tenth of a per cent of one core over the idle span.
 constexpr double kIdleCpuLimitSeconds = 0.001 * std::chrono::duration<double>(kIdleSpan).count();
-// How long the windowed program is watched once it has polled.
-constexpr auto kWindowSettle = 3s;
-constexpr auto kWindowWatch = 10s;
+// How long an idle process on the real clock is watched once it has polled.
+constexpr auto kIdleSettle = 3s;
+constexpr auto kIdleWatch = 10s;
+constexpr double kWatchSeconds = std::chrono::duration<double>(kIdleWatch).count();
+// A busy wait would take the better part of a core; five polls take a few milliseconds.
+constexpr double kBusyCpuLimitSeconds = 0.1;
 
 struct Memory {
     long rssKb = -1, hwmKb = -1;
@@ -227,6 +231,43 @@ bool benchJobs() {
     return growth <= kGrowthLimitKb;
 }
 
+// What an idle process costs on the real clock: CPU time over kIdleWatch
+// once it has polled and settled, and its memory then.
+struct IdleWatch {
+    double cpuSeconds = -1;
+    Memory memory;
+};
+
+IdleWatch watchIdle(const Service& service, pid_t pid) {
+    if (!testkit::waitUntil([&] { return service.demo.polls() > 0; }, 30s)) return {};
+    std::this_thread::sleep_for(kIdleSettle);
+    const double cpu0 = cpuSecondsOf(pid);
+    std::this_thread::sleep_for(kIdleWatch);
+    return {cpuSecondsOf(pid) - cpu0, memoryOf(std::to_string(pid))};
+}
+
+// The fake clock's span shows what the polls cost but passes in a fraction
+// of a second, too short for a busy wait to show; the real clock shows it.
+bool benchBusyWait() {
+    testkit::Sandbox sandbox;
+    Service service(2);
+    service.demo.addCode("MEMB-REAL");
+    testkit::Background agent(selfPath(), {"--core", service.http.url(), "MEMB-REAL"}, {},
+                              sandbox.path("real.out"));
+    const IdleWatch w = watchIdle(service, agent.pid());
+    if (w.cpuSeconds < 0) {
+        std::printf("the idle core never polled; its output: %s\n", sandbox.path("real.out").c_str());
+        return false;
+    }
+    const bool still = w.cpuSeconds <= kBusyCpuLimitSeconds;
+    std::printf(
+        "idle core on the real clock: CPU time %.2f s (counted in 10 ms ticks) in %.0f s; VmRSS %.2f MB\n",
+        w.cpuSeconds, kWatchSeconds, mb(w.memory.rssKb));
+    std::printf("goal: no busy wait (at most %.2f s CPU in %.0f s real idle): %.2f s — %s\n\n",
+                kBusyCpuLimitSeconds, kWatchSeconds, w.cpuSeconds, verdict(still));
+    return still;
+}
+
 // The idle figures; true when both idle goals are met.
 bool benchIdle() {
     testkit::Sandbox sandbox;
@@ -255,7 +296,7 @@ bool benchIdle() {
     const bool small = m.rssKb >= 0 && m.rssKb < kIdleRssLimitKb;
     const bool still = agentCpu <= kIdleCpuLimitSeconds;
     std::printf("goal: idle core under 30 MB VmRSS: %.2f MB — %s\n", mb(m.rssKb), verdict(small));
-    std::printf("goal: idle CPU close to zero (at most %.1f s in %d minutes): %.3f s — %s\n\n",
+    std::printf("goal: idle CPU close to zero (at most %.1f s in %d minutes of polls): %.3f s — %s\n\n",
                 kIdleCpuLimitSeconds, minutes, agentCpu, verdict(still));
     return small && still;
 }
@@ -283,19 +324,15 @@ void benchWindow() {
         return;
     }
     testkit::Background agent(program, {}, env, sandbox.path("window.out"));
-    if (!testkit::waitUntil([&] { return service.demo.polls() > 0; }, 30s)) {
+    const IdleWatch w = watchIdle(service, agent.pid());
+    if (w.cpuSeconds < 0) {
         std::printf("offscreen window: not measured, the program never polled\n");
         return;
     }
-    std::this_thread::sleep_for(kWindowSettle);
-    const double cpu0 = cpuSecondsOf(agent.pid());
-    std::this_thread::sleep_for(kWindowWatch);
-    const double cpu = cpuSecondsOf(agent.pid()) - cpu0;
-    const Memory m = memoryOf(std::to_string(agent.pid()));
     std::printf("offscreen window (the agent program with Qt, counted separately, no goal):\n");
     std::printf(
         "  VmRSS %.2f MB, VmHWM %.2f MB; CPU time %.2f s (counted in 10 ms ticks) in %.0f s real idle\n",
-        mb(m.rssKb), mb(m.hwmKb), cpu, std::chrono::duration<double>(kWindowWatch).count());
+        mb(w.memory.rssKb), mb(w.memory.hwmKb), w.cpuSeconds, kWatchSeconds);
 }
 
 }  // namespace
@@ -310,6 +347,7 @@ int main(int argc, char** argv) {
     }
     const bool jobsMet = benchJobs();
     const bool idleMet = benchIdle();
+    const bool stillMet = benchBusyWait();
     benchWindow();
-    return jobsMet && idleMet ? 0 : 1;
+    return jobsMet && idleMet && stillMet ? 0 : 1;
 }

@@ -26,13 +26,20 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Starts a virtual printer with the given options; prints its address.
+# Starts a virtual printer with the options after the first argument and puts
+# its address into the variable the first names. It runs in this shell, not in
+# a $(...) subshell, so that its ID reaches pids and the cleanup ends it.
 start_printer() {
+    local into=$1 address
+    shift
     local log="$demo/printer-$#-$RANDOM.log"
     "$vprinter" --port 0 --out "$demo/jobs" "$@" >"$log" 2>&1 &
     pids+=($!)
     for _ in $(seq 200); do
-        if grep -m1 -oE '127\.0\.0\.1:[0-9]+' "$log" 2>/dev/null; then return 0; fi
+        if address=$(grep -m1 -oE '127\.0\.0\.1:[0-9]+' "$log" 2>/dev/null); then
+            printf -v "$into" '%s' "$address"
+            return 0
+        fi
         sleep 0.1
     done
     echo "doctor-demo: the virtual printer did not start" >&2
@@ -45,9 +52,10 @@ export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" ZENTREL_USB_DIRECT
 # Other tests run old-version stand-ins beside this one: leave them alone.
 export ZENTREL_NO_AUTOSTART=1 ZENTREL_NO_LEGACY=1
 
-ready=$(start_printer)
-paper=$(start_printer --status 0x04)
-stalled=$(start_printer --stall)
+ready="" paper="" stalled=""
+start_printer ready
+start_printer paper --status 0x04
+start_printer stalled --stall
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print("127.0.0.1:%d" % s.getsockname()[1])')
 printf '{"network": ["%s", "%s", "%s"]}' "$ready" "$paper" "$closed" >"$XDG_CONFIG_HOME/Tolvane/config.json"
 mkfifo "$demo/lp-fifo"

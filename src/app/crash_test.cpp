@@ -539,7 +539,19 @@ size_t countOf(const std::string& text, const std::string& what) {
     return n;
 }
 
-class DiskFaults : public CrashLoop {};
+class DiskFaults : public CrashLoop {
+protected:
+    // Waits until the service holds the job as printed.
+    bool reported(const std::string& id) {
+        return demo.waitUntil(
+            [&](const demo::Service& s) {
+                for (const auto& j : s.jobs())
+                    if (j.id == id) return j.state == "printed";
+                return false;
+            },
+            20s);
+    }
+};
 
 // The data folder made read-only (0500) under an agent that runs as nobody,
 // since root passes mode bits: jobs still print, each failure is logged once,
@@ -565,15 +577,6 @@ TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
     const std::string label = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
     const std::string first = demo.queueJob(printerID, "tspl", label);
     const std::string second = demo.queueJob(printerID, "tspl", label);
-    auto reported = [&](const std::string& id) {
-        return demo.waitUntil(
-            [&](const demo::Service& s) {
-                for (const auto& j : s.jobs())
-                    if (j.id == id) return j.state == "printed";
-                return false;
-            },
-            20s);
-    };
     ASSERT_TRUE(reported(first) && reported(second)) << slurp(sandbox.path("agent.out"));
     // Some more polls, each bringing the settings that cannot be saved.
     const int polls = demo.polls();
@@ -658,15 +661,6 @@ TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
 
     sized(60);
     const std::string label = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
-    auto reported = [&](const std::string& id) {
-        return demo.waitUntil(
-            [&](const demo::Service& s) {
-                for (const auto& j : s.jobs())
-                    if (j.id == id) return j.state == "printed";
-                return false;
-            },
-            20s);
-    };
     const std::string first = demo.queueJob(printerID, "tspl", label);
     const std::string second = demo.queueJob(printerID, "tspl", label);
     ASSERT_TRUE(reported(first) && reported(second)) << slurp(sandbox.path("agent.out"));

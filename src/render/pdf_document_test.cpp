@@ -192,6 +192,29 @@ TEST(PdfDocument, SizesFromTheCropBoxAsDisplayed) {
     EXPECT_EQ(doc->SizeMM(4), (pageSize{0, 0}));  // no such page
 }
 
+// Boxes and turns left out of a page come from its parents, each page from
+// its own: two parents in a row that say different things.
+TEST(PdfDocument, SizesInheritedFromEachPagesOwnParents) {
+    auto doc = open(testing::writeObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 /Rotate 90 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /MediaBox [0 0 200 100] >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 8 0 R] /Count 2 /MediaBox [0 0 300 150]"
+        " /CropBox [0 0 100 150] /Rotate 0 >>",
+        "<< /Type /Page /Parent 3 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 50 60] >>",
+        "<< /Type /Page /Parent 4 0 R >>",
+        "<< /Type /Page /Parent 4 0 R /CropBox [0 0 300 50] /Rotate 270 >>",
+    }));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->Count(), 4);
+    auto& pdf = static_cast<cgPDF&>(*doc);
+    EXPECT_EQ(pdf.sizePt(0), std::make_pair(100.0, 200.0));
+    EXPECT_EQ(pdf.sizePt(1), std::make_pair(60.0, 50.0));
+    EXPECT_EQ(pdf.sizePt(2), std::make_pair(100.0, 150.0));
+    EXPECT_EQ(pdf.sizePt(3), std::make_pair(50.0, 300.0));
+}
+
 TEST(PdfDocument, CropBoxLimitsWhatIsDrawn) {
     // Crop 50..150 of a 200 pt wide page: the first rectangle is cut at x = 50.
     auto doc =

@@ -42,6 +42,7 @@ struct zt_pdf_doc {
     // time; without it every lookup walks the tree from its root.
     bool pageMap = false;
     int pages = 0;
+    int drawn = 0;  // pages rendered so far
     // The boxes of the page last asked for: the core asks for a page's size
     // and then renders it.
     int boxPage = -1;
@@ -57,6 +58,18 @@ void quiet(void*, const char*) {}
 // the default 256 MB a long run of labels, each with a picture of its own,
 // holds every one of them. A label uses its own and a few shared ones.
 constexpr size_t kStoreBytes = 4u << 20;
+
+// MuPDF keeps every object it parses in the document until it closes: the
+// page tree's walk leaves each page's object there and each page drawn adds
+// its contents and pictures, thousands of them in a long run of labels. What
+// nothing holds any more is let go after the first page (the first label is
+// out by then) and then every so many pages; what the open read (the
+// catalogue, the page tree's root) stays, and a page parses its own again.
+constexpr int kTrimPages = 32;
+
+void trimObjects(fz_context* ctx, zt_pdf_doc* doc) {
+    if (doc->drawn % kTrimPages == 1) pdf_clear_xref_to_mark(ctx, doc->doc);
+}
 
 fz_context* sharedContext() {
     static fz_context* ctx = [] {
@@ -230,6 +243,7 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
             auto* handle = new (std::nothrow) zt_pdf_doc{opened};
             if (!handle) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
             handle->pages = *pages;
+            pdf_mark_xref(ctx, opened);
             handle->pageMap = mapPages(ctx, opened, *pages);
             *doc = handle;
             opened = nullptr;
@@ -280,6 +294,7 @@ int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, dou
     fz_var(drawn);
     fz_try(ctx) {
         if (page >= doc->pages) fz_throw(ctx, FZ_ERROR_GENERIC, "no such page");
+        trimObjects(ctx, doc);
         loaded = loadPage(ctx, doc, page);
         const pageBox box = boxOf(ctx, doc, page, loaded->obj);
         // R, G, B and a fourth byte over the caller's buffer; the fourth byte
@@ -293,6 +308,7 @@ int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, dou
         fz_enable_device_hints(ctx, dev, FZ_DONT_INTERPOLATE_IMAGES);
         drawPage(ctx, loaded, dev, toBitmap);
         fz_close_device(ctx, dev);
+        ++doc->drawn;
         drawn = 1;
     }
     fz_always(ctx) {

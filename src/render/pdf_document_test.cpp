@@ -215,19 +215,20 @@ TEST(PdfDocument, SizesInheritedFromEachPagesOwnParents) {
     EXPECT_EQ(pdf.sizePt(3), std::make_pair(50.0, 300.0));
 }
 
-// MuPDF's parsed objects are let go every few dozen pages of a run; pages
+// MuPDF's parsed objects are let go every hundred or so pages of a run; pages
 // sharing one resource dictionary and picture still draw each its own bar.
 TEST(PdfDocument, LongRunsOfPagesSharingResourcesDrawEachPage) {
-    const int pages = 70;
+    const int pages = 140;
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>", "", "<< /XObject << /Im1 4 0 R >> >>",
         "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8"
         " /Filter /ASCIIHexDecode /Length 3 >>\nstream\n00>\nendstream"};
     std::string kids;
     for (int i = 0; i < pages; ++i) {
-        const std::string content = "0 g " + std::to_string(i) + " 0 1 20 re f q 10 0 0 10 80 0 cm /Im1 Do Q";
+        const std::string content =
+            "0 g " + std::to_string(i) + " 0 1 20 re f q 10 0 0 10 180 0 cm /Im1 Do Q";
         kids += std::to_string(objects.size() + 1) + " 0 R ";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 20] /Resources 3 0 R /Contents " +
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 20] /Resources 3 0 R /Contents " +
                           std::to_string(objects.size() + 2) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                           "\nendstream");
@@ -239,7 +240,7 @@ TEST(PdfDocument, LongRunsOfPagesSharingResourcesDrawEachPage) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
         auto img = doc->Render(i, 72);
         ASSERT_TRUE(img.has_value()) << img.error().text();
-        EXPECT_TRUE(blackExactly(*img, {{i, 0, i, 19}, {80, 10, 89, 19}}));
+        EXPECT_TRUE(blackExactly(*img, {{i, 0, i, 19}, {180, 10, 189, 19}}));
     }
 }
 

@@ -65,7 +65,9 @@ constexpr size_t kStoreBytes = 4u << 20;
 // nothing holds any more is let go after the first page (the first label is
 // out by then) and then every so many pages; what the open read (the
 // catalogue, the page tree's root) stays, and a page parses its own again.
-constexpr int kTrimPages = 32;
+// Not after every page: a file that packs its objects into compressed
+// streams decodes a whole stream again for the next page's.
+constexpr int kTrimPages = 128;
 
 void trimObjects(fz_context* ctx, zt_pdf_doc* doc) {
     if (doc->drawn % kTrimPages == 1) pdf_clear_xref_to_mark(ctx, doc->doc);

@@ -58,7 +58,11 @@ void recordJob(const dropJob& job, core::printEntry& entry) {
     entry.Pages = job.Pages;
     entry.Sizes.clear();
     entry.Sizes.reserve(job.Sizes.size());
-    for (const auto& s : job.Sizes) entry.Sizes.push_back(sizeText(s.width, s.height));
+    for (size_t i = 0; i < job.Sizes.size(); ++i) {
+        // Labels mostly come in runs of one size: the text is written once a run.
+        const bool same = i > 0 && job.Sizes[i] == job.Sizes[i - 1];
+        entry.Sizes.push_back(same ? entry.Sizes.back() : sizeText(job.Sizes[i].width, job.Sizes[i].height));
+    }
 }
 
 // The file's way from its bytes to the printer; fills the entry as it goes.

@@ -192,6 +192,58 @@ TEST(PdfDocument, SizesFromTheCropBoxAsDisplayed) {
     EXPECT_EQ(doc->SizeMM(4), (pageSize{0, 0}));  // no such page
 }
 
+// Boxes and turns left out of a page come from its parents, each page from
+// its own: two parents in a row that say different things.
+TEST(PdfDocument, SizesInheritedFromEachPagesOwnParents) {
+    auto doc = open(testing::writeObjects({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 /Rotate 90 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /MediaBox [0 0 200 100] >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [7 0 R 8 0 R] /Count 2 /MediaBox [0 0 300 150]"
+        " /CropBox [0 0 100 150] /Rotate 0 >>",
+        "<< /Type /Page /Parent 3 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 50 60] >>",
+        "<< /Type /Page /Parent 4 0 R >>",
+        "<< /Type /Page /Parent 4 0 R /CropBox [0 0 300 50] /Rotate 270 >>",
+    }));
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->Count(), 4);
+    auto& pdf = static_cast<cgPDF&>(*doc);
+    EXPECT_EQ(pdf.sizePt(0), std::make_pair(100.0, 200.0));
+    EXPECT_EQ(pdf.sizePt(1), std::make_pair(60.0, 50.0));
+    EXPECT_EQ(pdf.sizePt(2), std::make_pair(100.0, 150.0));
+    EXPECT_EQ(pdf.sizePt(3), std::make_pair(50.0, 300.0));
+}
+
+// MuPDF's parsed objects are let go every hundred or so pages of a run; pages
+// sharing one resource dictionary and picture still draw each its own bar.
+TEST(PdfDocument, LongRunsOfPagesSharingResourcesDrawEachPage) {
+    const int pages = 140;
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "", "<< /XObject << /Im1 4 0 R >> >>",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8"
+        " /Filter /ASCIIHexDecode /Length 3 >>\nstream\n00>\nendstream"};
+    std::string kids;
+    for (int i = 0; i < pages; ++i) {
+        const std::string content =
+            "0 g " + std::to_string(i) + " 0 1 20 re f q 10 0 0 10 180 0 cm /Im1 Do Q";
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 20] /Resources 3 0 R /Contents " +
+                          std::to_string(objects.size() + 2) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    auto doc = open(testing::writeObjects(objects));
+    ASSERT_TRUE(doc);
+    for (int i = 0; i < pages; ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        auto img = doc->Render(i, 72);
+        ASSERT_TRUE(img.has_value()) << img.error().text();
+        EXPECT_TRUE(blackExactly(*img, {{i, 0, i, 19}, {180, 10, 189, 19}}));
+    }
+}
+
 TEST(PdfDocument, CropBoxLimitsWhatIsDrawn) {
     // Crop 50..150 of a 200 pt wide page: the first rectangle is cut at x = 50.
     auto doc =

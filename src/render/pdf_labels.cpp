@@ -12,6 +12,7 @@ namespace render {
 
 std::vector<pageSize> pdfSizes(pdfPages& doc) {
     std::vector<pageSize> sizes;
+    sizes.reserve(static_cast<size_t>(doc.Count()));
     for (int i = 0; i < doc.Count(); ++i) sizes.push_back(doc.SizeMM(i));
     return sizes;
 }

@@ -16,14 +16,30 @@ struct PdfPageSpec {
     std::string content;  // e.g. "0 g 20 10 40 20 re f"
 };
 
-// resources go on every page, e.g. "<< /Font << /F1 << ... >> >> >>".
-inline std::string writePDF(const std::vector<PdfPageSpec>& pages, const std::string& resources = "") {
+// A PDF of the objects given, numbered from 1; object 1 is the catalogue.
+inline std::string writeObjects(const std::vector<std::string>& bodies) {
     std::string out = "%PDF-1.4\n";
     std::vector<size_t> offsets;
-    auto object = [&](const std::string& body) {
+    for (const auto& body : bodies) {
         offsets.push_back(out.size());
         out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t at : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// resources go on every page, e.g. "<< /Font << /F1 << ... >> >> >>".
+inline std::string writePDF(const std::vector<PdfPageSpec>& pages, const std::string& resources = "") {
+    std::vector<std::string> objects;
+    auto object = [&](const std::string& body) { objects.push_back(body); };
     object("<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
     for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
@@ -39,16 +55,7 @@ inline std::string writePDF(const std::vector<PdfPageSpec>& pages, const std::st
         object("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content +
                "\nendstream");
     }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t at : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return writeObjects(objects);
 }
 
 }  // namespace render::testing

@@ -19,6 +19,21 @@ struct pageBox {
     int rotation;  // 0..359
 };
 
+// What a box or turn key says, copied out of the object.
+struct keyValue {
+    bool isArray = false;
+    fz_rect rect{};
+    int number = 0;
+};
+
+// A key's value as the pages of one parent inherit it. Pages without a box
+// of their own mostly share one parent, which is then asked once instead of
+// once a page.
+struct inheritedKey {
+    int parent = 0;  // the parent's object number; 0 holds nothing
+    keyValue value;
+};
+
 }  // namespace
 
 struct zt_pdf_doc {
@@ -26,10 +41,13 @@ struct zt_pdf_doc {
     // With the page tree walked once at open, a page is found in constant
     // time; without it every lookup walks the tree from its root.
     bool pageMap = false;
+    int pages = 0;
+    int drawn = 0;  // pages rendered so far
     // The boxes of the page last asked for: the core asks for a page's size
     // and then renders it.
     int boxPage = -1;
     pageBox box{};
+    inheritedKey media{}, crop{}, rotate{};
 };
 
 namespace {
@@ -40,6 +58,20 @@ void quiet(void*, const char*) {}
 // the default 256 MB a long run of labels, each with a picture of its own,
 // holds every one of them. A label uses its own and a few shared ones.
 constexpr size_t kStoreBytes = 4u << 20;
+
+// MuPDF keeps every object it parses in the document until it closes: the
+// page tree's walk leaves each page's object there and each page drawn adds
+// its contents and pictures, thousands of them in a long run of labels. What
+// nothing holds any more is let go after the first page (the first label is
+// out by then) and then every so many pages; what the open read (the
+// catalogue, the page tree's root) stays, and a page parses its own again.
+// Not after every page: a file that packs its objects into compressed
+// streams decodes a whole stream again for the next page's.
+constexpr int kTrimPages = 128;
+
+void trimObjects(fz_context* ctx, zt_pdf_doc* doc) {
+    if (doc->drawn % kTrimPages == 1) pdf_clear_xref_to_mark(ctx, doc->doc);
+}
 
 fz_context* sharedContext() {
     static fz_context* ctx = [] {
@@ -54,13 +86,30 @@ fz_context* sharedContext() {
     return ctx;
 }
 
-pageBox readPageBox(fz_context* ctx, pdf_obj* obj) {
-    pdf_obj* mediaObj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox));
+keyValue valueOf(fz_context* ctx, pdf_obj* obj) {
+    const bool isArray = pdf_is_array(ctx, obj);
+    return {isArray, isArray ? pdf_to_rect(ctx, obj) : fz_rect{}, pdf_to_int(ctx, obj)};
+}
+
+// The page's own value, else its parents' as pdf_dict_get_inheritable finds it.
+keyValue pageValue(fz_context* ctx, pdf_obj* page, pdf_obj* key, inheritedKey& last) {
+    if (pdf_obj* own = pdf_dict_get(ctx, page, key)) return valueOf(ctx, own);
+    pdf_obj* parent = pdf_dict_get(ctx, page, PDF_NAME(Parent));
+    if (!parent) return {};
+    const int number = pdf_is_indirect(ctx, parent) ? pdf_to_num(ctx, parent) : 0;
+    if (number > 0 && number == last.parent) return last.value;
+    const keyValue value = valueOf(ctx, pdf_dict_get_inheritable(ctx, parent, key));
+    if (number > 0) last = {number, value};
+    return value;
+}
+
+pageBox readPageBox(fz_context* ctx, zt_pdf_doc* doc, pdf_obj* obj) {
+    const keyValue mediaKey = pageValue(ctx, obj, PDF_NAME(MediaBox), doc->media);
     // Only a missing box means Letter; a zero box stays a page of no size.
-    fz_rect media = pdf_is_array(ctx, mediaObj) ? pdf_to_rect(ctx, mediaObj) : fz_make_rect(0, 0, 612, 792);
-    pdf_obj* cropObj = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
-    fz_rect crop = pdf_is_array(ctx, cropObj) ? fz_intersect_rect(pdf_to_rect(ctx, cropObj), media) : media;
-    int rotation = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate))) % 360;
+    const fz_rect media = mediaKey.isArray ? mediaKey.rect : fz_make_rect(0, 0, 612, 792);
+    const keyValue cropKey = pageValue(ctx, obj, PDF_NAME(CropBox), doc->crop);
+    const fz_rect crop = cropKey.isArray ? fz_intersect_rect(cropKey.rect, media) : media;
+    int rotation = pageValue(ctx, obj, PDF_NAME(Rotate), doc->rotate).number % 360;
     if (rotation < 0) rotation += 360;
     return {crop, rotation};
 }
@@ -70,10 +119,10 @@ pageBox readPageBox(fz_context* ctx, pdf_obj* obj) {
 // here instead, so that reference is ours to drop.
 pageBox lookupPageBox(fz_context* ctx, zt_pdf_doc* doc, int page) {
     if (!doc->pageMap || page >= doc->doc->map_page_count)
-        return readPageBox(ctx, pdf_lookup_page_obj(ctx, doc->doc, page));
+        return readPageBox(ctx, doc, pdf_lookup_page_obj(ctx, doc->doc, page));
     pdf_obj* obj = pdf_load_object(ctx, doc->doc, doc->doc->fwd_page_map[page]);
     pageBox box{};
-    fz_try(ctx) box = readPageBox(ctx, obj);
+    fz_try(ctx) box = readPageBox(ctx, doc, obj);
     fz_always(ctx) pdf_drop_obj(ctx, obj);
     fz_catch(ctx) fz_rethrow(ctx);
     return box;
@@ -82,7 +131,7 @@ pageBox lookupPageBox(fz_context* ctx, zt_pdf_doc* doc, int page) {
 const pageBox& boxOf(fz_context* ctx, zt_pdf_doc* doc, int page, pdf_obj* obj = nullptr) {
     if (doc->boxPage != page) {
         doc->boxPage = -1;  // stays unset when the lookup throws
-        doc->box = obj ? readPageBox(ctx, obj) : lookupPageBox(ctx, doc, page);
+        doc->box = obj ? readPageBox(ctx, doc, obj) : lookupPageBox(ctx, doc, page);
         doc->boxPage = page;
     }
     return doc->box;
@@ -195,6 +244,8 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
             if (*pages > len) fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than bytes");
             auto* handle = new (std::nothrow) zt_pdf_doc{opened};
             if (!handle) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
+            handle->pages = *pages;
+            pdf_mark_xref(ctx, opened);
             handle->pageMap = mapPages(ctx, opened, *pages);
             *doc = handle;
             opened = nullptr;
@@ -216,7 +267,7 @@ int32_t size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt,
     int32_t found = 0;
     fz_var(found);
     fz_try(ctx) {
-        if (page < pdf_count_pages(ctx, doc->doc)) {
+        if (page < doc->pages) {
             const pageBox& box = boxOf(ctx, doc, page);
             const bool turned = box.rotation == 90 || box.rotation == 270;
             // Boxes that do not overlap intersect to an inverted rectangle.
@@ -244,7 +295,8 @@ int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, dou
     fz_var(dev);
     fz_var(drawn);
     fz_try(ctx) {
-        if (page >= pdf_count_pages(ctx, doc->doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "no such page");
+        if (page >= doc->pages) fz_throw(ctx, FZ_ERROR_GENERIC, "no such page");
+        trimObjects(ctx, doc);
         loaded = loadPage(ctx, doc, page);
         const pageBox box = boxOf(ctx, doc, page, loaded->obj);
         // R, G, B and a fourth byte over the caller's buffer; the fourth byte
@@ -258,6 +310,7 @@ int32_t render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, dou
         fz_enable_device_hints(ctx, dev, FZ_DONT_INTERPOLATE_IMAGES);
         drawPage(ctx, loaded, dev, toBitmap);
         fz_close_device(ctx, dev);
+        ++doc->drawn;
         drawn = 1;
     }
     fz_always(ctx) {

@@ -551,6 +551,18 @@ protected:
             },
             20s);
     }
+
+    // Two jobs print while writes fail, then some more polls each bring the
+    // settings that cannot be saved.
+    bool twoPrintedAndMorePolls(const std::string& printerID) {
+        const std::string first = demo.queueJob(printerID, "tspl", kPlainLabel);
+        const std::string second = demo.queueJob(printerID, "tspl", kPlainLabel);
+        if (!reported(first) || !reported(second)) return false;
+        const int polls = demo.polls();
+        return demo.waitUntil([&](const demo::Service& s) { return s.polls() >= polls + 5; }, 20s);
+    }
+
+    static constexpr const char* kPlainLabel = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
 };
 
 // The data folder made read-only (0500) under an agent that runs as nobody,
@@ -574,13 +586,7 @@ TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
     if (dropped.status != 0) GTEST_SKIP() << "setpriv cannot drop to nobody here: " << dropped.err;
 
     testkit::Background agentRun("/usr/bin/setpriv", asNobody, env, sandbox.path("agent.out"));
-    const std::string label = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
-    const std::string first = demo.queueJob(printerID, "tspl", label);
-    const std::string second = demo.queueJob(printerID, "tspl", label);
-    ASSERT_TRUE(reported(first) && reported(second)) << slurp(sandbox.path("agent.out"));
-    // Some more polls, each bringing the settings that cannot be saved.
-    const int polls = demo.polls();
-    ASSERT_TRUE(demo.waitUntil([&](const demo::Service& s) { return s.polls() >= polls + 5; }, 20s));
+    ASSERT_TRUE(twoPrintedAndMorePolls(printerID)) << slurp(sandbox.path("agent.out"));
     std::string out = slurp(sandbox.path("agent.out"));
     EXPECT_EQ(countOf(out, "журнал печати не записан: "), 2u) << out;
     EXPECT_EQ(countOf(out, "настройки принтеров для разбора не сохранены: "), 1u) << out;
@@ -588,7 +594,7 @@ TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
     EXPECT_FALSE(base::pathExists(sandbox.dataDir() + "/printed.log"));
 
     ASSERT_EQ(::chmod(sandbox.dataDir().c_str(), 0700), 0);
-    const std::string third = demo.queueJob(printerID, "tspl", label);
+    const std::string third = demo.queueJob(printerID, "tspl", kPlainLabel);
     ASSERT_TRUE(reported(third)) << slurp(sandbox.path("agent.out"));
     EXPECT_TRUE(testkit::waitUntil([&] {
         return slurp(configPath()).find("\"settings\"") != std::string::npos &&
@@ -660,12 +666,7 @@ TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
     fillUp(mountedData + "/filler");
 
     sized(60);
-    const std::string label = "SIZE 58 mm,40 mm\r\nCLS\r\nPRINT 1\r\n";
-    const std::string first = demo.queueJob(printerID, "tspl", label);
-    const std::string second = demo.queueJob(printerID, "tspl", label);
-    ASSERT_TRUE(reported(first) && reported(second)) << slurp(sandbox.path("agent.out"));
-    const int polls = demo.polls();
-    ASSERT_TRUE(demo.waitUntil([&](const demo::Service& s) { return s.polls() >= polls + 5; }, 20s));
+    ASSERT_TRUE(twoPrintedAndMorePolls(printerID)) << slurp(sandbox.path("agent.out"));
     const std::string out = slurp(sandbox.path("agent.out"));
     EXPECT_EQ(countOf(out, "журнал печати не записан: write " + sandbox.dataDir() +
                                "/printed.log: no space left on device"),
@@ -677,7 +678,7 @@ TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
     EXPECT_EQ(slurp(mountedData + "/printed.log"), "");
 
     ASSERT_EQ(::unlink((mountedData + "/filler").c_str()), 0);
-    const std::string third = demo.queueJob(printerID, "tspl", label);
+    const std::string third = demo.queueJob(printerID, "tspl", kPlainLabel);
     ASSERT_TRUE(reported(third)) << slurp(sandbox.path("agent.out"));
     EXPECT_EQ(slurp(mountedData + "/printed.log").substr(0, third.size() + 1), third + " ");
     EXPECT_TRUE(testkit::waitUntil([&] {

@@ -1,6 +1,12 @@
 # Two more agents for the self-update process tests: versions 0.8.0 and 0.9.0
 # of the same program, both trusting the build tree's test key, laid out as
 # bundles under build/update-test/. Nothing else is built with these settings.
+# The window module's file name (a genex cannot name an OUTPUT).
+function(tolvane_window_file out)
+    get_target_property(name tolvane_window OUTPUT_NAME)
+    set(${out} ${CMAKE_SHARED_MODULE_PREFIX}${name}${CMAKE_SHARED_MODULE_SUFFIX} PARENT_SCOPE)
+endfunction()
+
 function(tolvane_update_test_agent version build_info)
     string(REPLACE "." "_" id ${version})
     set(target Tolvane_${id})
@@ -10,10 +16,15 @@ function(tolvane_update_test_agent version build_info)
     target_link_libraries(${target} PRIVATE ${libs})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME Tolvane RUNTIME_OUTPUT_DIRECTORY ${dir}
                           TOLVANE_BUILD_INFO ${build_info})
+    # The window module is copied whenever it changes, not only when the
+    # program is linked again.
     if(TARGET tolvane_window)
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tolvane_window> ${dir}/)
-        add_dependencies(${target} tolvane_window)
+        tolvane_window_file(module)
+        add_custom_command(OUTPUT ${dir}/${module}
+            COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tolvane_window> ${dir}/
+            DEPENDS tolvane_window VERBATIM)
+        add_custom_target(${target}_window DEPENDS ${dir}/${module})
+        add_dependencies(${target} ${target}_window)
     endif()
     set_property(GLOBAL APPEND PROPERTY TOLVANE_UPDATE_TEST_AGENTS ${target})
 endfunction()
@@ -25,11 +36,16 @@ add_dependencies(update_test ${update_test_agents} make-release)
 
 # The 0.9.0 agent as a signed release, made by the release tool.
 set(release_dir ${CMAKE_BINARY_DIR}/update-test)
+set(release_window "")
+if(TARGET tolvane_window)
+    tolvane_window_file(module)
+    set(release_window ${release_dir}/0.9.0/Tolvane.app/Contents/MacOS/${module})
+endif()
 add_custom_command(OUTPUT ${release_dir}/Tolvane-0.9.0.tar.gz ${release_dir}/Tolvane-0.9.0.json
     COMMAND make-release --key ${TOLVANE_TEST_KEY_DIR}/update.key --version 0.9.0
             --url /releases/Tolvane-0.9.0.tar.gz --manifest ${release_dir}/Tolvane-0.9.0.json
             ${release_dir}/0.9.0/Tolvane.app ${release_dir}/Tolvane-0.9.0.tar.gz
-    DEPENDS Tolvane_0_9_0 ${TOLVANE_TEST_KEY_DIR}/update.key
+    DEPENDS Tolvane_0_9_0 ${release_window} ${TOLVANE_TEST_KEY_DIR}/update.key
     VERBATIM)
 add_custom_target(update_test_release DEPENDS ${release_dir}/Tolvane-0.9.0.tar.gz)
 add_dependencies(update_test update_test_release)

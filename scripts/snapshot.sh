@@ -29,6 +29,11 @@ else
 fi
 # Chromium's sandbox refuses to run as root; only this script turns it off.
 [[ $(id -u) -ne 0 ]] || where+=(QTWEBENGINE_DISABLE_SANDBOX=1)
+# A sanitizer build's agent keeps the options and suppressions of its run.
+sanitizer=()
+for option in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [[ -z ${!option:-} ]] || sanitizer+=("$option=${!option}")
+done
 
 work=$(mktemp -d)
 pids=()
@@ -97,7 +102,7 @@ run() {
     [[ -f "$dir/home/.config/Tolvane/config.json" ]] ||
         printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$dir/home/.config/Tolvane/config.json"
     env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
-        XDG_RUNTIME_DIR="$dir/run" "${where[@]}" ZENTREL_USB_DIRECT=0 \
+        XDG_RUNTIME_DIR="$dir/run" "${where[@]}" "${sanitizer[@]}" ZENTREL_USB_DIRECT=0 \
         ZENTREL_NO_AUTOSTART=1 ZENTREL_NO_LEGACY=1 ZENTREL_SERVER="$service" ZENTREL_TEST_TIMESCALE="$scale" \
         ZENTREL_SNAPSHOT="$dir/shots/shot" "$@" "$agent" >"$dir/agent.log" 2>&1 &
     agent_pid=$!
@@ -259,7 +264,7 @@ await_exit support
 compare support 4
 # The report lists the printers that `Tolvane list` shows in that home.
 env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$work/support/home" XDG_CONFIG_HOME="$work/support/home/.config" \
-    ZENTREL_USB_DIRECT=0 "$agent" list >"$work/support-list.txt" 2>"$work/support-list.err" ||
+    "${sanitizer[@]}" ZENTREL_USB_DIRECT=0 "$agent" list >"$work/support-list.txt" 2>"$work/support-list.err" ||
     fail "support: list failed: $(cat "$work/support-list.err")"
 curl -fsS "$service/diag/reports" | python3 -c '
 import json, sys

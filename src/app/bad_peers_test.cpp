@@ -17,6 +17,7 @@
 #include "base/strings.h"
 #include "core/server.h"
 #include "testkit/background.h"
+#include "testkit/sanitizer.h"
 
 namespace app {
 namespace {
@@ -46,7 +47,8 @@ void streamed(httplib::Response& res, size_t length, std::function<char(size_t)>
 }
 
 TEST_F(BadPeers, ServerAnswersThatFailThePollAndTheLoopGoesOn) {
-    core::setCallTimeout(1500ms);
+    // A sanitizer build takes some seconds for the 64 MiB answers themselves.
+    core::setCallTimeout(testkit::kSanitizer ? 15s : 1500ms);
     struct Case {
         const char* name;
         std::function<void(httplib::Response&)> answer;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -76,12 +77,21 @@ protected:
             else
                 res.set_content(R"({"error":"нет"})", "application/json");
         });
-        http.server().Post("/agent/poll", [](const httplib::Request&, httplib::Response& res) {
+        // The agent a pairing starts polls at once; its poll is answered only
+        // at the test's end, so the state right after pairing holds still.
+        http.server().Post("/agent/poll", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mu);
+            pollsGate.wait(lock, [this] { return pollsOpen; });
             res.set_content(R"({"poll_every":600})", "application/json");
         });
         http.start();
         cfg.Server = http.url();
         a.cfg = &cfg;
+    }
+    ~PairFlow() override {
+        std::lock_guard lock(mu);
+        pollsOpen = true;
+        pollsGate.notify_all();
     }
     // A claim answered 200 without a token.
     static constexpr int kWithoutToken = 1;
@@ -102,6 +112,8 @@ protected:
     testkit::Sandbox sandbox;
     base::FakeClock clock;
     std::mutex mu;
+    std::condition_variable pollsGate;
+    bool pollsOpen = false;
     std::map<std::string, int> answers;
     std::vector<std::string> claims;
     testkit::HttpServer http;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "testkit/http_server.h"
+#include "testkit/sanitizer.h"
 
 namespace core {
 namespace {
@@ -161,6 +162,7 @@ size_t peakResident() {
 // 60 MiB of empty objects inside the size cap: tens of millions of values
 // that would take gigabytes once built are refused after one counting pass.
 TEST(Call, AnswerOfMillionsOfValuesIsRefusedWithinASmallMultipleOfItsSize) {
+    if (testkit::kSanitizer) GTEST_SKIP() << "a sanitizer's quarantine and shadow memory are resident too";
     testkit::HttpServer http;
     // "[" + "{}," repeated + "{}" + "]", made as it is sent.
     constexpr size_t kValues = size_t{20} << 20, kTotal = 3 * kValues + 1;

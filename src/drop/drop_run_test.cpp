@@ -11,15 +11,10 @@
 #include "drop/drop_conf.h"
 #include "render/test_pictures.h"
 #include "testkit/sandbox.h"
+#include "testkit/sanitizer.h"
 
 namespace drop {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizer = true;
-#else
-constexpr bool kSanitizer = false;
-#endif
 
 long virtualBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -31,7 +26,7 @@ long virtualBytes() {
 // In a child whose address space ends 2 MB past what it uses, the bitmap of
 // a 60,000,000-dot label (within the size bound) cannot be made: std::bad_alloc.
 TEST(PrintDropped, AnAllocationFailureFailsThatFileAlone) {
-    if (kSanitizer) GTEST_SKIP() << "a sanitizer reserves address space of its own";
+    if (testkit::kSanitizer) GTEST_SKIP() << "a sanitizer reserves address space of its own";
     testkit::Sandbox sandbox;
     const std::string printer = "tcp:127.0.0.1:1";
     dropConf conf;

@@ -183,7 +183,6 @@ protected:
     }
 
     testkit::Sandbox box;
-    testkit::HttpServer http;
     demo::Service demo;
     std::mutex mu;
     std::optional<release::Manifest> offer;
@@ -194,6 +193,7 @@ protected:
     std::thread serving;
     std::string apps, bundle;
     std::vector<std::string> env;
+    testkit::HttpServer http;  // last: stops before the members it uses go
 };
 
 TEST_F(SelfUpdate, ConfirmedHandOff) {

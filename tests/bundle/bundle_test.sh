@@ -136,6 +136,11 @@ box=(bwrap --die-with-parent --unshare-pid --unshare-ipc --unshare-uts --clearen
     --setenv PATH /usr/bin --setenv LANG C.UTF-8 --setenv HOME "$home"
     --setenv XDG_CONFIG_HOME "$home/.config" --setenv XDG_DATA_HOME "$home/.local/share"
     --setenv XDG_RUNTIME_DIR "$work/run" --setenv ZENTREL_NO_AUTOSTART 1 --setenv ZENTREL_NO_LEGACY 1)
+# A sanitizer build's agent keeps the options of its run and their suppression files.
+for option in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [[ -z ${!option:-} ]] || box+=(--setenv "$option" "${!option}")
+done
+[[ -z ${ASAN_OPTIONS:-}${TSAN_OPTIONS:-} ]] || box+=(--ro-bind "$root/scripts/sanitizers" "$root/scripts/sanitizers")
 while read -r lib; do
     box+=(--ro-bind "$(realpath "$lib")" "$arch_dir/$(basename "$lib")")
 done <"$work/base-libs"
@@ -143,10 +148,11 @@ loader=$(readelf -lW "$app/Contents/MacOS/Tolvane" | sed -nE 's/.*interpreter: (
 box+=(--ro-bind "$(realpath "$loader")" "/usr${loader#/usr}")
 agent=$app/Contents/MacOS/Tolvane
 
-# The sandbox really hides the build's libraries.
+# The sandbox really hides the build's libraries (a sanitizer build's loader
+# stops at the sanitizer's runtime, which is the build's too).
 "${box[@]}" --ro-bind "$build/Tolvane.app/Contents/MacOS/Tolvane" /tmp/Tolvane "$loader" --list /tmp/Tolvane \
     >"$work/hidden.out" 2>&1 || true
-grep -qE "lib[^ ]*$hidden[^ ]*\.so[^ ]*( => not found|: cannot open)" "$work/hidden.out" || fail "sandbox: $(cat "$work/hidden.out")"
+grep -qE "lib[^ ]*($hidden|[at]san)[^ ]*\.so[^ ]*( => not found|: cannot open)" "$work/hidden.out" || fail "sandbox: $(cat "$work/hidden.out")"
 
 while read -r f; do
     [[ $f == "$app/Contents/Frameworks/"* ]] && continue

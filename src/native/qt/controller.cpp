@@ -12,6 +12,7 @@
 #include "native/qt/drop_view.h"
 #include "native/qt/host.h"
 #include "native/qt/menu_icon.h"
+#include "native/qt/notifier.h"
 #include "native/qt/sections.h"
 #include "native/qt/web_windows.h"
 #include "native/qt/window_place.h"
@@ -46,6 +47,7 @@ ZTController::ZTController(ControllerOptions options)
 }
 
 ZTController::~ZTController() {
+    m_notifier.reset();
     m_web.reset();
     delete m_ui.window;
     delete m_menu;

@@ -209,7 +209,8 @@ private:
     QString m_itemTitle;
     QString m_lastNotice;
     std::unique_ptr<WebWindows> m_web;
-    Notifier* m_notifier = nullptr;
+    // Freed before the rest: its tray fallback calls back into the controller.
+    std::unique_ptr<Notifier> m_notifier;
     bool m_askedNotify = false;
 };
 

@@ -12,11 +12,12 @@ namespace ztqt {
 
 void ZTController::buildSupport() {
     m_web = makeWebWindows(m_options.offscreen);
-    m_notifier = new Notifier(m_options.busAddress, [this](const QString& title, const QString& body) {
-        return m_options.trayMessage ? m_options.trayMessage(title, body) : trayMessage(title, body);
-    });
-    connect(m_notifier, &Notifier::clicked, this, &ZTController::noticeClicked);
-    connect(m_tray, &QSystemTrayIcon::messageClicked, m_notifier, &Notifier::trayClicked);
+    m_notifier =
+        std::make_unique<Notifier>(m_options.busAddress, [this](const QString& title, const QString& body) {
+            return m_options.trayMessage ? m_options.trayMessage(title, body) : trayMessage(title, body);
+        });
+    connect(m_notifier.get(), &Notifier::clicked, this, &ZTController::noticeClicked);
+    connect(m_tray, &QSystemTrayIcon::messageClicked, m_notifier.get(), &Notifier::trayClicked);
 }
 
 bool ZTController::trayMessage(const QString& title, const QString& body) {

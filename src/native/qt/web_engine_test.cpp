@@ -63,9 +63,9 @@ public:
     }
 
 private:
-    testkit::HttpServer m_http;
     std::mutex m_mutex;
     std::map<std::string, int> m_hits;
+    testkit::HttpServer m_http;  // last: stops before the members it uses go
 };
 
 QWebEnginePage* pageOf(ZTController& c, int page) {

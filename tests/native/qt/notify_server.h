@@ -4,6 +4,7 @@
 // closing a notification on request.
 #pragma once
 
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +32,10 @@ class NotifyService : public QObject {
 public:
     explicit NotifyService(QStringList capabilities) : m_capabilities(std::move(capabilities)) {}
     std::vector<NotifyCall> calls() const;
+    // Set on the service's thread, each once: the registration's result, and
+    // that the service has left the bus.
+    std::future<bool> attached() { return m_attached.get_future(); }
+    std::future<void> detached() { return m_detached.get_future(); }
 
 public slots:
     uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary,
@@ -42,8 +47,17 @@ signals:
     void ActionInvoked(uint id, const QString& action);
     void NotificationClosed(uint id, uint reason);
 
+    // The server's requests, run on the service's thread; not on the bus.
+private slots:
+    void attach();
+    void detach();
+    void click(uint id) { emit ActionInvoked(id, "default"); }
+    void close(uint id) { emit NotificationClosed(id, 2); }
+
 private:
     QStringList m_capabilities;
+    std::promise<bool> m_attached;
+    std::promise<void> m_detached;
     mutable std::mutex m_mutex;
     std::vector<NotifyCall> m_calls;
     uint m_lastId = 0;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "testkit/sandbox.h"
+
 namespace ztqt::test {
 
 namespace {
@@ -30,24 +32,31 @@ QString writeBareConfig(const QString& folder) {
 
 }  // namespace
 
+// Started by fork and exec rather than QProcess, whose spawning under the
+// thread sanitizer marks this process as a forked child; the daemon prints
+// its address as its first line.
 PrivateBus::PrivateBus(Kind kind) {
-    QStringList args = {"--nofork", "--print-address"};
+    const std::string folder = m_dir.path().toStdString();
+    std::vector<std::string> args = {"--nofork", "--print-address", "--address=unix:path=" + folder + "/bus"};
     if (kind == Kind::Session)
-        args << "--session"
-             << "--address=unix:path=" + m_dir.path() + "/bus";
+        args.push_back("--session");
     else
-        args << "--config-file=" + writeBareConfig(m_dir.path())
-             << "--address=unix:path=" + m_dir.path() + "/bus";
-    m_daemon.start("dbus-daemon", args);
-    if (!m_daemon.waitForStarted(5000)) return;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-    }
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        args.push_back("--config-file=" + writeBareConfig(m_dir.path()).toStdString());
+    const std::string output = folder + "/daemon.out";
+    m_daemon = std::make_unique<testkit::Background>("/usr/bin/dbus-daemon", args, std::vector<std::string>{},
+                                                     output);
+    std::string line;
+    testkit::waitUntil(
+        [&] {
+            const std::string text = testkit::slurp(output);
+            const size_t end = text.find('\n');
+            if (end != std::string::npos) line = text.substr(0, end);
+            return !line.empty() || !m_daemon->running();
+        },
+        std::chrono::seconds(5));
+    m_address = QString::fromStdString(line).trimmed();
 }
 
-PrivateBus::~PrivateBus() {
-    m_daemon.terminate();
-    m_daemon.waitForFinished(5000);
-}
+PrivateBus::~PrivateBus() = default;
 
 }  // namespace ztqt::test

@@ -2,9 +2,12 @@
 // test sees the desktop's session bus or another test's.
 #pragma once
 
-#include <QProcess>
+#include <memory>
+
 #include <QString>
 #include <QTemporaryDir>
+
+#include "testkit/background.h"
 
 namespace ztqt::test {
 
@@ -18,7 +21,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_daemon;
+    std::unique_ptr<testkit::Background> m_daemon;
     QString m_address;
 };
 

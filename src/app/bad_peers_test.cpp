@@ -188,7 +188,7 @@ TEST_F(BadPeers, PrintersThatMisbehaveGiveTheirErrorAndTheLoopGoesOn) {
                 if (j.id == stalled) return j.state == "failed";
             return false;
         },
-        20s));
+        testkit::kSanitizer ? 120s : 20s));  // a sanitizer build takes tens of seconds for 16 MiB
     EXPECT_EQ(jobOnceReported(stalled).error,
               "принтер " + deaf.id().substr(4) + " не принял данные за 30 секунд");
     {

@@ -25,6 +25,23 @@ TEST(FileCopy, HoldsTheFileAsReadWhateverHappensToItAfter) {
     EXPECT_EQ(moved.bytes(), content);
 }
 
+// Read at offsets through its file as through its bytes, whatever
+// happened to the file the copy came from.
+TEST(FileCopy, ItsFileReadsAsItsBytes) {
+    testkit::Sandbox box;
+    const std::string path = box.path("labels.pdf");
+    const std::string content = "%PDF-1.4 " + std::string(70'000, 'l') + " %%EOF";
+    box.write(path, content);
+    auto copy = FileCopy::of(path, content.size());
+    ASSERT_TRUE(copy) << copy.error().text();
+    box.write(path, "changed");
+    ASSERT_GE(copy->fd(), 0);
+    std::string read(content.size(), '\0');
+    ASSERT_EQ(::pread(copy->fd(), read.data(), read.size(), 0), static_cast<ssize_t>(content.size()));
+    EXPECT_EQ(read, content);
+    EXPECT_EQ(copy->bytes(), content);
+}
+
 TEST(FileCopy, RefusesPastTheLimitAndWhatIsNoRegularFile) {
     testkit::Sandbox box;
     const std::string path = box.path("big");

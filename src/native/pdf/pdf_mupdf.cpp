@@ -64,15 +64,16 @@ constexpr size_t kStoreBytes = 4u << 20;
 // MuPDF keeps every object it parses in the document until it closes: the
 // page tree's walk leaves each page's object there and each page drawn adds
 // its contents and pictures, thousands of them in a long run of labels. What
-// nothing holds any more is let go after the first page (the first label is
-// out by then) and then every so many pages; what the open read (the
-// catalogue, the page tree's root) stays, and a page parses its own again.
+// nothing holds any more is let go before the first page is drawn (the
+// page sizes, read first, parsed every page's object) and then every so many
+// pages; what the open read (the catalogue, the page tree's root) stays, and
+// a page parses its own again.
 // Not after every page: a file that packs its objects into compressed
 // streams decodes a whole stream again for the next page's.
 constexpr int kTrimPages = 128;
 
 void trimObjects(fz_context* ctx, zt_pdf_doc* doc) {
-    if (doc->drawn % kTrimPages == 1) pdf_clear_xref_to_mark(ctx, doc->doc);
+    if (doc->drawn % kTrimPages == 0) pdf_clear_xref_to_mark(ctx, doc->doc);
 }
 
 fz_context* sharedContext() {

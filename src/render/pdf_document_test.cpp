@@ -370,8 +370,18 @@ std::string readAll(base::Result<std::unique_ptr<pdfDoc>> opened) {
     return seen;
 }
 
+// Pages padded so that the file spans many of the pieces a file is read in.
+std::string paddedPDF() {
+    std::vector<PdfPageSpec> pages;
+    for (int i = 0; i < 30; ++i)
+        pages.push_back({"0 0 100 50", "", i % 2 ? "90" : "",
+                         "% " + std::string(1500, 'x') + "\n0 g " + std::to_string(i) + " 10 30 20 re f"});
+    return writePDF(pages);
+}
+
 TEST(PdfDocument, FileOpensAsItsBytesDo) {
     const std::string cases[] = {
+        paddedPDF(),
         writePDF({{"0 0 113.386 164.409", "", "90", kRect},
                   {"0 0 595 842", "10 10 174.41 123.39", "-90", kRect},
                   {"0 0 0 0", "", "", ""},

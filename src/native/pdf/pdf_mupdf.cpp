@@ -249,7 +249,15 @@ void seekPiece(fz_context*, fz_stream* stm, int64_t offset, int whence) {
     const int64_t from = whence == SEEK_END   ? file->len
                          : whence == SEEK_CUR ? stm->pos - (stm->wp - stm->rp)
                                               : 0;
-    stm->pos = std::clamp<int64_t>(from + offset, 0, file->len);
+    const int64_t to = std::clamp<int64_t>(from + offset, 0, file->len);
+    // The parser jumps back and forth between near objects: a jump into the
+    // piece already read is served from it.
+    const int64_t pieceStart = stm->pos - (stm->wp - file->bytes);
+    if (to >= pieceStart && to <= stm->pos) {
+        stm->rp = file->bytes + (to - pieceStart);
+        return;
+    }
+    stm->pos = to;
     stm->rp = stm->wp = file->bytes;
 }
 

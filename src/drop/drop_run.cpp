@@ -124,7 +124,8 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     else
         base::logf("печать перетаскиванием %q: %d байт на %s", result.Name, entry.Bytes, entry.Printer);
     core::historyAdd(std::move(entry));
-    if (bytes) saveLastDrop(result.Name, bytes->bytes(), result.Err);
+    // From the copy's file too: reading the mapping would bring all of it in.
+    if (bytes) saveLastDrop(result.Name, bytes->bytes(), result.Err, bytes->fd());
     return result;
 }
 

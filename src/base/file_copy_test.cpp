@@ -1,7 +1,10 @@
 #include "base/file_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "base/files.h"
 #include "testkit/sandbox.h"
@@ -23,6 +26,55 @@ TEST(FileCopy, HoldsTheFileAsReadWhateverHappensToItAfter) {
 
     FileCopy moved = std::move(*copy);
     EXPECT_EQ(moved.bytes(), content);
+}
+
+// Read at offsets through its file as through its bytes, whatever
+// happened to the file the copy came from.
+TEST(FileCopy, ItsFileReadsAsItsBytes) {
+    testkit::Sandbox box;
+    const std::string path = box.path("labels.pdf");
+    const std::string content = "%PDF-1.4 " + std::string(70'000, 'l') + " %%EOF";
+    box.write(path, content);
+    auto copy = FileCopy::of(path, content.size());
+    ASSERT_TRUE(copy) << copy.error().text();
+    box.write(path, "changed");
+    ASSERT_GE(copy->fd(), 0);
+    std::string read(content.size(), '\0');
+    ASSERT_EQ(::pread(copy->fd(), read.data(), read.size(), 0), static_cast<ssize_t>(content.size()));
+    EXPECT_EQ(read, content);
+    EXPECT_EQ(copy->bytes(), content);
+}
+
+std::string linkOf(int fd) {
+    char target[512] = {};
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+}
+
+// A nameless file of the temporary folder (reclaimable page cache on a disk),
+// and a memory file where that folder takes none.
+TEST(FileCopy, KeptInTheTemporaryFolder) {
+    testkit::Sandbox box;
+    const std::string path = box.path("labels.pdf");
+    box.write(path, "%PDF-1.4 labels");
+    const char* was = std::getenv("TMPDIR");
+    const std::string saved = was ? was : "";
+    ::setenv("TMPDIR", box.root().c_str(), 1);
+    auto onDisk = FileCopy::of(path, 100);
+    ::setenv("TMPDIR", box.path("missing").c_str(), 1);
+    auto inMemory = FileCopy::of(path, 100);
+    if (was)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_TRUE(onDisk && inMemory);
+    EXPECT_EQ(onDisk->bytes(), "%PDF-1.4 labels");
+    EXPECT_EQ(inMemory->bytes(), "%PDF-1.4 labels");
+    EXPECT_TRUE(linkOf(inMemory->fd()).starts_with("/memfd:")) << linkOf(inMemory->fd());
+    const int probe = ::open(box.root().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (probe < 0) GTEST_SKIP() << "the sandbox's file system takes no nameless files";
+    ::close(probe);
+    EXPECT_TRUE(linkOf(onDisk->fd()).starts_with(box.root() + "/")) << linkOf(onDisk->fd());
 }
 
 TEST(FileCopy, RefusesPastTheLimitAndWhatIsNoRegularFile) {

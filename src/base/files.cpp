@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,20 +223,46 @@ std::unique_lock<std::recursive_mutex> lockFile(const std::string& path) {
     return std::unique_lock(*lock);
 }
 
-Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+namespace {
+
+// Writes the file under a temporary name with write, then renames it over path.
+template <class Write>
+Error replaceFile(const std::string& path, mode_t mode, Write write) {
     auto lock = lockFile(path);
     if (Error e = mkdirAll(dirName(path), 0700)) return e;
     std::string tmp;
     int fd = openOwnTemp(path, mode, tmp);
     if (fd < 0) return sysError("open", tmp);
     ::fchmod(fd, mode);  // the umask must not narrow or widen it
-    Error failed = writeAll(fd, tmp, bytes);
+    Error failed = write(fd, tmp);
     if (!failed) ::fsync(fd);
     if (::close(fd) != 0 && !failed) failed = sysError("close", tmp);
     if (!failed && ::rename(tmp.c_str(), path.c_str()) != 0) failed = sysError("rename", tmp + " " + path);
     // Each write has a name of its own, so a leftover would never be reused.
     if (failed) ::unlink(tmp.c_str());
     return failed;
+}
+
+Error sendAll(int to, const std::string& path, int from, size_t size) {
+    off_t at = 0;
+    while (static_cast<size_t>(at) < size) {
+        const ssize_t n = ::sendfile(to, from, &at, size - static_cast<size_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return sysError("write", path);
+        if (n == 0) return sysError("write", path, ENODATA);  // the source is shorter
+    }
+    return {};
+}
+
+}  // namespace
+
+Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode) {
+    return replaceFile(path, mode, [&](int fd, const std::string& tmp) { return writeAll(fd, tmp, bytes); });
+}
+
+Error writeFileAtomicFrom(const std::string& path, int from, size_t size, mode_t mode) {
+    return replaceFile(path, mode,
+                       [&](int fd, const std::string& tmp) { return sendAll(fd, tmp, from, size); });
 }
 
 Error copyFile(const std::string& from, const std::string& to) {

@@ -46,6 +46,9 @@ std::unique_lock<std::recursive_mutex> lockFile(const std::string& path);
 // one after another. The old file stays intact until the rename; a failed
 // write removes its temporary file.
 Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mode = 0600);
+// The same with the first size bytes of the file open as from, copied by the
+// kernel (from's offset stays): a mapped copy of that file is never read in.
+Error writeFileAtomicFrom(const std::string& path, int from, size_t size, mode_t mode = 0600);
 // Removes from dir the temporary files of writeFileAtomic whose process no
 // longer runs: what a crash between creating and renaming one leaves. With
 // a prefix, only those whose names start with it (a folder of the user's).

@@ -1,6 +1,8 @@
 #include "base/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -68,6 +70,25 @@ TEST(WriteFileAtomic, ConcurrentSavesOfOneFileLandWhole) {
     EXPECT_TRUE(parseJson(*last));
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"config.json"}) << "no temporary file left";
     EXPECT_EQ(testkit::modeOf(path), 0600);
+}
+
+TEST(WriteFileAtomic, FromAFileWritesItsHeadAndLeavesItsOffset) {
+    testkit::Sandbox sandbox;
+    const std::string source = sandbox.path("source");
+    sandbox.write(source, "label bytes and more");
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 3, SEEK_SET), 3);
+    const std::string path = sandbox.path("data/copy");
+    EXPECT_FALSE(writeFileAtomicFrom(path, fd, 11, 0600));
+    EXPECT_EQ(testkit::slurp(path), "label bytes");
+    EXPECT_EQ(testkit::modeOf(path), 0600);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
+    // Past the source's end: refused, and the old copy stays.
+    EXPECT_TRUE(writeFileAtomicFrom(path, fd, 100, 0600));
+    EXPECT_EQ(testkit::slurp(path), "label bytes");
+    ::close(fd);
+    EXPECT_EQ(namesIn(sandbox.path("data")), std::vector<std::string>{"copy"});
 }
 
 TEST(WriteFileAtomic, FailedWriteLeavesNoTemporaryFile) {

@@ -16,8 +16,9 @@
 namespace drop {
 namespace {
 
-base::Error pdfJob(std::string_view bytes, const dropTarget& t, dropJob& job) {
-    auto opened = render::openSharedPDF(bytes);
+base::Error pdfJob(std::string_view bytes, int fd, const dropTarget& t, dropJob& job) {
+    auto opened =
+        fd >= 0 ? render::openFilePDF(fd, static_cast<int64_t>(bytes.size())) : render::openSharedPDF(bytes);
     if (!opened) return opened.error();
     job.Doc = std::move(*opened);  // its destructor closes it on every way out
     render::pdfDoc& doc = *job.Doc;
@@ -87,13 +88,13 @@ base::Error printerFileJob(const std::string& kind, std::string_view bytes, cons
 
 }  // namespace
 
-builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target) {
+builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target, int fd) {
     dropJob job;
     job.Kind = detectKind(name, bytes);
     job.Format = target.Protocol;
     base::Error err;
     if (job.Kind == "pdf")
-        err = pdfJob(bytes, target, job);
+        err = pdfJob(bytes, fd, target, job);
     else if (job.Kind == "png" || job.Kind == "jpeg")
         err = pictureJob(job.Kind, bytes, target, job);
     else if (job.Kind == "zpl" || job.Kind == "tspl")

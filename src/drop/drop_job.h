@@ -35,8 +35,10 @@ struct builtDrop {
     base::Error err;
 };
 
-// A PDF job reads the bytes as it prints: they must outlive the job.
-builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target);
+// A PDF job reads the bytes as it prints: they must outlive the job. fd, when
+// not -1, is a file holding the same bytes, which a PDF is read from instead
+// (it must stay open for the job's life).
+builtDrop buildDrop(std::string_view name, std::string_view bytes, const dropTarget& target, int fd = -1);
 
 // The job's bytes as the print ways take them: a PDF a label at a time. The
 // job must outlive the pieces.

@@ -65,15 +65,18 @@ void recordJob(const dropJob& job, core::printEntry& entry) {
     }
 }
 
-// The file's way from its bytes to the printer; fills the entry as it goes.
-base::Error printBytes(const core::Config& cfg, const std::string& name, std::string_view bytes,
-                       core::printEntry& entry, dropResult& result) {
+// The file's way from its copy to the printer; fills the entry as it goes.
+base::Error printCopy(const core::Config& cfg, const std::string& name, const base::FileCopy& copy,
+                      core::printEntry& entry, dropResult& result) {
+    const std::string_view bytes = copy.bytes();
     entry.Type = detectKind(name, bytes);
     const dropConf conf = loadDropConf();
     auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     if (!target) return target.error();
     recordTarget(*target, entry);
-    auto [job, err] = buildDrop(name, bytes, *target);
+    // A PDF reads the copy's file, not its mapping: its page tree's walk
+    // would bring every page of the mapping in.
+    auto [job, err] = buildDrop(name, bytes, *target, copy.fd());
     recordJob(job, entry);
     if (err) return err;
     result.Labels = job.Pages;
@@ -110,7 +113,7 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     entry.File = result.Name;
 
     auto bytes = readDropped(path);
-    result.Err = bytes ? printBytes(cfg, result.Name, bytes->bytes(), entry, result) : bytes.error();
+    result.Err = bytes ? printCopy(cfg, result.Name, *bytes, entry, result) : bytes.error();
 
     entry.OK = result.Err.ok();
     entry.Error = result.Err.text();
@@ -121,7 +124,8 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
     else
         base::logf("печать перетаскиванием %q: %d байт на %s", result.Name, entry.Bytes, entry.Printer);
     core::historyAdd(std::move(entry));
-    if (bytes) saveLastDrop(result.Name, bytes->bytes(), result.Err);
+    // From the copy's file too: reading the mapping would bring all of it in.
+    if (bytes) saveLastDrop(result.Name, bytes->bytes(), result.Err, bytes->fd());
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "base/file_copy.h"
 #include "base/files.h"
 #include "drop/drop_job.h"
 #include "drop/drop_run.h"
@@ -92,6 +93,27 @@ TEST(StreamedDrop, DeliversTheWholeJobsBytes) {
     }
 }
 
+// The drop reads a PDF from its copy's file: what was dropped prints, though
+// the file was rewritten (and cut short) once the copy was taken.
+TEST(StreamedDrop, PrintsTheCopyWhateverHappensToTheDroppedFile) {
+    testkit::Sandbox sandbox;
+    const std::string pdf = mixedPDF();
+    const std::string path = sandbox.path("labels.pdf");
+    sandbox.write(path, pdf);
+    auto copy = base::FileCopy::of(path, pdf.size());
+    ASSERT_TRUE(copy) << copy.error().text();
+    ASSERT_GE(copy->fd(), 0);
+    sandbox.write(path, render::testing::writePDF({{"0 0 100 50", "", "", "0 g 0 0 50 50 re f"}}));
+    const dropTarget t = ownSizeTarget("tspl");
+    auto [job, err] = buildDrop("labels.pdf", copy->bytes(), t, copy->fd());
+    ASSERT_FALSE(err) << err.text();
+    const std::string pieces = streamed(job);
+    auto whole = wholeJob(pdf, t);
+    ASSERT_TRUE(whole) << whole.error().text();
+    EXPECT_EQ(pieces, *whole);
+    EXPECT_EQ(job.Pages, 6);
+}
+
 // The fake PDF area in place of MuPDF for one test: it can fail a page on demand.
 class FakePdfArea {
 public:
@@ -136,6 +158,9 @@ TEST(StreamedDrop, APageThatCannotBeDrawnStopsTheJobAfterTheOnesBefore) {
     EXPECT_TRUE(arrived.starts_with("SIZE 58 mm,40 mm\r\n")) << arrived.substr(0, 40);
     EXPECT_EQ(count(arrived, "PRINT 1,1\r\n"), 2u);
     EXPECT_EQ(fake::openPdfCount(), 0);
+    // Opened from the copy's file, not from bytes in memory.
+    EXPECT_EQ(fake::callsNamed("zt_pdf_open_fd").size(), 1u);
+    EXPECT_TRUE(fake::callsNamed("zt_pdf_open").empty());
 }
 
 }  // namespace

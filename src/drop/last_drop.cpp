@@ -37,11 +37,13 @@ std::optional<lastDropCopy> readCopy(const std::string& base) {
 
 std::string dropLastDir() { return core::dataFile("drop-last"); }
 
-void saveLastDrop(std::string_view name, std::string_view bytes, const base::Error& err) {
+void saveLastDrop(std::string_view name, std::string_view bytes, const base::Error& err, int fd) {
     if (bytes.size() > kMaxLastDropBytes) return;
     const std::string stem = base::joinPath(dropLastDir(), err ? "failed" : "printed");
     base::Error failed = base::mkdirAll(dropLastDir(), 0700);
-    if (!failed) failed = base::writeFileAtomic(stem + ".data", bytes, 0600);
+    if (!failed)
+        failed = fd >= 0 ? base::writeFileAtomicFrom(stem + ".data", fd, bytes.size(), 0600)
+                         : base::writeFileAtomic(stem + ".data", bytes, 0600);
     if (failed) {
         base::logf("копия файла для разбора не записана: %v", failed);
         return;

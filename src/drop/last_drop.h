@@ -17,7 +17,8 @@ std::string dropLastDir();
 
 // Keeps the bytes as printed.data or failed.data and then its description;
 // a larger file leaves the older copy in place. Failures are only logged.
-void saveLastDrop(std::string_view name, std::string_view bytes, const base::Error& err);
+// fd, when not -1, is a file holding the same bytes, copied from it instead.
+void saveLastDrop(std::string_view name, std::string_view bytes, const base::Error& err, int fd = -1);
 
 struct lastDropCopy {
     base::Json description;  // with "kind": "failed" or "printed"

@@ -55,6 +55,8 @@ typedef struct zt_usb_area {
 typedef struct zt_pdf_area {
     /* Shares the caller's bytes until close, as zt_pdf_open says. */
     int32_t (*open)(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages);
+    /* Reads the caller's file until close, as zt_pdf_open_fd says. */
+    int32_t (*open_fd)(int32_t fd, int64_t len, zt_pdf_doc** doc, int32_t* pages);
     int32_t (*size)(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation);
     int32_t (*render)(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t height, double scale,
                       uint8_t* rgba);

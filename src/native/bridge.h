@@ -123,6 +123,13 @@ typedef struct zt_pdf_doc zt_pdf_doc;
  * 1 not a readable PDF, 2 locked by a password. */
 int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages);
 
+/* Opens the len bytes of the file open as fd, read in small pieces at
+ * offsets (pread; the file's own offset is left alone) as the document needs
+ * them, so the file's bytes are never mapped into the process. The caller
+ * keeps fd open and the file unchanged until zt_pdf_close. Returns as
+ * zt_pdf_open does. */
+int32_t zt_pdf_open_fd(int32_t fd, int64_t len, zt_pdf_doc** doc, int32_t* pages);
+
 /* Page size in points after rotation (width and height swapped at 90 and
  * 270), rotation normalised into 0..359. Returns 1 when the page exists. */
 int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation);

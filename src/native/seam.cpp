@@ -112,6 +112,11 @@ int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t*
     return area ? area->open(data, len, doc, pages) : 1;
 }
 
+int32_t zt_pdf_open_fd(int32_t fd, int64_t len, zt_pdf_doc** doc, int32_t* pages) {
+    auto* area = pdf();
+    return area ? area->open_fd(fd, len, doc, pages) : 1;
+}
+
 int32_t zt_pdf_size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation) {
     auto* area = pdf();
     return area ? area->size(doc, page, width_pt, height_pt, rotation) : 0;

@@ -56,6 +56,14 @@ int pdfLockWaiters() { return pdfLock().waiting(); }
 
 namespace {
 
+// An open document keeps the PDF lock; a refused one lets it go.
+base::Result<std::unique_ptr<pdfDoc>> afterOpen(int32_t status, zt_pdf_doc* doc, int32_t pages,
+                                                std::unique_ptr<std::string> own) {
+    if (status == 0) return std::make_unique<cgPDF>(doc, pages, std::move(own));
+    pdfLock().unlock();
+    return base::fail(status == 2 ? kPdfLocked : kPdfUnreadable);
+}
+
 // The native side reads own's bytes when own is set, else the caller's.
 base::Result<std::unique_ptr<pdfDoc>> openPDF(std::string_view bytes, std::unique_ptr<std::string> own) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
@@ -66,9 +74,7 @@ base::Result<std::unique_ptr<pdfDoc>> openPDF(std::string_view bytes, std::uniqu
     int32_t pages = 0;
     const int32_t status = zt_pdf_open(reinterpret_cast<const uint8_t*>(read.data()),
                                        static_cast<int32_t>(read.size()), &doc, &pages);
-    if (status == 0) return std::make_unique<cgPDF>(doc, pages, std::move(own));
-    pdfLock().unlock();
-    return base::fail(status == 2 ? kPdfLocked : kPdfUnreadable);
+    return afterOpen(status, doc, pages, std::move(own));
 }
 
 }  // namespace
@@ -79,6 +85,15 @@ base::Result<std::unique_ptr<pdfDoc>> openCGPDF(std::string_view bytes) {
 
 base::Result<std::unique_ptr<pdfDoc>> openSharedPDF(std::string_view bytes) {
     return openPDF(bytes, nullptr);
+}
+
+base::Result<std::unique_ptr<pdfDoc>> openFilePDF(int fd, int64_t size) {
+    if (fd < 0 || size <= 0) return base::fail(kPdfUnreadable);
+    pdfLock().lock();
+    zt_pdf_doc* doc = nullptr;
+    int32_t pages = 0;
+    const int32_t status = zt_pdf_open_fd(fd, size, &doc, &pages);
+    return afterOpen(status, doc, pages, nullptr);
 }
 
 std::pair<double, double> cgPDF::sizePt(int page) const {

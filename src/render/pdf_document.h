@@ -3,6 +3,7 @@
 // document is open at any time and the engine is never used by two tasks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ base::Result<std::unique_ptr<pdfDoc>> openCGPDF(std::string_view bytes);
 // The same without the copy, for a big file held anyway: the bytes must stay
 // alive and unchanged until the document is closed.
 base::Result<std::unique_ptr<pdfDoc>> openSharedPDF(std::string_view bytes);
+// The size bytes of the file open as fd, read at offsets and never mapped: fd
+// must stay open and the file unchanged until the document is closed.
+base::Result<std::unique_ptr<pdfDoc>> openFilePDF(int fd, int64_t size);
 
 // Tasks waiting for the PDF lock right now, so tests can see a waiter without sleeping.
 int pdfLockWaiters();

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include "base/file_copy.h"
 #include "render/test_pdf.h"
+#include "testkit/sandbox.h"
 
 namespace render {
 namespace {
@@ -345,6 +347,72 @@ TEST(PdfDocument, SharedBytesOpenAsACopyDoes) {
     (*shared)->Close();  // gives the lock back like any document
     EXPECT_TRUE(openSharedPDF(bytes).has_value());
     EXPECT_EQ(openSharedPDF("%PDF-1.4\n").error().text(), kPdfUnreadable);
+}
+
+// What a document opened by either way reads: its open error, else every
+// page's size and label dots, or the page's error.
+std::string readAll(base::Result<std::unique_ptr<pdfDoc>> opened) {
+    if (!opened) return "error: " + opened.error().text();
+    const std::unique_ptr<pdfDoc> closing = std::move(*opened);
+    auto& doc = static_cast<cgPDF&>(*closing);
+    std::string seen = "pages " + std::to_string(doc.Count()) + "\n";
+    for (int i = 0; i < doc.Count(); ++i) {
+        const auto [w, h] = doc.sizePt(i);
+        seen += std::to_string(w) + " x " + std::to_string(h) + ": ";
+        auto img = doc.Render(i, 203);
+        const std::string_view dots(reinterpret_cast<const char*>(img ? img->Pix.data() : nullptr),
+                                    img ? img->Pix.size() : 0);
+        seen += img ? std::to_string(img->W) + " " + std::to_string(img->H) + " dots " +
+                          std::to_string(std::hash<std::string_view>{}(dots))
+                    : img.error().text();
+        seen += "\n";
+    }
+    return seen;
+}
+
+// Pages padded so that the file spans many of the pieces a file is read in.
+std::string paddedPDF() {
+    std::vector<PdfPageSpec> pages;
+    for (int i = 0; i < 30; ++i)
+        pages.push_back({"0 0 100 50", "", i % 2 ? "90" : "",
+                         "% " + std::string(1500, 'x') + "\n0 g " + std::to_string(i) + " 10 30 20 re f"});
+    return writePDF(pages);
+}
+
+TEST(PdfDocument, FileOpensAsItsBytesDo) {
+    const std::string cases[] = {
+        paddedPDF(),
+        writePDF({{"0 0 113.386 164.409", "", "90", kRect},
+                  {"0 0 595 842", "10 10 174.41 123.39", "-90", kRect},
+                  {"0 0 0 0", "", "", ""},
+                  {"0 0 200 100", "50 0 150 100", "", "1 0 0 rg 20 10 40 20 re f 100 50 20 20 re f"}}),
+        testing::writeObjects({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 /MediaBox [0 0 200 100] >>",
+            "<< /Type /Page /Parent 2 0 R >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 /CropBox [0 0 100 50] /Rotate 0 >>",
+            "<< /Type /Page /Parent 4 0 R >>",
+        }),
+        readFixture("pdf_owner_password.pdf"),
+        readFixture("pdf_user_password.pdf"),
+        "%PDF-1.4\n",
+        "^XA^FDhello^FS^XZ",
+    };
+    testkit::Sandbox box;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const std::string path = box.path("dropped.pdf");
+        box.write(path, cases[i]);
+        auto copy = base::FileCopy::of(path, cases[i].size());
+        ASSERT_TRUE(copy) << copy.error().text();
+        ASSERT_GE(copy->fd(), 0);
+        const std::string fromBytes = readAll(openSharedPDF(cases[i]));
+        EXPECT_EQ(readAll(openFilePDF(copy->fd(), static_cast<int64_t>(cases[i].size()))), fromBytes);
+        // The dropped file changed: the copy still reads as it was.
+        box.write(path, "%PDF-1.4\n");
+        EXPECT_EQ(readAll(openFilePDF(copy->fd(), static_cast<int64_t>(cases[i].size()))), fromBytes);
+    }
+    EXPECT_EQ(readAll(openFilePDF(-1, 100)), std::string("error: ") + kPdfUnreadable);
 }
 
 TEST(PdfDocument, SecondOpenWaitsForClose) {

@@ -63,7 +63,7 @@ zt_usb_iface usbIface(int32_t vid, int32_t pid, int32_t cls, int32_t num, uint32
                       const std::string& serial = "", const std::string& vendor = "",
                       const std::string& product = "");
 
-// PDF: what zt_pdf_open finds in any bytes.
+// PDF: what zt_pdf_open and zt_pdf_open_fd find in any bytes or file.
 struct PdfPage {
     double widthPt = 0, heightPt = 0;
     int32_t rotation = 0;

@@ -25,9 +25,7 @@ int openPdfCount() {
 
 namespace {
 
-// The bytes are never read, so the caller's keeping them costs the fake nothing.
-int32_t open(const uint8_t*, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
-    fake::record("zt_pdf_open", {std::to_string(len)});
+int32_t openAs(zt_pdf_doc** doc, int32_t* pages) {
     std::lock_guard lock(fake::state().mu);
     auto& d = fake::state().pdf;
     if (d.openStatus != 0) return d.openStatus;
@@ -35,6 +33,18 @@ int32_t open(const uint8_t*, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
     *pages = static_cast<int32_t>(d.pages.size());
     ++fake::state().openPdfs;
     return 0;
+}
+
+// The bytes are never read, so the caller's keeping them costs the fake nothing.
+int32_t open(const uint8_t*, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
+    fake::record("zt_pdf_open", {std::to_string(len)});
+    return openAs(doc, pages);
+}
+
+// Nor is the file read.
+int32_t openFd(int32_t, int64_t len, zt_pdf_doc** doc, int32_t* pages) {
+    fake::record("zt_pdf_open_fd", {std::to_string(len)});
+    return openAs(doc, pages);
 }
 
 int32_t size(zt_pdf_doc* doc, int32_t page, double* w, double* h, int32_t* rotation) {
@@ -64,7 +74,7 @@ void close(zt_pdf_doc* doc) {
     --fake::state().openPdfs;
 }
 
-const zt_pdf_area kPdf = {.open = open, .size = size, .render = render, .close = close};
+const zt_pdf_area kPdf = {.open = open, .open_fd = openFd, .size = size, .render = render, .close = close};
 
 }  // namespace
 

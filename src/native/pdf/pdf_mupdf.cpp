@@ -3,8 +3,10 @@
 // by two threads at once. MuPDF's errors (fz_try/fz_catch) end in this file.
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <new>
 
@@ -62,15 +64,16 @@ constexpr size_t kStoreBytes = 4u << 20;
 // MuPDF keeps every object it parses in the document until it closes: the
 // page tree's walk leaves each page's object there and each page drawn adds
 // its contents and pictures, thousands of them in a long run of labels. What
-// nothing holds any more is let go after the first page (the first label is
-// out by then) and then every so many pages; what the open read (the
-// catalogue, the page tree's root) stays, and a page parses its own again.
+// nothing holds any more is let go before the first page is drawn (the
+// page sizes, read first, parsed every page's object) and then every so many
+// pages; what the open read (the catalogue, the page tree's root) stays, and
+// a page parses its own again.
 // Not after every page: a file that packs its objects into compressed
 // streams decodes a whole stream again for the next page's.
 constexpr int kTrimPages = 128;
 
 void trimObjects(fz_context* ctx, zt_pdf_doc* doc) {
-    if (doc->drawn % kTrimPages == 1) pdf_clear_xref_to_mark(ctx, doc->doc);
+    if (doc->drawn % kTrimPages == 0) pdf_clear_xref_to_mark(ctx, doc->doc);
 }
 
 fz_context* sharedContext() {
@@ -217,22 +220,66 @@ bool mapPages(fz_context* ctx, pdf_document* doc, int pages) {
     return mapped;
 }
 
-int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
-    fz_context* ctx = sharedContext();
-    if (!ctx || !data || len <= 0) return 1;
+// A file read at offsets into a small buffer: MuPDF holds only the piece it
+// reads, and the pages of the file stay out of the process.
+constexpr size_t kFilePiece = 8192;
+
+struct filePiece {
+    int fd;
+    int64_t len;
+    unsigned char bytes[kFilePiece];
+};
+
+int nextPiece(fz_context* ctx, fz_stream* stm, size_t) {
+    auto* file = static_cast<filePiece*>(stm->state);
+    const int64_t left = std::max<int64_t>(0, file->len - stm->pos);
+    const size_t want = static_cast<size_t>(std::min<int64_t>(left, kFilePiece));
+    ssize_t got = 0;
+    do got = want ? ::pread(file->fd, file->bytes, want, stm->pos) : 0;
+    while (got < 0 && errno == EINTR);
+    if (got < 0) fz_throw(ctx, FZ_ERROR_GENERIC, "file read failed");
+    stm->rp = file->bytes;
+    stm->wp = file->bytes + got;
+    stm->pos += got;
+    return got == 0 ? EOF : *stm->rp++;
+}
+
+void seekPiece(fz_context*, fz_stream* stm, int64_t offset, int whence) {
+    auto* file = static_cast<filePiece*>(stm->state);
+    const int64_t from = whence == SEEK_END   ? file->len
+                         : whence == SEEK_CUR ? stm->pos - (stm->wp - stm->rp)
+                                              : 0;
+    const int64_t to = std::clamp<int64_t>(from + offset, 0, file->len);
+    // The parser jumps back and forth between near objects: a jump into the
+    // piece already read is served from it.
+    const int64_t pieceStart = stm->pos - (stm->wp - file->bytes);
+    if (to >= pieceStart && to <= stm->pos) {
+        stm->rp = file->bytes + (to - pieceStart);
+        return;
+    }
+    stm->pos = to;
+    stm->rp = stm->wp = file->bytes;
+}
+
+void dropPiece(fz_context* ctx, void* state) { fz_free(ctx, state); }
+
+fz_stream* openFileStream(fz_context* ctx, int fd, int64_t len) {
+    auto* file = static_cast<filePiece*>(fz_malloc(ctx, sizeof(filePiece)));
+    file->fd = fd;
+    file->len = len;
+    fz_stream* stm = fz_new_stream(ctx, file, nextPiece, dropPiece);
+    stm->seek = seekPiece;
+    return stm;
+}
+
+// Opens the document on stream, which the document keeps; ours is dropped.
+// len, the file's bytes, bounds its page count.
+int32_t openStream(fz_context* ctx, fz_stream* stream, int64_t len, zt_pdf_doc** doc, int32_t* pages) {
     pdf_document* opened = nullptr;
-    fz_buffer* shared = nullptr;
-    fz_stream* stream = nullptr;
     int32_t status = 1;
     fz_var(opened);
-    fz_var(shared);
-    fz_var(stream);
     fz_var(status);
     fz_try(ctx) {
-        // The caller's bytes, not a copy: a big file is then held once, by
-        // the caller, who keeps it until the document is closed.
-        shared = fz_new_buffer_from_shared_data(ctx, data, static_cast<size_t>(len));
-        stream = fz_open_buffer(ctx, shared);
         opened = pdf_open_document_with_stream(ctx, stream);
         if (pdf_needs_password(ctx, opened) && !pdf_authenticate_password(ctx, opened, "")) {
             status = 2;
@@ -255,10 +302,37 @@ int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages)
     fz_always(ctx) {
         pdf_drop_document(ctx, opened);
         fz_drop_stream(ctx, stream);
-        fz_drop_buffer(ctx, shared);
     }
     fz_catch(ctx) status = 1;
     return status;
+}
+
+int32_t open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages) {
+    fz_context* ctx = sharedContext();
+    if (!ctx || !data || len <= 0) return 1;
+    fz_buffer* shared = nullptr;
+    fz_stream* stream = nullptr;
+    fz_var(shared);
+    fz_var(stream);
+    fz_try(ctx) {
+        // The caller's bytes, not a copy: a big file is then held once, by
+        // the caller, who keeps it until the document is closed.
+        shared = fz_new_buffer_from_shared_data(ctx, data, static_cast<size_t>(len));
+        stream = fz_open_buffer(ctx, shared);
+    }
+    fz_always(ctx) fz_drop_buffer(ctx, shared);
+    fz_catch(ctx) return 1;
+    return openStream(ctx, stream, len, doc, pages);
+}
+
+int32_t openFd(int32_t fd, int64_t len, zt_pdf_doc** doc, int32_t* pages) {
+    fz_context* ctx = sharedContext();
+    if (!ctx || fd < 0 || len <= 0) return 1;
+    fz_stream* stream = nullptr;
+    fz_var(stream);
+    fz_try(ctx) stream = openFileStream(ctx, fd, len);
+    fz_catch(ctx) return 1;
+    return openStream(ctx, stream, len, doc, pages);
 }
 
 int32_t size(zt_pdf_doc* doc, int32_t page, double* width_pt, double* height_pt, int32_t* rotation) {
@@ -330,7 +404,7 @@ void close(zt_pdf_doc* doc) {
     delete doc;
 }
 
-const zt_pdf_area kPdf = {.open = open, .size = size, .render = render, .close = close};
+const zt_pdf_area kPdf = {.open = open, .open_fd = openFd, .size = size, .render = render, .close = close};
 
 }  // namespace
 

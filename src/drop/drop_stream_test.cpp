@@ -78,6 +78,15 @@ base::Result<std::string> wholeJob(const std::string& pdf, const dropTarget& t) 
     return out;
 }
 
+// The streamed job of the six-page mixed PDF gives the whole job's bytes.
+void expectWholeJob(dropJob& job, const std::string& pdf, const dropTarget& t) {
+    const std::string pieces = streamed(job);
+    auto whole = wholeJob(pdf, t);
+    ASSERT_TRUE(whole) << whole.error().text();
+    EXPECT_EQ(pieces, *whole);
+    EXPECT_EQ(job.Pages, 6);
+}
+
 TEST(StreamedDrop, DeliversTheWholeJobsBytes) {
     const std::string pdf = mixedPDF();
     for (const char* language : {"tspl", "zpl"}) {
@@ -85,11 +94,7 @@ TEST(StreamedDrop, DeliversTheWholeJobsBytes) {
         const dropTarget t = ownSizeTarget(language);
         auto [job, err] = buildDrop("mixed.pdf", pdf, t);
         ASSERT_FALSE(err) << err.text();
-        const std::string pieces = streamed(job);
-        auto whole = wholeJob(pdf, t);
-        ASSERT_TRUE(whole) << whole.error().text();
-        EXPECT_EQ(pieces, *whole);
-        EXPECT_EQ(job.Pages, 6);
+        expectWholeJob(job, pdf, t);
     }
 }
 
@@ -107,11 +112,7 @@ TEST(StreamedDrop, PrintsTheCopyWhateverHappensToTheDroppedFile) {
     const dropTarget t = ownSizeTarget("tspl");
     auto [job, err] = buildDrop("labels.pdf", copy->bytes(), t, copy->fd());
     ASSERT_FALSE(err) << err.text();
-    const std::string pieces = streamed(job);
-    auto whole = wholeJob(pdf, t);
-    ASSERT_TRUE(whole) << whole.error().text();
-    EXPECT_EQ(pieces, *whole);
-    EXPECT_EQ(job.Pages, 6);
+    expectWholeJob(job, pdf, t);
 }
 
 // The fake PDF area in place of MuPDF for one test: it can fail a page on demand.

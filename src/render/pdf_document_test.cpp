@@ -86,13 +86,23 @@ TEST(PdfDocument, NegativePageCountIsNoPages) {
     (*doc)->Close();
 }
 
-// A page tree claiming billions of pages in a few hundred bytes is broken.
-TEST(PdfDocument, PageCountPastTheFileIsUnreadable) {
-    const std::string bytes = readFixture("pdf_count_past_file.pdf");
-    ASSERT_FALSE(bytes.empty());
-    auto doc = openCGPDF(bytes);
-    ASSERT_FALSE(doc.has_value());
-    EXPECT_EQ(doc.error().text(), kPdfUnreadable);
+// Page trees that are broken beyond reading page by page.
+TEST(PdfDocument, BrokenPageTreesAreUnreadable) {
+    const char* fixtures[] = {
+        // billions of pages claimed in a few hundred bytes
+        "pdf_count_past_file.pdf",
+        // nodes that are no pages, on which a page's lookup from the root
+        // looped for ever, taking memory as it went
+        "pdf_looping_page_tree.pdf",
+    };
+    for (const char* name : fixtures) {
+        SCOPED_TRACE(name);
+        const std::string bytes = readFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        auto doc = openCGPDF(bytes);
+        ASSERT_FALSE(doc.has_value());
+        EXPECT_EQ(doc.error().text(), kPdfUnreadable);
+    }
 }
 
 // A 200 x 100 pt page with a black rectangle from (20, 10) to (60, 30) in PDF space.

@@ -202,22 +202,26 @@ void drawPage(fz_context* ctx, pdf_page* page, fz_device* dev, fz_matrix toBitma
 }
 
 // Records every page's object in one walk of the tree. Kept only when the
-// walk finds as many pages as the tree's count says: on a malformed tree the
-// lookups from the root decide, as they always did.
-bool mapPages(fz_context* ctx, pdf_document* doc, int pages) {
-    if (pages <= 0) return false;
-    bool mapped = false;
-    fz_var(mapped);
+// walk finds as many pages as the tree's count says: on a tree whose count
+// is wrong the lookups from the root decide, as they always did. A tree the
+// walk finds broken (a cycle, a node that is no page) is refused: MuPDF's
+// lookups from the root can loop for ever on it, taking memory as they go.
+enum class pageTree { mapped, miscounted, broken };
+
+pageTree mapPages(fz_context* ctx, pdf_document* doc, int pages) {
+    if (pages <= 0) return pageTree::miscounted;
+    pageTree tree = pageTree::broken;
+    fz_var(tree);
     fz_try(ctx) {
         pdf_load_page_tree(ctx, doc);
-        mapped = true;
+        tree = pageTree::mapped;
         if (doc->map_page_count != pages) {
             pdf_drop_page_tree(ctx, doc);
-            mapped = false;
+            tree = pageTree::miscounted;
         }
     }
-    fz_catch(ctx) mapped = false;
-    return mapped;
+    fz_catch(ctx) tree = pageTree::broken;
+    return tree;
 }
 
 // A file read at offsets into a small buffer: MuPDF holds only the piece it
@@ -289,11 +293,13 @@ int32_t openStream(fz_context* ctx, fz_stream* stream, int64_t len, zt_pdf_doc**
             // Every page takes at least a byte of the file; a larger count is a
             // broken tree, and the page map and the page loops would size from it.
             if (*pages > len) fz_throw(ctx, FZ_ERROR_GENERIC, "more pages than bytes");
+            pdf_mark_xref(ctx, opened);
+            const pageTree tree = mapPages(ctx, opened, *pages);
+            if (tree == pageTree::broken) fz_throw(ctx, FZ_ERROR_GENERIC, "broken page tree");
             auto* handle = new (std::nothrow) zt_pdf_doc{opened};
             if (!handle) fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
             handle->pages = *pages;
-            pdf_mark_xref(ctx, opened);
-            handle->pageMap = mapPages(ctx, opened, *pages);
+            handle->pageMap = tree == pageTree::mapped;
             *doc = handle;
             opened = nullptr;
             status = 0;

@@ -195,7 +195,15 @@ TEST_F(BadPeers, PrintersThatMisbehaveGiveTheirErrorAndTheLoopGoesOn) {
         std::lock_guard lock(heldMu);
         for (int fd : held) ::close(fd);
     }
-    ASSERT_TRUE(clock.awaitSleepers(1));
+    // The doctor then examines the deaf printer and waits a second of the
+    // clock for its status byte before the loop sleeps again.
+    ASSERT_TRUE(testkit::waitUntil(
+        [&] {
+            if (clock.sleepers() > 0) return true;
+            clock.advance(1s);
+            return false;
+        },
+        testkit::kSanitizer ? 60s : 10s));
     const std::string reset = demo.queueJob(resetting.id(), "tspl", label + std::string(16 << 20, ' '));
     clock.advance(2s);
     const auto failed = jobOnceReported(reset);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -54,9 +56,25 @@ protected:
         backup::startBackupLoop(cfg, {.spawn = [](std::function<void()>) {}, .sleep = {}, .offered = {}});
     }
     ~AgentFixture() override {
-        a.tasks.stop();
+        stopTasks();
         printer->stop();
         printerThread.join();
+    }
+
+    // A task may be waiting for a deadline on the fake clock rather than
+    // sleeping on it (the doctor's wait for a status byte, say), which the
+    // stop does not cut short: the clock moves on until every task ended.
+    void stopTasks() {
+        std::atomic<bool> stopped = false;
+        std::thread mover([&] {
+            while (!stopped) {
+                clock.advance(std::chrono::seconds(1));
+                std::this_thread::yield();
+            }
+        });
+        a.tasks.stop();
+        stopped = true;
+        mover.join();
     }
 
     std::string printerAddress() const { return "127.0.0.1:" + std::to_string(printer->port()); }

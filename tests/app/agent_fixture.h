@@ -23,6 +23,7 @@
 #include "native/fake/fake_bridge.h"
 #include "testkit/http_server.h"
 #include "testkit/sandbox.h"
+#include "testkit/sanitizer.h"
 #include "virtual_printer.h"
 
 namespace app::testing {
@@ -118,7 +119,8 @@ protected:
                     if (j.id == id) return j.state == "printed" || j.state == "failed";
                 return false;
             },
-            10s);
+            // A sanitizer build takes tens of seconds for a job of megabytes.
+            testkit::kSanitizer ? 120s : 10s);
         for (const auto& j : demo.jobs())
             if (j.id == id) return j;
         return {};

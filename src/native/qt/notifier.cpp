@@ -42,6 +42,13 @@ Notifier::Notifier(const QString& busAddress, TrayMessage trayMessage)
     : m_busAddress(busAddress), m_bus(QString()), m_trayMessage(std::move(trayMessage)) {}
 
 Notifier::~Notifier() {
+    // Here, while this object is whole: left to its destruction, the bus's
+    // own thread undoes the connections later, on an object that is gone.
+    if (m_there) {
+        m_bus.disconnect(kService, kPath, kInterface, "ActionInvoked", this,
+                         SLOT(actionInvoked(uint, QString)));
+        m_bus.disconnect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(closed(uint, uint)));
+    }
     if (!m_connectionName.isEmpty()) QDBusConnection::disconnectFromBus(m_connectionName);
 }
 

@@ -78,6 +78,12 @@ bool loaded(ZTController& c, int page, const QString& title) {
     return shown && shown->title() == title;
 }
 
+// Opens the chat window on the test's pages; true once its page has loaded.
+bool openedChat(ZTController& c, const Pages& pages) {
+    c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
+    return QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 20000);
+}
+
 void run(ZTController& c, int page, const QString& script) { pageOf(c, page)->runJavaScript(script); }
 
 // A real click on the link, as the seller makes it: script clicks carry no
@@ -137,8 +143,7 @@ TEST(WebWindows, ChatTwiceIsOneWindowReloadedAndTheProfileIsASecond) {
     Pages pages;
     SessionScope s(shownOptions());
     ZTController& c = s.controller();
-    c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 20000));
+    ASSERT_TRUE(openedChat(c, pages));
     QWidget* chat = c.web().window(0);
     c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages.hits("/chat") == 2; }, 20000));
@@ -195,8 +200,7 @@ TEST(WebWindows, ClickedLinksAndNewWindowsGoToTheDesktop) {
     };
     SessionScope s(shownOptions());
     ZTController& c = s.controller();
-    c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 20000));
+    ASSERT_TRUE(openedChat(c, pages));
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
         UrlCatcher catcher;
@@ -232,8 +236,7 @@ TEST(WebWindows, ScriptLoadsStayInPlace) {
     UrlCatcher catcher;
     SessionScope s(shownOptions());
     ZTController& c = s.controller();
-    c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 20000));
+    ASSERT_TRUE(openedChat(c, pages));
     run(c, 0, "location.replace('/other')");
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "/other"); }, 20000));
     EXPECT_TRUE(catcher.urls.isEmpty());
@@ -264,8 +267,7 @@ TEST(WebWindows, ScriptDialogs) {
     Pages pages;
     SessionScope s(shownOptions());
     ZTController& c = s.controller();
-    c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 20000));
+    ASSERT_TRUE(openedChat(c, pages));
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
         BoxAnswer answer(one.button);
@@ -288,8 +290,7 @@ TEST(WebWindows, CaptureFromAPlainPageIsDeniedUnasked) {
     Pages pages;
     SessionScope s(shownOptions());
     ZTController& c = s.controller();
-    c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 0, "Чат"); }, 20000));
+    ASSERT_TRUE(openedChat(c, pages));
     for (const Case& one : cases) {
         SCOPED_TRACE(one.constraints);
         QSignalSpy asked(pageOf(c, 0), &QWebEnginePage::featurePermissionRequested);

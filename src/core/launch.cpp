@@ -1,5 +1,7 @@
 #include "core/launch.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -47,9 +49,15 @@ namespace {
 
 void version(Config&, const Args&) { std::printf("%s\n", std::string(kVersion).c_str()); }
 
+// Nothing this process or a tool it runs makes (update-desktop-database's
+// mimeinfo.cache, say) may be writable by group or others, whatever umask
+// it was started with; a stricter one of the user's stays.
+void narrowUmask() { ::umask(::umask(0) | 022); }
+
 }  // namespace
 
 int runMain(const Args& args, const Entrypoints& entry) {
+    narrowUmask();
     // Past a file size limit the system would end the process with SIGXFSZ;
     // ignored, the write fails with EFBIG and is reported like a full disk,
     // and printing goes on.

@@ -1,6 +1,7 @@
 #include "core/launch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,23 @@ TEST_F(LaunchTest, OpenWithMarkerSendsFilesToTheDesktopApp) {
     Routes plain;  // without the marker the same files are a command-line batch
     EXPECT_EQ(runMain({"label.pdf"}, plain.entry()), 3);
     EXPECT_EQ(plain.taken, "drop");
+}
+
+TEST_F(LaunchTest, AnOpenUmaskIsNarrowedSoOthersCannotWrite) {
+    struct Case {
+        mode_t startedWith, runsWith;
+    };
+    const Case cases[] = {{000, 022}, {002, 022}, {020, 022}, {027, 027}, {077, 077}};
+    const mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startedWith);
+        ::umask(c.startedWith);
+        Routes routes;
+        (void)runMain({"list"}, routes.entry());
+        const mode_t now = ::umask(before);
+        EXPECT_EQ(now, c.runsWith);
+        EXPECT_EQ(routes.taken, "list");
+    }
 }
 
 TEST_F(LaunchTest, UnknownWordsAreFatal) {

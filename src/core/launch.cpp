@@ -39,6 +39,15 @@ bool isDropArgs(const Args& args) {
     return !isCommandWord(first) && !first.starts_with("-") && base::pathExists(first);
 }
 
+Args launchFiles(const Args& args, bool openWith) {
+    if (openWith) return args;
+    Args files;
+    if (!args.empty() && args[0] == "run")
+        for (auto it = args.begin() + 1; it != args.end(); ++it)
+            if (!it->starts_with("-")) files.push_back(*it);
+    return files;
+}
+
 void setupLog() {
     // The folder may not exist yet on a first run; the log should.
     (void)base::mkdirAll(appDir(), 0700);
@@ -81,7 +90,7 @@ int runMain(const Args& args, const Entrypoints& entry) {
         migrateSettings();
         if (!entry.runApp)
             base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
-        entry.runApp(openWith ? args : Args{});
+        entry.runApp(launchFiles(args, openWith));
         return 0;
     }
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <utility>
+#include <set>
 #include <vector>
 
 #include "base/desktop_entry.h"
@@ -26,7 +26,6 @@ constexpr size_t kEntryLimit = 64 * 1024;
 constexpr std::string_view kGroup = "Desktop Entry";
 
 using Keys = std::map<std::string, std::string>;
-using Line = std::pair<std::string, std::string>;
 
 bool isExecutableFile(const std::string& path) {
     struct stat st;
@@ -94,8 +93,14 @@ int makeFolder(const std::string& dir) {
     return 0;
 }
 
-// The keys that make the entry start this program, as lines of the file.
-Outcome ourKeys(std::vector<Line>& keys) {
+// One key that registering sets, its value as it stands in the file.
+struct OurKey {
+    std::string name, value;
+    bool usersWins = false;  // only written where the entry has none
+};
+
+// The keys that make the entry start this program.
+Outcome ourKeys(std::vector<OurKey>& keys) {
     auto self = core::selfPath();
     if (!self) return failure("автозапуск не включён: не удалось узнать путь программы");
     auto exec = base::execArgument(*self);
@@ -105,6 +110,7 @@ Outcome ourKeys(std::vector<Line>& keys) {
                          "переместите Tolvane в папку с обычным именем",
                          *self));
     keys = {{"Type", "Application"},
+            {"Name", "Tolvane", true},
             {"TryExec", base::entryValue(*self)},
             {"Exec", "env " + std::string(core::kLaunchedAtLoginEnv) + "=1 " + *exec}};
     return {};
@@ -120,31 +126,29 @@ std::string keyOf(std::string_view line) {
 // The old entry with our keys set in its main group: a key of ours that is
 // there gets our value, a missing one goes right below the group's header,
 // every other line stays. Text without that group is no entry to keep.
-std::string mergedEntry(const std::string& old, const std::vector<Line>& ours) {
+std::string mergedEntry(const std::string& old, const std::vector<OurKey>& ours) {
+    const std::string group = "[" + std::string(kGroup) + "]";
     std::vector<std::string> lines = base::split(old, "\n");
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     size_t header = 0;
-    while (header < lines.size() && base::trimSpace(lines[header]) != "[" + std::string(kGroup) + "]")
-        ++header;
+    while (header < lines.size() && base::trimSpace(lines[header]) != group) ++header;
     if (header == lines.size()) {
-        lines = {"[" + std::string(kGroup) + "]"};
+        lines = {group};
         header = 0;
     }
 
-    std::map<std::string, std::string> values(ours.begin(), ours.end());
-    values.emplace("Name", "");  // the user's name for it stays; ours only where none is
-    std::map<std::string, bool> present;
+    std::set<std::string> present;
     for (size_t i = header + 1; i < lines.size() && !base::trimSpace(lines[i]).starts_with('['); ++i) {
-        const std::string key = keyOf(lines[i]);
-        if (!values.contains(key)) continue;
-        present[key] = true;
-        if (key != "Name") lines[i] = key + "=" + values[key];
+        const std::string name = keyOf(lines[i]);
+        for (const OurKey& key : ours)
+            if (key.name == name) {
+                present.insert(name);
+                if (!key.usersWins) lines[i] = name + "=" + key.value;
+            }
     }
     std::vector<std::string> added;
-    if (!present["Type"]) added.push_back("Type=Application");
-    if (!present["Name"]) added.push_back("Name=Tolvane");
-    for (const auto& [key, value] : ours)
-        if (key != "Type" && !present[key]) added.push_back(key + "=" + value);
+    for (const OurKey& key : ours)
+        if (!present.contains(key.name)) added.push_back(key.name + "=" + key.value);
     lines.insert(lines.begin() + static_cast<ptrdiff_t>(header) + 1, added.begin(), added.end());
 
     std::string text;
@@ -166,7 +170,7 @@ int entryStatus(const std::string& entry) {
 Outcome registerEntry() {
     const std::string entry = core::autostartEntry();
     if (entry.empty()) return failure("автозапуск не включён: не найдена домашняя папка");
-    std::vector<Line> ours;
+    std::vector<OurKey> ours;
     if (Outcome o = ourKeys(ours); o.status < 0) return o;
     auto old = base::readFile(entry, kEntryLimit);
     const std::string text = mergedEntry(old ? *old : "", ours);

@@ -68,11 +68,16 @@ bool takeQuietFlag() {
     return on;
 }
 
-// A copy started from the Trash must not start again at the next login.
+// A copy started from the Trash must not start again at the next login; an
+// entry that starts another copy, the installed one, stays.
 void leaveIfInTrash() {
     if (!install::inTrash(install::selfBundle().path)) return;
-    install::AutostartResult r = install::autostart(2);
-    base::logf("запущен из Корзины: автозапуск снят (%d, %v), выхожу", r.status, r.error);
+    install::AutostartResult r = install::autostart(3);
+    if (r.status > 0)
+        base::logf("запущен из Корзины: автозапуск оставлен — он запускает не эту копию (%d), выхожу",
+                   r.status);
+    else
+        base::logf("запущен из Корзины: автозапуск снят (%d, %v), выхожу", r.status, r.error);
     std::exit(0);
 }
 

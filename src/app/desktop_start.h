@@ -8,7 +8,8 @@ namespace app {
 
 // Runs on the process's main thread; when the app terminates it ends the
 // process with status 0.
-// files: paths opened with the program from the file manager, dropped once
+// files: paths opened with the program from the file manager or named after
+// `run`, dropped once
 // the app has started (or handed to the instance that runs already).
 [[noreturn]] void runApp(const std::vector<std::string>& files);
 

@@ -87,7 +87,7 @@ TEST_F(DesktopStart, NoLockAtAllStopsTheStartWithTheReasons) {
     EXPECT_FALSE(logHas("не привязан:")) << "the agent did not start";
 }
 
-TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
+TEST_F(DesktopStart, OpenWithAndRunHandTheFilesToTheRunningInstance) {
     vprinter::Options options;
     options.port = 0;
     options.outDir = sandbox.path("printed");
@@ -117,17 +117,26 @@ TEST_F(DesktopStart, OpenWithHandsTheFilesToTheRunningInstance) {
         std::lock_guard lock(mu);
         return jobs.size() == 2;
     })) << log();
+    // `run` with a file hands it over the same way.
+    auto run = testkit::runChild(testkit::agentPath(), {"run", "b.tspl"}, env, sandbox.path("files"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        std::lock_guard lock(mu);
+        return jobs.size() == 3;
+    })) << log();
     (*printer)->stop();
     serving.join();
-    ASSERT_EQ(jobs.size(), 2u);
+    ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0].language, "tspl");
     EXPECT_EQ(jobs[1].bytes, slurp(sandbox.path("files/b.tspl")).size());
+    EXPECT_EQ(jobs[2].bytes, jobs[1].bytes);
     EXPECT_TRUE(logHas("второй запуск передал файлы: 2")) << log();
+    EXPECT_TRUE(logHas("второй запуск передал файлы: 1")) << log();
 }
 
 // A running instance that holds the lock and whose socket takes connections
 // but never answers: the files are reported, not printed, and the start fails.
-TEST_F(DesktopStart, OpenWithIntoAnInstanceThatNeverAnswersReportsTheFilesAndPrintsNothing) {
+TEST_F(DesktopStart, FilesForAnInstanceThatNeverAnswersAreReportedAndNotPrinted) {
     vprinter::Options options;
     options.port = 0;
     options.outDir = sandbox.path("printed");
@@ -150,24 +159,36 @@ TEST_F(DesktopStart, OpenWithIntoAnInstanceThatNeverAnswersReportsTheFilesAndPri
     ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(silent, 16), 0);
 
-    std::string bin = sandbox.path("bin");
-    sandbox.write(bin + "/gdbus",
-                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + sandbox.path("gdbus.args") + "\"\n");
-    ::chmod((bin + "/gdbus").c_str(), 0755);
-    std::vector<std::string> openWith = env;
-    openWith.push_back("ZENTREL_OPEN_WITH=1");
-    openWith.push_back("ZENTREL_TEST_TIMESCALE=20");
-    openWith.push_back("PATH=" + bin + ":/usr/bin:/bin");
-    auto second = testkit::runChild(testkit::agentPath(), {"a.tspl"}, openWith, sandbox.path("files"));
+    // "Open with" and `run` with a file are the same hand-over.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {"open with", {"a.tspl"}, "ZENTREL_OPEN_WITH=1"},
+        {"run", {"run", "a.tspl"}, "ZENTREL_OPEN_WITH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bin = sandbox.path(std::string("bin-") + c.name);
+        const std::string notifiedPath = bin + "/gdbus.args";
+        sandbox.write(bin + "/gdbus", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + notifiedPath + "\"\n");
+        ::chmod((bin + "/gdbus").c_str(), 0755);
+        std::vector<std::string> second = env;
+        second.push_back(c.marker);
+        second.push_back("ZENTREL_TEST_TIMESCALE=20");
+        second.push_back("PATH=" + bin + ":/usr/bin:/bin");
+        auto r = testkit::runChild(testkit::agentPath(), c.args, second, sandbox.path("files"));
 
-    EXPECT_EQ(second.status, 1) << second.err;
-    EXPECT_NE(second.err.find("не принял файлы — они не напечатаны: \"a.tspl\""), std::string::npos)
-        << second.err;
-    EXPECT_EQ(second.err.find("прошу его открыть окно"), std::string::npos) << second.err;
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("не принял файлы — они не напечатаны: \"a.tspl\""), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("прошу его открыть окно"), std::string::npos) << r.err;
+        std::string notified = slurp(notifiedPath);
+        EXPECT_NE(notified.find("org.freedesktop.Notifications.Notify"), std::string::npos) << notified;
+        EXPECT_NE(notified.find("«a.tspl»"), std::string::npos) << notified;
+    }
     EXPECT_TRUE(logHas("они не напечатаны")) << log();
-    std::string notified = slurp(sandbox.path("gdbus.args"));
-    EXPECT_NE(notified.find("org.freedesktop.Notifications.Notify"), std::string::npos) << notified;
-    EXPECT_NE(notified.find("«a.tspl»"), std::string::npos) << notified;
     EXPECT_EQ(slurp(sandbox.dataDir() + "/prints.jsonl").find("a.tspl"), std::string::npos);
     (*printer)->stop();
     serving.join();

@@ -1,5 +1,7 @@
 #include "base/desktop_entry.h"
 
+#include <utility>
+
 #include "base/strings.h"
 
 namespace base {
@@ -15,6 +17,32 @@ Result<std::string> execArgument(std::string_view arg) {
     }
     quoted += '"';
     return entryValue(quoted);
+}
+
+std::vector<std::string> execArguments(std::string_view exec) {
+    std::vector<std::string> args;
+    std::string arg;
+    bool inArg = false, quoted = false;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (inArg) args.push_back(std::exchange(arg, {}));
+            inArg = false;
+            continue;
+        }
+        inArg = true;
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted && c == '\\' && i + 1 < exec.size())
+            c = exec[++i];
+        else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%')
+            ++i;
+        arg += c;
+    }
+    if (inArg) args.push_back(arg);
+    return args;
 }
 
 std::string entryValue(std::string_view text) {

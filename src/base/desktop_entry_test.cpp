@@ -42,5 +42,31 @@ TEST(DesktopEntry, ReadsOneGroupWithEscapesUndone) {
     EXPECT_EQ(entryValue(" a"), "\\sa");
 }
 
+TEST(DesktopEntry, SplitsAnExecValueBackIntoItsArguments) {
+    struct Case {
+        const char* exec;  // string escapes undone
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"env A=1 /opt/Tolvane %F", {"env", "A=1", "/opt/Tolvane", "%F"}},
+        {"  a\tb  c ", {"a", "b", "c"}},
+        {"\"/a b/\\\"c\\\"\" x\"y z\"", {"/a b/\"c\"", "xy z"}},
+        {"/100%% \"\"", {"/100%", ""}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exec);
+        EXPECT_EQ(execArguments(c.exec), c.args);
+    }
+    // What execArgument writes reads back as the same path.
+    for (const char* path : {"/opt/Tolvane", "/a \"b\" $c %d/`e`\\f/Tolvane"}) {
+        SCOPED_TRACE(path);
+        auto written = execArgument(path);
+        ASSERT_TRUE(written);
+        auto exec = entryKeys("[Desktop Entry]\nExec=env X=1 " + *written + " %F\n", "Desktop Entry")["Exec"];
+        EXPECT_EQ(execArguments(exec), (std::vector<std::string>{"env", "X=1", path, "%F"}));
+    }
+}
+
 }  // namespace
 }  // namespace base

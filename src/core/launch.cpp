@@ -1,5 +1,7 @@
 #include "core/launch.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,15 @@ bool isDropArgs(const Args& args) {
     return !isCommandWord(first) && !first.starts_with("-") && base::pathExists(first);
 }
 
+Args launchFiles(const Args& args, bool openWith) {
+    if (openWith) return args;
+    Args files;
+    if (!args.empty() && args[0] == "run")
+        for (auto it = args.begin() + 1; it != args.end(); ++it)
+            if (!it->starts_with("-")) files.push_back(*it);
+    return files;
+}
+
 void setupLog() {
     // The folder may not exist yet on a first run; the log should.
     (void)base::mkdirAll(appDir(), 0700);
@@ -47,9 +58,15 @@ namespace {
 
 void version(Config&, const Args&) { std::printf("%s\n", std::string(kVersion).c_str()); }
 
+// Nothing this process or a tool it runs makes (update-desktop-database's
+// mimeinfo.cache, say) may be writable by group or others, whatever umask
+// it was started with; a stricter one of the user's stays.
+void narrowUmask() { ::umask(::umask(0) | 022); }
+
 }  // namespace
 
 int runMain(const Args& args, const Entrypoints& entry) {
+    narrowUmask();
     // Past a file size limit the system would end the process with SIGXFSZ;
     // ignored, the write fails with EFBIG and is reported like a full disk,
     // and printing goes on.
@@ -73,7 +90,7 @@ int runMain(const Args& args, const Entrypoints& entry) {
         migrateSettings();
         if (!entry.runApp)
             base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
-        entry.runApp(openWith ? args : Args{});
+        entry.runApp(launchFiles(args, openWith));
         return 0;
     }
 

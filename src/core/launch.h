@@ -34,6 +34,9 @@ bool isDesktopLaunch(const Args& args);
 // Started by the file manager's "Open with" (the desktop entry sets the marker).
 bool isOpenWith(const Args& args);
 bool isDropArgs(const Args& args);
+// The files a desktop launch opens: all of "Open with"'s, or the paths after
+// `run` (an option-like word is no path).
+Args launchFiles(const Args& args, bool openWith);
 
 // Points the logger at "agent.log" in the data folder and standard error.
 void setupLog();

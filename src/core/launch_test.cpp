@@ -1,6 +1,7 @@
 #include "core/launch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -66,7 +67,9 @@ TEST_F(LaunchTest, ArgumentShapesFindTheirWay) {
         {{"run"}, "app", {}, 0},
         {{"setup"}, "app", {}, 0},
         {{"background"}, "app", {}, 0},
-        {{"run", "--extra", "words"}, "app", {}, 0},
+        {{"run", "--extra", "words"}, "app", {"words"}, 0},
+        {{"run", "label.pdf", "missing.png"}, "app", {"label.pdf", "missing.png"}, 0},
+        {{"setup", "label.pdf"}, "app", {}, 0},
         {{"-psn_0_12345"}, "app", {}, 0},
         {{"test", "usb:X"}, "test", {"usb:X"}, 0},
         {{"test", "usb:X", "58x40"}, "test", {"usb:X", "58x40"}, 0},
@@ -96,6 +99,23 @@ TEST_F(LaunchTest, OpenWithMarkerSendsFilesToTheDesktopApp) {
     Routes plain;  // without the marker the same files are a command-line batch
     EXPECT_EQ(runMain({"label.pdf"}, plain.entry()), 3);
     EXPECT_EQ(plain.taken, "drop");
+}
+
+TEST_F(LaunchTest, AnOpenUmaskIsNarrowedSoOthersCannotWrite) {
+    struct Case {
+        mode_t startedWith, runsWith;
+    };
+    const Case cases[] = {{000, 022}, {002, 022}, {020, 022}, {027, 027}, {077, 077}};
+    const mode_t before = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startedWith);
+        ::umask(c.startedWith);
+        Routes routes;
+        (void)runMain({"list"}, routes.entry());
+        const mode_t now = ::umask(before);
+        EXPECT_EQ(now, c.runsWith);
+        EXPECT_EQ(routes.taken, "list");
+    }
 }
 
 TEST_F(LaunchTest, UnknownWordsAreFatal) {

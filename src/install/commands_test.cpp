@@ -25,6 +25,7 @@ TEST_F(Commands, LoginItemReadsTheEntry) {
         const char* name;
         const char* append;  // added to the entry `autostart` wrote; nullptr: no entry
         const char* shown;
+        const char* whole = nullptr;  // the entry instead of what `autostart` wrote
     };
     const Case cases[] = {
         {"none", nullptr, "не включён <nil>\n"},
@@ -33,13 +34,16 @@ TEST_F(Commands, LoginItemReadsTheEntry) {
         {"gnome switch", "X-GNOME-Autostart-enabled=false\n",
          "ждёт разрешения в настройках автозапуска рабочего стола <nil>\n"},
         {"program gone", "TryExec=/nowhere/Tolvane\n", "программа не найдена <nil>\n"},
+        {"no TryExec, program gone", "", "программа не найдена <nil>\n",
+         "[Desktop Entry]\nType=Application\nName=Tolvane\nExec=env ZENTREL_LAUNCHED_AT_LOGIN=1 "
+         "/nowhere/Tolvane\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::unlink(home.autostartEntry().c_str());
         if (c.append) {
             ASSERT_EQ(home.run({"autostart"}).status, 0);
-            home.write(home.autostartEntry(), slurp(home.autostartEntry()) + c.append);
+            home.write(home.autostartEntry(), c.whole ? c.whole : slurp(home.autostartEntry()) + c.append);
         }
         auto r = home.run({"loginitem"});
         EXPECT_EQ(r.status, 0) << r.err;

@@ -55,15 +55,38 @@ TEST(LoginStart, TheSessionStartsTheEntryFromAnOddFolder) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-TEST(LoginStart, FromTheTrashTheItemGoesAndTheAgentEnds) {
-    AgentHome home;
-    home.installAt(home.dataHome() + "/Trash/files/Tolvane.app");
-    ASSERT_EQ(home.run({"autostart"}).status, 0);
-    auto r = home.run({}, {});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(has(r.err, "запущен из Корзины: автозапуск снят (0, <nil>), выхожу")) << r.err;
-    EXPECT_FALSE(fs::exists(home.autostartEntry()));
-    EXPECT_FALSE(fs::exists(home.dataDir() + "/app.lock")) << "ended before the lock";
+TEST(LoginStart, FromTheTrashTheAgentEndsAndTakesOnlyItsOwnItem) {
+    struct Case {
+        const char* name;
+        bool installedCopyRegistered;  // else the Trash copy registered itself before it went there
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"its own item", false, "запущен из Корзины: автозапуск снят (0, <nil>), выхожу"},
+        {"the installed copy's item", true,
+         "запущен из Корзины: автозапуск оставлен — он запускает не эту копию (1), выхожу"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentHome home;
+        if (c.installedCopyRegistered) {
+            home.installAt("Applications/Tolvane.app");
+            ASSERT_EQ(home.run({"autostart"}).status, 0);
+        }
+        home.installAt(home.dataHome() + "/Trash/files/Tolvane.app");
+        if (!c.installedCopyRegistered) {
+            ASSERT_EQ(home.run({"autostart"}).status, 0);
+        }
+        const std::string entry = slurp(home.autostartEntry());
+        auto r = home.run({}, {});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(has(r.err, c.logged)) << r.err;
+        EXPECT_EQ(fs::exists(home.autostartEntry()), c.installedCopyRegistered);
+        if (c.installedCopyRegistered) {
+            EXPECT_EQ(slurp(home.autostartEntry()), entry);
+        }
+        EXPECT_FALSE(fs::exists(home.dataDir() + "/app.lock")) << "ended before the lock";
+    }
 }
 
 TEST(LoginStart, BothStartsRegisterTheItem) {

@@ -2,6 +2,7 @@
 #include "install/menu_entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -70,14 +71,20 @@ TEST(MenuEntry, TheDesktopStartAddsItAndUninstallTakesItAway) {
     installtest::AgentHome home;
     home.installAt("Applications/Tolvane.app");
     {
+        // Started with no umask at all, as some sessions do.
+        const mode_t umask = ::umask(0);
         testkit::Background run(home.installed(), {}, home.env, home.path("agent.out"));
+        ::umask(umask);
         ASSERT_TRUE(testkit::waitUntil([&] { return home.logHas("не привязан:"); }))
             << slurp(home.path("agent.out"));
     }
     EXPECT_TRUE(has(slurp(menuEntry()), "TryExec=" + home.installed() + "\n"));
     // update-desktop-database has read the folder.
-    EXPECT_TRUE(
-        has(slurp(home.dataHome() + "/applications/mimeinfo.cache"), "application/pdf=tolvane.desktop;"));
+    const std::string cache = home.dataHome() + "/applications/mimeinfo.cache";
+    EXPECT_TRUE(has(slurp(cache), "application/pdf=tolvane.desktop;"));
+    EXPECT_EQ(testkit::modeOf(cache), 0644);
+    EXPECT_EQ(testkit::modeOf(menuEntry()), 0644);
+    EXPECT_EQ(testkit::modeOf(menuIcon()), 0644);
     auto r = home.run({"uninstall"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(menuEntry()));

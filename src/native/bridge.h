@@ -72,7 +72,8 @@ void zt_chat_new(int32_t unread);
 
 /* ---- System (core -> native), caller's thread, no interface object ---- */
 
-/* Autostart entry: action 0 status, 1 register, 2 unregister. Returns the
+/* Autostart entry: action 0 status, 1 register, 2 unregister, 3 unregister
+ * only an entry that starts this very program or one that is gone. Returns the
  * status (0 not registered, 1 enabled, 2 switched off by the user, 3 entry
  * without its program), or -1 with a message cut to err_size in err. */
 int32_t zt_autostart(int32_t action, char* err, int32_t err_size);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/data_dir.h"
+#include "core/process.h"
 #include "native/system/autostart_entry.h"
 #include "native/system/trash.h"
 
@@ -16,6 +17,14 @@ void putError(const std::string& text, char* err, int32_t size) {
     err[size - 1] = 0;
 }
 
+// A copy that leaves (from the Trash) takes the entry only when it is its own
+// or starts nothing, never the one of the copy that stays installed.
+native::system::Outcome unregisterOwnEntry() {
+    auto self = core::selfPath();
+    if (!self) return {-1, base::Error("автозапуск не снят: не удалось узнать путь программы")};
+    return native::system::unregisterEntryOf(*self);
+}
+
 int32_t autostart(int32_t action, char* err, int32_t err_size) {
     using namespace native::system;
     Outcome o;
@@ -23,6 +32,8 @@ int32_t autostart(int32_t action, char* err, int32_t err_size) {
         o = registerEntry();
     else if (action == 2)
         o = unregisterEntry();
+    else if (action == 3)
+        o = unregisterOwnEntry();
     else
         o.status = entryStatus(core::autostartEntry());
     if (o.status < 0) putError(o.error.text(), err, err_size);

@@ -87,4 +87,4 @@ endif()
 set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) of the release target")
 add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}
                              ${TOLVANE_TEST_KEY_DIR}/update.key)
-set_tests_properties(bundle PROPERTIES TIMEOUT 600 ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
+set_tests_properties(bundle PROPERTIES TIMEOUT 600 LABELS slow ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
+# The test build takes every compiler warning as an error.
+TOLVANE_CONFIGURE_ARGS="-DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${TOLVANE_CONFIGURE_ARGS:-}" bash scripts/setup.sh
 build=${TOLVANE_BUILD_DIR:-build}
 
 # The core reaches Qt, libusb and MuPDF only through native/bridge.h.

@@ -92,11 +92,11 @@ std::vector<Finding> checkUsb(const std::string& id, std::string_view idRest) {
                       "zt_list: интерфейса с таким ID нет")};
     Answer a = askNative(*iface);
     if (a.status == 0) return {passed(id, kAccess, evidence(a) + ": интерфейс открывается")};
-    if (a.status == printers::kUsbNotPermitted) return {noPermission(id, a)};
-    if (a.status == printers::kUsbExclusiveAccess && a.driver == "usblp") return {heldByUsblp(id, a)};
-    if (a.status == printers::kUsbExclusiveAccess && (a.driver.empty() || a.driver == "usbfs"))
+    if (a.status == ZT_USB_NOT_PERMITTED) return {noPermission(id, a)};
+    if (a.status == ZT_USB_EXCLUSIVE_ACCESS && a.driver == "usblp") return {heldByUsblp(id, a)};
+    if (a.status == ZT_USB_EXCLUSIVE_ACCESS && (a.driver.empty() || a.driver == "usbfs"))
         return {heldByProgram(id, a)};
-    if (a.status == printers::kUsbExclusiveAccess)
+    if (a.status == ZT_USB_EXCLUSIVE_ACCESS)
         return {fault(id, kAccess, base::format("Принтер занят драйвером ядра %s", a.driver),
                       "Переподключите принтер; если не поможет, напишите в поддержку", evidence(a))};
     base::Error err = printers::usbError(a.status, "open", 0, 0);

@@ -7,11 +7,27 @@
  * The window module (libtolvane-window.so) exports one function,
  * zt_window_entry: it takes the program's callbacks and log function
  * (zt_host) and returns the module's window table. It needs nothing else
- * from the program. */
+ * from the program.
+ *
+ * Adding a bridge function, in this order:
+ *   1. native/bridge.h: its declaration, with its thread and who owns what;
+ *   2. here: the entry in its area's table;
+ *   3. native/seam.cpp: the zt_ function, calling through the table, and what
+ *      it answers while the area is not installed;
+ *   4. the real area: native/qt/window_area.cpp, system/system_area.cpp,
+ *      usb/usb_bridge.cpp or pdf/pdf_mupdf.cpp;
+ *   5. the fake in native/fake/, which records the call for the core's tests;
+ *   6. for a window function, native/loader/window_loader.cpp, which forwards
+ *      it to the module once loaded.
+ * A table that leaves an entry out does not compile (the pragma below). */
 #ifndef TOLVANE_NATIVE_AREAS_H
 #define TOLVANE_NATIVE_AREAS_H
 
 #include "native/bridge.h"
+
+#ifdef __cplusplus
+#pragma GCC diagnostic error "-Wmissing-field-initializers"
+#endif
 
 #ifdef __cplusplus
 extern "C" {

@@ -94,6 +94,23 @@ typedef struct zt_usb_iface {
     char product[128];
 } zt_usb_iface;
 
+/* Status values of zt_write and zt_usb_check besides 0: IOKit's return codes,
+ * which the core's texts name. The int32_t results carry their 32 bits. */
+#define ZT_USB_ERROR 0xE00002BCu
+#define ZT_USB_NO_MEMORY 0xE00002BDu
+#define ZT_USB_NO_DEVICE 0xE00002C0u
+#define ZT_USB_BAD_ARGUMENT 0xE00002C2u
+#define ZT_USB_EXCLUSIVE_ACCESS 0xE00002C5u
+#define ZT_USB_UNSUPPORTED 0xE00002C7u
+#define ZT_USB_IO_ERROR 0xE00002CAu
+#define ZT_USB_NOT_PERMITTED 0xE00002E2u
+#define ZT_USB_OVERRUN 0xE00002E8u
+#define ZT_USB_ABORTED 0xE00002EBu
+#define ZT_USB_NOT_RESPONDING 0xE00002EDu
+#define ZT_USB_NOT_FOUND 0xE00002F0u
+#define ZT_USB_PIPE_STALLED 0xE000404Fu
+#define ZT_USB_TRANSACTION_TIMEOUT 0xE0004051u
+
 /* Fills at most capacity records, in enumeration order; returns the count. */
 int32_t zt_list(zt_usb_iface* out, int32_t capacity);
 

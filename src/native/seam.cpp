@@ -102,7 +102,7 @@ int32_t zt_usb_check(int32_t vid, int32_t pid, int32_t num, uint32_t location, c
     if (auto* area = usb()) return area->check(vid, pid, num, location, node, driver);
     putText("", node, 64);
     putText("", driver, 64);
-    return static_cast<int32_t>(0xE00002C0);  // no device: without a USB area nothing is connected
+    return static_cast<int32_t>(ZT_USB_NO_DEVICE);  // without a USB area nothing is connected
 }
 
 // Without a PDF area no bytes are a readable PDF. The bytes pass on as they

@@ -147,22 +147,22 @@ PrintResult printUSB(std::string_view idRest, const NextPiece& next) {
 base::Error usbError(uint32_t status, std::string_view step, int64_t written, int64_t total) {
     const auto busy = "Принтер занят другой программой на этом компьютере";
     const auto gone = "USB-принтер не найден: отключён или выключен";
-    if (status == kUsbExclusiveAccess) return base::Error(busy);
+    if (status == ZT_USB_EXCLUSIVE_ACCESS) return base::Error(busy);
     // Linux only: the device node exists but this user may not open it.
-    if (status == kUsbNotPermitted)
+    if (status == ZT_USB_NOT_PERMITTED)
         return base::Error(
             "Нет доступа к USB-принтеру: установите правило udev из комплекта агента "
             "(60-tolvane-usb-printers.rules) или добавьте пользователя в группу, которой "
             "принадлежит принтер (обычно lp), и войдите в систему заново");
-    if (step == "open") return base::Error(status == kUsbNoDevice ? gone : busy);
-    if (status == kUsbNoDevice || step == "find") return base::Error(gone);
+    if (step == "open") return base::Error(status == ZT_USB_NO_DEVICE ? gone : busy);
+    if (status == ZT_USB_NO_DEVICE || step == "find") return base::Error(gone);
     auto suffix = progressSuffix(written, total);
-    if (status == kUsbAborted || status == kUsbNotResponding || status == kUsbTransactionTimeout)
+    if (status == ZT_USB_ABORTED || status == ZT_USB_NOT_RESPONDING || status == ZT_USB_TRANSACTION_TIMEOUT)
         return base::Error(
             "USB-принтер не принял данные вовремя: нет бумаги, открыта крышка или он выключен" + suffix);
-    if (status == kUsbPipeStalled)
+    if (status == ZT_USB_PIPE_STALLED)
         return base::Error("USB-принтер отказался принимать данные (stall)" + suffix);
-    if (step == "pipe" || status == kUsbNotFound)
+    if (step == "pipe" || status == ZT_USB_NOT_FOUND)
         return base::Error(
             "у USB-устройства нет канала для печати (bulk OUT): это не принтер или другой его интерфейс");
     return base::errorf("USB: ошибка IOKit 0x%08x на шаге %s%s", status, step, suffix);

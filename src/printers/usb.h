@@ -21,17 +21,6 @@ struct usbIface {
     uint32_t Location = 0;
 };
 
-// Status values zt_write answers (the native layer maps libusb onto them).
-inline constexpr uint32_t kUsbError = 0xE00002BC;
-inline constexpr uint32_t kUsbNoDevice = 0xE00002C0;
-inline constexpr uint32_t kUsbExclusiveAccess = 0xE00002C5;
-inline constexpr uint32_t kUsbNotPermitted = 0xE00002E2;
-inline constexpr uint32_t kUsbAborted = 0xE00002EB;
-inline constexpr uint32_t kUsbNotResponding = 0xE00002ED;
-inline constexpr uint32_t kUsbNotFound = 0xE00002F0;
-inline constexpr uint32_t kUsbPipeStalled = 0xE000404F;
-inline constexpr uint32_t kUsbTransactionTimeout = 0xE0004051;
-
 // The vendor table: maker name such as "Xprinter/STM", or none.
 std::optional<std::string_view> usbVendorName(int32_t vid);
 // The maker name before any "/", "" for a vendor outside the table.

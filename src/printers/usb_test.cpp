@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/format.h"
+#include "native/bridge.h"
 #include "native/fake/fake_bridge.h"
 #include "printers/split_pieces.h"
 
@@ -44,22 +45,22 @@ TEST(UsbError, EveryRowOfTheTable) {
         std::string text;
     };
     const Case cases[] = {
-        {kUsbExclusiveAccess, "open", 0, busy},
-        {kUsbExclusiveAccess, "write", 16384, busy},
-        {kUsbNoDevice, "open", 0, gone},
+        {ZT_USB_EXCLUSIVE_ACCESS, "open", 0, busy},
+        {ZT_USB_EXCLUSIVE_ACCESS, "write", 16384, busy},
+        {ZT_USB_NO_DEVICE, "open", 0, gone},
         {0xE00002BCu, "open", 0, busy},
-        {kUsbNoDevice, "write", 16384, gone},
-        {kUsbNoDevice, "find", 0, gone},
+        {ZT_USB_NO_DEVICE, "write", 16384, gone},
+        {ZT_USB_NO_DEVICE, "find", 0, gone},
         {0xE00002CAu, "find", 0, gone},
-        {kUsbAborted, "write", 0, late},
-        {kUsbNotResponding, "write", 16384, late + sent},
-        {kUsbTransactionTimeout, "write", 16384, late + sent},
-        {kUsbTransactionTimeout, "write", 0, late},
-        {kUsbPipeStalled, "write", 16384, stall + sent},
-        {kUsbPipeStalled, "write", 0, stall},
-        {kUsbNotFound, "pipe", 0, noPipe},
+        {ZT_USB_ABORTED, "write", 0, late},
+        {ZT_USB_NOT_RESPONDING, "write", 16384, late + sent},
+        {ZT_USB_TRANSACTION_TIMEOUT, "write", 16384, late + sent},
+        {ZT_USB_TRANSACTION_TIMEOUT, "write", 0, late},
+        {ZT_USB_PIPE_STALLED, "write", 16384, stall + sent},
+        {ZT_USB_PIPE_STALLED, "write", 0, stall},
+        {ZT_USB_NOT_FOUND, "pipe", 0, noPipe},
         {0xE00002C7u, "pipe", 0, noPipe},
-        {kUsbNotFound, "write", 16384, noPipe},
+        {ZT_USB_NOT_FOUND, "write", 16384, noPipe},
         {0xE00002CAu, "write", 16384, "USB: ошибка IOKit 0xe00002ca на шаге write" + sent},
         {0xE00002C7u, "interface", 0, "USB: ошибка IOKit 0xe00002c7 на шаге interface"},
     };
@@ -73,7 +74,7 @@ TEST(UsbError, EveryRowOfTheTable) {
 TEST(UsbError, MissingPermissionTellsWhatToDo) {
     for (const char* step : {"open", "write"}) {
         SCOPED_TRACE(step);
-        auto text = usbError(kUsbNotPermitted, step, 0, 100).text();
+        auto text = usbError(ZT_USB_NOT_PERMITTED, step, 0, 100).text();
         EXPECT_NE(text.find("Нет доступа к USB-принтеру"), std::string::npos);
         EXPECT_NE(text.find("правило udev"), std::string::npos);
         EXPECT_NE(text.find("группу"), std::string::npos);
@@ -244,7 +245,7 @@ TEST_F(UsbTest, UnpluggedPrinterIsNotFound) {
 TEST_F(UsbTest, FailedWriteReportsWhatWasSent) {
     fake::setUsbInterfaces({fake::usbIface(0x1203, 0x0230, 7, 0, 0x14200000)});
     fake::setUsbWriteAnswer([](const fake::UsbWrite&) {
-        return fake::UsbWriteAnswer{static_cast<int32_t>(kUsbTransactionTimeout), 16384, "write"};
+        return fake::UsbWriteAnswer{static_cast<int32_t>(ZT_USB_TRANSACTION_TIMEOUT), 16384, "write"};
     });
     auto result = printUSB("VID_1203&PID_0230#@14200000", std::string(50000, 'x'));
     EXPECT_EQ(result.status, "");

@@ -196,7 +196,7 @@ libusb_device* findDevice(libusb_context* ctx, const Target& t) {
 }
 
 struct Outcome {
-    int32_t status = kStatusNoDevice;
+    uint32_t status = ZT_USB_NO_DEVICE;
     int32_t written = 0;
     const char* step = "find";
 };
@@ -221,7 +221,7 @@ Outcome writeTo(libusb_device* dev, const Target& t, const uint8_t* data, int32_
     libusb_set_auto_detach_kernel_driver(raw, 1);
     result = libusb_claim_interface(raw, t.num);
     if (result != LIBUSB_SUCCESS) return {statusOf(result), 0, "open"};
-    Outcome out{kStatusNotFound, 0, "pipe"};
+    Outcome out{ZT_USB_NOT_FOUND, 0, "pipe"};
     if (uint8_t endpoint = bulkOutEndpoint(dev, t.num))
         out = writeClaimed(raw, endpoint, data, length, timeoutMs);
     libusb_release_interface(raw, t.num);
@@ -260,10 +260,10 @@ Hold checkHold(libusb_device* dev, int32_t num) {
 // Opens and claims the interface as a print would, but never detaches a
 // kernel driver: that would take the printer away from whoever uses it.
 // usblp is one a print detaches by itself, so with it only the open counts.
-int32_t checkOpen(libusb_device* dev, int32_t num, Hold& hold) {
+uint32_t checkOpen(libusb_device* dev, int32_t num, Hold& hold) {
     hold = checkHold(dev, num);
     const bool usblp = hold.driver == "usblp";
-    if (!hold.driver.empty() && !usblp) return kStatusExclusiveAccess;
+    if (!hold.driver.empty() && !usblp) return ZT_USB_EXCLUSIVE_ACCESS;
     libusb_device_handle* raw = nullptr;
     int result = libusb_open(dev, &raw);
     if (result != LIBUSB_SUCCESS) {
@@ -271,7 +271,7 @@ int32_t checkOpen(libusb_device* dev, int32_t num, Hold& hold) {
         return statusOf(result);
     }
     Handle handle(raw);
-    if (usblp) return kStatusExclusiveAccess;
+    if (usblp) return ZT_USB_EXCLUSIVE_ACCESS;
     result = libusb_claim_interface(raw, num);
     if (result == LIBUSB_SUCCESS) libusb_release_interface(raw, num);
     if (result == LIBUSB_ERROR_BUSY) hold.node = usbfsNode(dev);
@@ -280,7 +280,7 @@ int32_t checkOpen(libusb_device* dev, int32_t num, Hold& hold) {
 
 int32_t check(int32_t vid, int32_t pid, int32_t num, uint32_t location, char node[64], char driver[64]) {
     Hold hold;
-    int32_t status = kStatusNoDevice;
+    uint32_t status = ZT_USB_NO_DEVICE;
     if (Context ctx = openContext()) {
         if (libusb_device* dev = findDevice(ctx.get(), {vid, pid, num, location})) {
             status = checkOpen(dev, num, hold);
@@ -289,7 +289,7 @@ int32_t check(int32_t vid, int32_t pid, int32_t num, uint32_t location, char nod
     }
     copyText(node, hold.node);
     copyText(driver, hold.driver);
-    return status;
+    return static_cast<int32_t>(status);
 }
 
 int32_t list(zt_usb_iface* out, int32_t capacity) {
@@ -306,7 +306,7 @@ int32_t list(zt_usb_iface* out, int32_t capacity) {
 
 int32_t write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const uint8_t* data, int32_t len,
               int32_t timeout_ms, int32_t* written, char step[64]) {
-    Outcome out{kStatusBadArgument, 0, "write"};
+    Outcome out{ZT_USB_BAD_ARGUMENT, 0, "write"};
     if (len >= 0 && (data != nullptr || len == 0))
         out = writeToTarget({vid, pid, num, location}, data, len, timeout_ms);
     if (written != nullptr) *written = out.written;
@@ -314,7 +314,7 @@ int32_t write(int32_t vid, int32_t pid, int32_t num, uint32_t location, const ui
         std::strncpy(step, out.step, 63);
         step[63] = 0;
     }
-    return out.status;
+    return static_cast<int32_t>(out.status);
 }
 
 const zt_usb_area kUsb = {.list = list, .write = write, .check = check};

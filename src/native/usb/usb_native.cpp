@@ -23,36 +23,36 @@ uint32_t packLocation(uint8_t bus, const uint8_t* ports, int count) {
     return location;
 }
 
-int32_t statusOf(int libusbResult) {
+uint32_t statusOf(int libusbResult) {
     switch (libusbResult) {
         case LIBUSB_SUCCESS:
             return 0;
         case LIBUSB_ERROR_IO:
-            return kStatusIOError;
+            return ZT_USB_IO_ERROR;
         case LIBUSB_ERROR_INVALID_PARAM:
-            return kStatusBadArgument;
+            return ZT_USB_BAD_ARGUMENT;
         case LIBUSB_ERROR_ACCESS:
-            return kStatusNotPermitted;
+            return ZT_USB_NOT_PERMITTED;
         case LIBUSB_ERROR_NO_DEVICE:
-            return kStatusNoDevice;
+            return ZT_USB_NO_DEVICE;
         case LIBUSB_ERROR_NOT_FOUND:
-            return kStatusNotFound;
+            return ZT_USB_NOT_FOUND;
         case LIBUSB_ERROR_BUSY:
-            return kStatusExclusiveAccess;
+            return ZT_USB_EXCLUSIVE_ACCESS;
         case LIBUSB_ERROR_TIMEOUT:
-            return kStatusTimeout;
+            return ZT_USB_TRANSACTION_TIMEOUT;
         case LIBUSB_ERROR_OVERFLOW:
-            return kStatusOverrun;
+            return ZT_USB_OVERRUN;
         case LIBUSB_ERROR_PIPE:
-            return kStatusPipeStalled;
+            return ZT_USB_PIPE_STALLED;
         case LIBUSB_ERROR_INTERRUPTED:
-            return kStatusAborted;
+            return ZT_USB_ABORTED;
         case LIBUSB_ERROR_NO_MEM:
-            return kStatusNoMemory;
+            return ZT_USB_NO_MEMORY;
         case LIBUSB_ERROR_NOT_SUPPORTED:
-            return kStatusUnsupported;
+            return ZT_USB_UNSUPPORTED;
         default:
-            return kStatusError;
+            return ZT_USB_ERROR;
     }
 }
 
@@ -103,7 +103,7 @@ WriteOutcome writeChunks(const uint8_t* data, int32_t length, const BulkTransfer
         }
         // A transfer that reports success but moves nothing would loop forever.
         if (transferred <= 0) {
-            out.status = kStatusIOError;
+            out.status = ZT_USB_IO_ERROR;
             return out;
         }
     }

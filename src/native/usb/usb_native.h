@@ -8,22 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace native_usb {
+#include "native/bridge.h"
 
-// Status values of the bridge; the core's error texts are keyed on them.
-inline constexpr int32_t kStatusError = static_cast<int32_t>(0xE00002BC);
-inline constexpr int32_t kStatusNoMemory = static_cast<int32_t>(0xE00002BD);
-inline constexpr int32_t kStatusNoDevice = static_cast<int32_t>(0xE00002C0);
-inline constexpr int32_t kStatusBadArgument = static_cast<int32_t>(0xE00002C2);
-inline constexpr int32_t kStatusExclusiveAccess = static_cast<int32_t>(0xE00002C5);
-inline constexpr int32_t kStatusUnsupported = static_cast<int32_t>(0xE00002C7);
-inline constexpr int32_t kStatusIOError = static_cast<int32_t>(0xE00002CA);
-inline constexpr int32_t kStatusNotPermitted = static_cast<int32_t>(0xE00002E2);
-inline constexpr int32_t kStatusOverrun = static_cast<int32_t>(0xE00002E8);
-inline constexpr int32_t kStatusAborted = static_cast<int32_t>(0xE00002EB);
-inline constexpr int32_t kStatusNotFound = static_cast<int32_t>(0xE00002F0);
-inline constexpr int32_t kStatusPipeStalled = static_cast<int32_t>(0xE000404F);
-inline constexpr int32_t kStatusTimeout = static_cast<int32_t>(0xE0004051);
+namespace native_usb {
 
 inline constexpr int32_t kChunkBytes = 16384;
 
@@ -33,7 +20,7 @@ inline constexpr int32_t kChunkBytes = 16384;
 uint32_t packLocation(uint8_t bus, const uint8_t* ports, int count);
 
 // A libusb result (0 or LIBUSB_ERROR_*) as a bridge status.
-int32_t statusOf(int libusbResult);
+uint32_t statusOf(int libusbResult);
 
 // A USB string descriptor (UTF-16LE after its two header bytes) as UTF-8.
 std::string stringDescriptorText(const uint8_t* descriptor, int length);
@@ -46,7 +33,7 @@ void copyField(char (&field)[128], std::string_view text);
 using BulkTransfer = std::function<int(const uint8_t* data, int length, int* transferred)>;
 
 struct WriteOutcome {
-    int32_t status = 0;
+    uint32_t status = 0;
     int32_t written = 0;
 };
 

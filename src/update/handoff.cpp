@@ -154,7 +154,6 @@ base::Error watchNewVersion(const Pending& p, pid_t pid) {
 }
 
 base::Error handoff(const core::Config& cfg, const Pending& p) {
-    if (auto err = writePending(p)) return rollback(cfg, p, err);
     hooks().hideUI();
     releaseInstanceForSuccessor();
     auto pid = core::startDetached(p.Exe, {}, watchedEnvironment(currentEnvironment()));

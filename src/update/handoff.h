@@ -17,7 +17,8 @@ namespace update {
 inline constexpr int kOnlineMinutes = 5;
 inline constexpr auto kLookEvery = std::chrono::seconds(2);
 
-// Ends the process when the new version came online; else the rollback's cause.
+// For a record the swap wrote: ends the process when the new version came
+// online; else the rollback's cause.
 base::Error handoff(const core::Config& cfg, const Pending& p);
 // Watches the started new version (pid) until the pending record shows it
 // online (no error) or it ends or runs out of time (the rollback's cause, the

@@ -95,6 +95,7 @@ std::vector<std::string> watchedEnvironment(std::vector<std::string> env) {
 void releaseInstanceForSuccessor() { core::releaseInstance(); }
 
 void endProcess() {
+    waitForReports();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -51,6 +51,11 @@ protected:
                            [this](const httplib::Request& req, httplib::Response& res) {
                                auto j = base::parseJson(req.body);
                                std::lock_guard lock(mu);
+                               if (refuseReports > 0) {
+                                   --refuseReports;
+                                   res.status = 500;
+                                   return;
+                               }
                                reports.push_back({(*j)["from"], (*j)["to"], (*j)["status"], (*j)["error"]});
                                res.set_content("{}", "application/json");
                            });
@@ -203,6 +208,7 @@ protected:
     std::optional<release::Manifest> offer;
     std::string archive;
     std::vector<Report> reports;
+    int refuseReports = 0;  // answered 500 before one is taken
     std::set<std::string> offline;
     std::unique_ptr<vprinter::VirtualPrinter> printer;
     std::thread serving;
@@ -363,6 +369,23 @@ TEST_F(SelfUpdate, UpdateCommandDownloadsAndVerifies) {
     EXPECT_EQ(testkit::modeOf(box.dataDir() + "/update/Tolvane-0.9.0.download"), 0600);
     EXPECT_EQ(testkit::slurp(box.dataDir() + "/update/Tolvane-0.9.0.download"),
               testkit::slurp(kTestAgents + "/Tolvane-0.9.0.tar.gz"));
+}
+
+// The refusal's report is taken before the command exits, the first attempt
+// answered 500.
+TEST_F(SelfUpdate, TheUpdateCommandsReportGoesOutBeforeItExits) {
+    install("0.8.0", bundle);
+    {
+        std::lock_guard lock(mu);
+        archive = kTestAgents + "/Tolvane-0.9.0.tar.gz";
+        offer = testing::signedFor(testkit::slurp(archive), "0.9.0", "darwin");
+        refuseReports = 1;
+    }
+    auto r = testkit::runChild(bundle + "/" + kExe, {"update"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("обновление: обновление собрано для другой системы"), std::string::npos) << r.err;
+    EXPECT_EQ(reportsSoFar(),
+              (std::vector<Report>{{"0.8.0", "0.9.0", "failed", "обновление собрано для другой системы"}}));
 }
 
 TEST_F(SelfUpdate, TheReleaseBuildRefusesTheTestKey) {

@@ -153,6 +153,25 @@ TEST(UpdateCommand, WaitsForItsReportAndItsRetries) {
     EXPECT_EQ(a.server.reportAttempts, 2);
 }
 
+// Signed and newer by the version order, yet not numbers joined by dots: the
+// version would name the download file.
+TEST(CheckUpdate, RefusesAVersionThatIsNotDottedNumbersBeforeNamingAFile) {
+    for (std::string version :
+         {"0.9.0/../../x", "0.9.0/x", "0.9.0-rc1", "v0.9.0", "0.9..1", "0.9.", "0.9.0\n"}) {
+        SCOPED_TRACE(version);
+        Agent a;
+        std::string archive = testing::archiveOf(a.box, testing::goodBundle);
+        a.server.offerRelease(archive, testing::signedFor(archive, version));
+        base::Error err;
+        manualCheck(a, &err);
+        std::string why = base::format("версия обновления не из чисел через точку: %q", version);
+        EXPECT_EQ(err.text(), why);
+        EXPECT_EQ(a.server.downloads, 0);
+        EXPECT_FALSE(base::pathExists(updateDir()));
+        EXPECT_EQ(a.server.reports(1), (std::vector<Report>{{"0.8.0", version, "failed", why}}));
+    }
+}
+
 TEST(DownloadUpdate, WaitsForTheHolderThenFindsTheFileComplete) {
     Agent a;
     std::string archive = testing::archiveOf(a.box, testing::goodBundle);

@@ -1,8 +1,5 @@
 #include "backup/report.h"
 
-#include <condition_variable>
-#include <mutex>
-
 #include "base/clock.h"
 #include "base/spawn.h"
 #include "core/server.h"
@@ -10,15 +7,10 @@
 namespace backup {
 namespace {
 
-struct Running {
-    std::mutex mu;
-    std::condition_variable idle;
-    int count = 0;
-};
-
-Running& running() {
-    static Running r;
-    return r;
+// Never destroyed: a report may still run while the process exits.
+base::TaskGroup& running() {
+    static auto* group = new base::TaskGroup;
+    return *group;
 }
 
 }  // namespace
@@ -35,20 +27,10 @@ void backupTaken(const core::Config& cfg, const std::string& name, bool ok, cons
 }
 
 void backupTakenLater(const core::Config& cfg, std::string name, bool ok, std::string error) {
-    {
-        std::lock_guard lock(running().mu);
-        ++running().count;
-    }
-    base::spawn([&cfg, name = std::move(name), ok, error = std::move(error)] {
-        backupTaken(cfg, name, ok, error);
-        std::lock_guard lock(running().mu);
-        if (--running().count == 0) running().idle.notify_all();
-    });
+    running().spawn(
+        [&cfg, name = std::move(name), ok, error = std::move(error)] { backupTaken(cfg, name, ok, error); });
 }
 
-void waitForReports() {
-    std::unique_lock lock(running().mu);
-    running().idle.wait(lock, [] { return running().count == 0; });
-}
+void waitForReports() { running().wait(); }
 
 }  // namespace backup

@@ -271,4 +271,11 @@ Error copyFile(const std::string& from, const std::string& to) {
     return writeFileAtomic(to, *data, 0600);
 }
 
+void syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace base

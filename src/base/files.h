@@ -55,5 +55,8 @@ Error writeFileAtomicFrom(const std::string& path, int from, size_t size, mode_t
 void removeStaleTemps(const std::string& dir, std::string_view namePrefix = {});
 // Reads the whole source and writes it with writeFileAtomic and 0600.
 Error copyFile(const std::string& from, const std::string& to);
+// Flushes a folder's entries to disk: a rename in it is durable only then.
+// Errors are ignored (some file systems cannot sync a folder).
+void syncFolder(const std::string& folder);
 
 }  // namespace base

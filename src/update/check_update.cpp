@@ -13,6 +13,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/spawn.h"
+#include "base/strings.h"
 #include "core/build_settings.h"
 #include "core/server.h"
 #include "release/check.h"
@@ -64,6 +65,15 @@ bool sameDigest(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// The version names the download file: only numbers joined by single dots.
+base::Error versionTextRefusal(const std::string& version) {
+    auto isNumber = [](const std::string& piece) {
+        return !piece.empty() && piece.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (std::ranges::all_of(base::split(version, "."), isNumber)) return {};
+    return base::errorf("версия обновления не из чисел через точку: %q", version);
+}
+
 std::string archiveURL(const core::Config& cfg, const std::string& url) {
     return url.starts_with('/') ? cfg.Server + url : url;
 }
@@ -84,7 +94,9 @@ base::Error checkLocked(const core::Config& cfg, bool manual) {
     }
     const release::Manifest& m = *answer.update;
     if (!manual && recentlyFailed(m.Version)) return {};
-    if (auto refusal = release::Check(key, core::kUpdatePlatform, core::kVersion, m)) {
+    auto refusal = release::Check(key, core::kUpdatePlatform, core::kVersion, m);
+    if (!refusal) refusal = versionTextRefusal(m.Version);
+    if (refusal) {
         if (!refusal.is(release::kNotNewer))
             reportUpdateLater(cfg, std::string(core::kVersion), m.Version, "failed", refusal.text());
         return refusal;
@@ -109,6 +121,7 @@ base::Error checkUpdate(const core::Config& cfg, bool manual) {
 }
 
 base::Result<Download> downloadUpdate(const core::Config& cfg, const release::Manifest& m) {
+    if (auto refusal = versionTextRefusal(m.Version)) return base::fail(refusal);
     std::string path = downloadPath(m.Version);
     if (auto err = base::mkdirAll(updateDir(), 0700)) return base::fail(err);
     auto lock = DownloadLock::take(path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "base/clock.h"
@@ -10,6 +11,7 @@
 #include "update/paths.h"
 #include "update/pending.h"
 #include "update/release_fixture.h"
+#include "update/update_command.h"
 
 namespace update {
 namespace {
@@ -130,6 +132,44 @@ TEST(CheckUpdate, APendingRecordStopsChecksAndAnUnpairedAgentConfirmsIt) {
     EXPECT_EQ(a.server.downloads, 0);
     EXPECT_EQ(a.server.reports(1), (std::vector<Report>{{"0.7.0", "0.8.0", "ok", ""}}));
     EXPECT_FALSE(base::pathExists(a.box.path("Applications/.Tolvane-update/new")));
+}
+
+// A refused offer is reported; the command returns only once the report
+// went out, a 500 answer tried again after its wait.
+TEST(UpdateCommand, WaitsForItsReportAndItsRetries) {
+    base::FakeClock clock;
+    Agent a;
+    std::string archive = testing::archiveOf(a.box, testing::goodBundle);
+    a.server.offerRelease(archive, testing::signedFor(archive, "0.9.0", "darwin"));
+    a.server.refuseReports = 1;
+    auto command = std::async(std::launch::async, [&] { return runUpdateCommand(a.cfg); });
+    ASSERT_TRUE(clock.awaitSleepers(1)) << "the wait after the 500";
+    EXPECT_NE(command.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "returned before its report";
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(command.get().text(), "обновление собрано для другой системы");
+    EXPECT_EQ(a.server.reportsSoFar(),
+              (std::vector<Report>{{"0.8.0", "0.9.0", "failed", "обновление собрано для другой системы"}}));
+    EXPECT_EQ(a.server.reportAttempts, 2);
+}
+
+// Signed and newer by the version order, yet not numbers joined by dots: the
+// version would name the download file.
+TEST(CheckUpdate, RefusesAVersionThatIsNotDottedNumbersBeforeNamingAFile) {
+    for (std::string version :
+         {"0.9.0/../../x", "0.9.0/x", "0.9.0-rc1", "v0.9.0", "0.9..1", "0.9.", "0.9.0\n"}) {
+        SCOPED_TRACE(version);
+        Agent a;
+        std::string archive = testing::archiveOf(a.box, testing::goodBundle);
+        a.server.offerRelease(archive, testing::signedFor(archive, version));
+        base::Error err;
+        manualCheck(a, &err);
+        std::string why = base::format("версия обновления не из чисел через точку: %q", version);
+        EXPECT_EQ(err.text(), why);
+        EXPECT_EQ(a.server.downloads, 0);
+        EXPECT_FALSE(base::pathExists(updateDir()));
+        EXPECT_EQ(a.server.reports(1), (std::vector<Report>{{"0.8.0", version, "failed", why}}));
+    }
 }
 
 TEST(DownloadUpdate, WaitsForTheHolderThenFindsTheFileComplete) {

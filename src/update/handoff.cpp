@@ -27,8 +27,6 @@ extern char** environ;
 namespace update {
 namespace {
 
-constexpr auto kLookEvery = std::chrono::seconds(2);
-
 bool confirmedBySuccessor(const Pending& p) {
     auto now = readPending();
     return !now || now->To != p.To;
@@ -97,6 +95,7 @@ std::vector<std::string> watchedEnvironment(std::vector<std::string> env) {
 void releaseInstanceForSuccessor() { core::releaseInstance(); }
 
 void endProcess() {
+    waitForReports();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -128,35 +127,40 @@ base::Error rollback(const core::Config& cfg, const Pending& p, base::Error caus
     return cause;
 }
 
-base::Error handoff(const core::Config& cfg, const Pending& p) {
-    if (auto err = writePending(p)) return rollback(cfg, p, err);
-    hooks().hideUI();
-    releaseInstanceForSuccessor();
-    auto pid = core::startDetached(p.Exe, {}, watchedEnvironment(currentEnvironment()));
-    if (!pid) return rollback(cfg, p, base::errorf("новая версия не запустилась: %w", pid.error()));
-    Child child = watchChild(*pid);
+base::Error watchNewVersion(const Pending& p, pid_t pid) {
+    Child child = watchChild(pid);
     // Time is counted in looks, not read from the clock, so that a scaled
     // test clock shrinks the limit along with the waits.
     constexpr int kLooks = std::chrono::minutes(kOnlineMinutes) / kLookEvery;
     for (int looks = 0;; ++looks) {
         if (hasEnded(child)) {
-            if (confirmedBySuccessor(p)) endProcess();
-            return rollback(cfg, p,
-                            base::errorf("новая версия закрылась, не выйдя на связь: %v", child.ended.get()));
+            if (confirmedBySuccessor(p)) return {};
+            return base::errorf("новая версия закрылась, не выйдя на связь: %v", child.ended.get());
+        }
+        // The record decides before any kill: a version that came online in
+        // the last moments before the limit is left running.
+        if (confirmedBySuccessor(p)) {
+            base::logf("обновление: версия %s на связи, прежняя закрывается", p.To);
+            return {};
         }
         if (looks >= kLooks) {
             ::kill(-child.pid, SIGKILL);  // setsid made it a group leader
             child.ended.wait();
-            // A confirmation may have landed just before the kill.
-            if (confirmedBySuccessor(p)) endProcess();
-            return rollback(cfg, p, base::errorf("новая версия не вышла на связь за %d мин", kOnlineMinutes));
-        }
-        if (confirmedBySuccessor(p)) {
-            base::logf("обновление: версия %s на связи, прежняя закрывается", p.To);
-            endProcess();
+            // Even if it confirmed between the look and the kill, it runs no
+            // more: the old version must carry on.
+            return base::errorf("новая версия не вышла на связь за %d мин", kOnlineMinutes);
         }
         child.woken->waitFor(kLookEvery);
     }
+}
+
+base::Error handoff(const core::Config& cfg, const Pending& p) {
+    hooks().hideUI();
+    releaseInstanceForSuccessor();
+    auto pid = core::startDetached(p.Exe, {}, watchedEnvironment(currentEnvironment()));
+    if (!pid) return rollback(cfg, p, base::errorf("новая версия не запустилась: %w", pid.error()));
+    if (auto cause = watchNewVersion(p, *pid)) return rollback(cfg, p, cause);
+    endProcess();
 }
 
 }  // namespace update

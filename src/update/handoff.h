@@ -2,6 +2,9 @@
 // not, the old bundle goes back (rollback) and the old version carries on.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,15 @@
 namespace update {
 
 inline constexpr int kOnlineMinutes = 5;
+inline constexpr auto kLookEvery = std::chrono::seconds(2);
 
-// Ends the process when the new version came online; else the rollback's cause.
+// For a record the swap wrote: ends the process when the new version came
+// online; else the rollback's cause.
 base::Error handoff(const core::Config& cfg, const Pending& p);
+// Watches the started new version (pid) until the pending record shows it
+// online (no error) or it ends or runs out of time (the rollback's cause, the
+// process then gone).
+base::Error watchNewVersion(const Pending& p, pid_t pid);
 base::Error rollback(const core::Config& cfg, const Pending& p, base::Error cause);
 // Puts Prev back at Cur; may point Exe at an earlier version's executable.
 base::Error restore(Pending& p);

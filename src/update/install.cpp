@@ -1,5 +1,6 @@
 #include "update/install.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,14 @@ std::string updateRoot(const std::string& bundle) {
 
 base::Error replaceFile(const std::string& from, const std::string& to, const std::string& backup) {
     removeAll(backup);
+    // Where the file system can exchange two names at once, `to` is never
+    // missing: a kill after the exchange leaves the old one at `from`.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        if (std::rename(from.c_str(), backup.c_str()) == 0) return {};
+        auto err = base::sysError("rename", from);
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+        return err;
+    }
     if (std::rename(to.c_str(), backup.c_str()) != 0) return base::sysError("rename", to);
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         auto err = base::sysError("rename", from);
@@ -52,6 +61,20 @@ base::Error replaceFile(const std::string& from, const std::string& to, const st
         return err;
     }
     return {};
+}
+
+void finishSwap(const Pending& p) {
+    std::string left = base::joinPath(updateRoot(p.Cur), "new/Tolvane.app");
+    if (base::pathExists(p.Prev) || !base::pathExists(left)) return;
+    (void)base::mkdirAll(base::dirName(p.Prev), 0755);
+    if (std::rename(left.c_str(), p.Prev.c_str()) != 0)
+        base::logf("обновление: прежняя копия не встала в %s: %v", p.Prev, base::sysError("rename", left));
+}
+
+void dropUnswapped(const Pending& p) {
+    removePending();
+    removeAll(base::joinPath(updateRoot(p.Cur), "new"));
+    base::logf("обновление: замена на %s прервалась, не начавшись; пробую заново", p.To);
 }
 
 base::Result<Pending> swapIn(const std::string& archivePath, const release::Manifest& m) {
@@ -83,12 +106,7 @@ base::Result<Pending> swapInto(const install::Bundle& self, const std::string& a
     removeAll(previous);
     if (auto err = base::mkdirAll(previous, 0755)) return base::fail(err);
     std::string prev = base::joinPath(previous, base::baseName(bundle));
-    if (auto err = replaceFile(unpacked, bundle, prev)) {
-        removeAll(fresh);
-        return base::fail(err);
-    }
-    removeAll(fresh);
-    return Pending{std::string(core::kVersion),
+    Pending record{std::string(core::kVersion),
                    m.Version,
                    bundle,
                    prev,
@@ -96,6 +114,19 @@ base::Result<Pending> swapInto(const install::Bundle& self, const std::string& a
                    "app",
                    unixNow(),
                    0};
+    // The record comes first, so that whatever stops the swap, the next start
+    // finds it: the new bundle is watched, a swap that never began is undone.
+    if (auto err = writePending(record)) {
+        removeAll(fresh);
+        return base::fail(err);
+    }
+    if (auto err = replaceFile(unpacked, bundle, prev)) {
+        removePending();
+        removeAll(fresh);
+        return base::fail(err);
+    }
+    removeAll(fresh);
+    return record;
 }
 
 base::Error installUpdate(const core::Config& cfg, Download download, const release::Manifest& m) {

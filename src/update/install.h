@@ -22,8 +22,14 @@ base::Result<Pending> swapIn(const std::string& archivePath, const release::Mani
 // swapIn for the given running bundle.
 base::Result<Pending> swapInto(const install::Bundle& self, const std::string& archivePath,
                                const release::Manifest& m);
-// Two renames inside one folder tree; the first is undone when the second fails.
+// Puts from at to and to at backup inside one folder tree, undone on failure.
 base::Error replaceFile(const std::string& from, const std::string& to, const std::string& backup);
+// For a start of the new version: an exchange of bundles that a kill
+// stopped before the old one went to Prev is completed.
+void finishSwap(const Pending& p);
+// For a start of the old version whose bundle never went to Prev: the record
+// and the unpacked new bundle go, so the next check installs anew.
+void dropUnswapped(const Pending& p);
 // The folder beside the bundle that holds "new", "previous" and "bad".
 std::string updateRoot(const std::string& bundle);
 // Removes a path with everything in it, never following links.

@@ -232,6 +232,7 @@ TEST(Install, RefusesHostileReleasesAndLeavesTheBundleAlone) {
         EXPECT_EQ(testkit::slurp(bundle + "/Contents/MacOS/Tolvane"), "old");
         EXPECT_EQ(treeOf(box.root(), box.dataDir()), before) << "nothing made outside R/new, which is gone";
         EXPECT_FALSE(base::pathExists(root + "/new"));
+        EXPECT_FALSE(readPending());
         // A verified archive that would not install stays for the next try.
         bool installFailed = attack.want.starts_with("версия");
         EXPECT_EQ(base::pathExists(downloadPath("0.9.0")), attack.downloadKept || installFailed);
@@ -272,12 +273,29 @@ TEST(Install, SwapsTheBundleAndKeepsThePreviousOne) {
     EXPECT_EQ(testkit::slurp(bundle + "/Contents/current"), "new");
     EXPECT_EQ(testkit::slurp(p->Prev + "/Contents/MacOS/Tolvane"), "old");
     EXPECT_FALSE(base::pathExists(root + "/new"));
+    auto stored = readPending();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->To, "0.9.0");
+    EXPECT_EQ(stored->Prev, p->Prev);
 
     // Rolling back puts the old bundle in place again.
     Pending record = *p;
     ASSERT_FALSE(restore(record));
     EXPECT_EQ(testkit::slurp(bundle + "/Contents/MacOS/Tolvane"), "old");
     EXPECT_FALSE(base::pathExists(root + "/bad"));
+}
+
+TEST(Install, ARecordThatCannotBeWrittenStopsTheSwap) {
+    testkit::Sandbox box;
+    const std::string bundle = installedBundle(box);
+    std::string archive = testing::archiveOf(box, testing::goodBundle);
+    box.write(box.path("r.tar.gz"), archive);
+    box.write(pendingPath() + "/in-the-way", "");  // a folder where the record goes
+    auto p = swapInto({bundle, true}, box.path("r.tar.gz"), testing::signedFor(archive));
+    ASSERT_FALSE(p);
+    EXPECT_NE(p.error().text().find("update-pending.json"), std::string::npos) << p.error().text();
+    EXPECT_EQ(testkit::slurp(bundle + "/Contents/MacOS/Tolvane"), "old");
+    EXPECT_FALSE(base::pathExists(base::dirName(bundle) + "/.Tolvane-update/new"));
 }
 
 TEST(Install, RefusesOutsideAnInstalledBundle) {

@@ -39,7 +39,10 @@ base::Error writePending(const Pending& p) {
     j["at"] = p.At;
     j["tries"] = p.Tries;
     if (auto err = base::mkdirAll(base::dirName(pendingPath()))) return err;
-    return base::writeFileAtomic(pendingPath(), base::writeJson(j), 0600);
+    if (auto err = base::writeFileAtomic(pendingPath(), base::writeJson(j), 0600)) return err;
+    // The installer writes it before the swap: it must outlast a power cut.
+    base::syncFolder(base::dirName(pendingPath()));
+    return {};
 }
 
 void removePending() { ::unlink(pendingPath().c_str()); }

@@ -5,6 +5,15 @@
 #include "core/server.h"
 
 namespace update {
+namespace {
+
+// Never destroyed: a report may still run while the process exits.
+base::TaskGroup& reports() {
+    static auto* group = new base::TaskGroup;
+    return *group;
+}
+
+}  // namespace
 
 void reportUpdate(const core::Config& cfg, const std::string& from, const std::string& to,
                   const std::string& status, const std::string& error) {
@@ -21,8 +30,10 @@ void reportUpdate(const core::Config& cfg, const std::string& from, const std::s
 
 void reportUpdateLater(const core::Config& cfg, std::string from, std::string to, std::string status,
                        std::string error) {
-    base::spawn([&cfg, from = std::move(from), to = std::move(to), status = std::move(status),
-                 error = std::move(error)] { reportUpdate(cfg, from, to, status, error); });
+    reports().spawn([&cfg, from = std::move(from), to = std::move(to), status = std::move(status),
+                     error = std::move(error)] { reportUpdate(cfg, from, to, status, error); });
 }
+
+void waitForReports() { reports().wait(); }
 
 }  // namespace update

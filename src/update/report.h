@@ -14,5 +14,8 @@ void reportUpdate(const core::Config& cfg, const std::string& from, const std::s
 // The same in a task of its own; the configuration outlives every task.
 void reportUpdateLater(const core::Config& cfg, std::string from, std::string to, std::string status,
                        std::string error);
+// Returns once every report started by reportUpdateLater has ended, its
+// retries included; the process waits for them before it exits.
+void waitForReports();
 
 }  // namespace update

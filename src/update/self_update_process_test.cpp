@@ -51,6 +51,11 @@ protected:
                            [this](const httplib::Request& req, httplib::Response& res) {
                                auto j = base::parseJson(req.body);
                                std::lock_guard lock(mu);
+                               if (refuseReports > 0) {
+                                   --refuseReports;
+                                   res.status = 500;
+                                   return;
+                               }
                                reports.push_back({(*j)["from"], (*j)["to"], (*j)["status"], (*j)["error"]});
                                res.set_content("{}", "application/json");
                            });
@@ -182,12 +187,28 @@ protected:
                std::string::npos;
     }
 
+    // Runs the installed 0.8.0 until the preloaded library kills it at the
+    // named rename of its update.
+    void updateKilledAt(const std::string& rename) {
+        install("0.8.0", bundle);
+        offerTestRelease();
+        std::vector<std::string> killEnv = env;
+        killEnv.push_back("LD_PRELOAD=" + testkit::killAtRenameLibrary());
+        killEnv.push_back("TESTKIT_KILL_AT_RENAME=" + rename);
+        killEnv.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        testkit::Background old(bundle + "/" + kExe, {}, killEnv, box.path("killed.out"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !old.running(); }, std::chrono::seconds(60))) << log();
+        EXPECT_EQ(old.stop(), 128 + SIGKILL) << testkit::slurp(box.path("killed.out"));
+        EXPECT_TRUE(readPending()) << "written before the swap";
+    }
+
     testkit::Sandbox box;
     demo::Service demo;
     std::mutex mu;
     std::optional<release::Manifest> offer;
     std::string archive;
     std::vector<Report> reports;
+    int refuseReports = 0;  // answered 500 before one is taken
     std::set<std::string> offline;
     std::unique_ptr<vprinter::VirtualPrinter> printer;
     std::thread serving;
@@ -289,6 +310,42 @@ TEST_F(SelfUpdate, AnUnwatchedNewVersionRollsBackOnItsFourthStart) {
     EXPECT_TRUE(printsAJob()) << log();
 }
 
+// Killed as it moves the old bundle aside: the next start of the old version
+// drops the record at once (it would block checks for an hour) and installs anew.
+TEST_F(SelfUpdate, AKillBeforeTheSwapIsUndoneByTheNextStart) {
+    setTimeScale(10);
+    updateKilledAt("Tolvane.app#1");
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(base::pathExists(apps + "/.Tolvane-update/new/Tolvane.app"));
+
+    testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
+    EXPECT_EQ(versionAt(bundle), "0.9.0\n");
+}
+
+// Killed right after the bundles were exchanged, before the old one went to
+// R/previous: a bundle is always in place, and a new version that never comes
+// online, started at the next login, puts the old one back.
+TEST_F(SelfUpdate, ANewBundleLeftByAKillIsWatchedAndRolledBack) {
+    updateKilledAt("Tolvane.app#2");
+    EXPECT_EQ(versionAt(bundle), "0.9.0\n");
+    {
+        std::lock_guard lock(mu);
+        offline.insert("Tolvane/0.9.0 (darwin)");
+    }
+    testkit::Background fresh(bundle + "/" + kExe, {}, env, box.path("new.out"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return !fresh.running(); })) << log();
+    EXPECT_EQ(fresh.stop(), 0);
+    EXPECT_NE(log().find("обновление: возвращаю 0.8.0: новая версия не вышла на связь за 5 мин"),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(failedNames("0.9.0"));
+    EXPECT_TRUE(testkit::waitUntil([&] { return agentsInSandbox().size() == 1 && lockIsHeld(); }))
+        << "0.8.0 runs again";
+}
+
 TEST_F(SelfUpdate, AnUnpairedNewVersionConfirmsThroughItsUpdateCheck) {
     setTimeScale(10);
     install("0.8.0", bundle);
@@ -312,6 +369,23 @@ TEST_F(SelfUpdate, UpdateCommandDownloadsAndVerifies) {
     EXPECT_EQ(testkit::modeOf(box.dataDir() + "/update/Tolvane-0.9.0.download"), 0600);
     EXPECT_EQ(testkit::slurp(box.dataDir() + "/update/Tolvane-0.9.0.download"),
               testkit::slurp(kTestAgents + "/Tolvane-0.9.0.tar.gz"));
+}
+
+// The refusal's report is taken before the command exits, the first attempt
+// answered 500.
+TEST_F(SelfUpdate, TheUpdateCommandsReportGoesOutBeforeItExits) {
+    install("0.8.0", bundle);
+    {
+        std::lock_guard lock(mu);
+        archive = kTestAgents + "/Tolvane-0.9.0.tar.gz";
+        offer = testing::signedFor(testkit::slurp(archive), "0.9.0", "darwin");
+        refuseReports = 1;
+    }
+    auto r = testkit::runChild(bundle + "/" + kExe, {"update"}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("обновление: обновление собрано для другой системы"), std::string::npos) << r.err;
+    EXPECT_EQ(reportsSoFar(),
+              (std::vector<Report>{{"0.8.0", "0.9.0", "failed", "обновление собрано для другой системы"}}));
 }
 
 TEST_F(SelfUpdate, TheReleaseBuildRefusesTheTestKey) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/spawn.h"
@@ -13,6 +14,7 @@
 #include "update/failed.h"
 #include "update/handoff.h"
 #include "update/hooks.h"
+#include "update/install.h"
 #include "update/report.h"
 
 namespace update {
@@ -57,9 +59,14 @@ void startupUpdate(const core::Config& cfg) {
     auto p = readPending();
     if (!p) return;
     if (p->To != core::kVersion) {
-        if (unixNow() - p->At > 3600) removePending();
+        // The old bundle never went aside (or came back): nothing to watch.
+        if (p->From == core::kVersion && !base::pathExists(p->Prev))
+            dropUnswapped(*p);
+        else if (unixNow() - p->At > 3600)
+            removePending();
         return;
     }
+    finishSwap(*p);
     p->Tries += 1;
     (void)writePending(*p);
     if (const char* watched = std::getenv("TOLVANE_WATCHDOG"); watched && std::string_view(watched) == "1") {

@@ -61,6 +61,48 @@ TEST(StartupUpdate, CountsStartsAndLeavesTheWatchingToTheOldVersion) {
     clock.advance(std::chrono::minutes(5));
 }
 
+// What a kill or power cut during the swap leaves, and what the next start
+// makes of it. The running version is 0.8.0.
+TEST(StartupUpdate, RepairsASwapThatAKillStopped) {
+    struct Case {
+        const char* name;
+        std::string from, to;
+        bool prevThere, leftInNew;  // the bundle at R/previous, and one left in R/new
+        bool recordKept, newKept;
+        bool prevAfter;
+    };
+    const Case cases[] = {
+        // Killed after the record, before anything moved.
+        {"never swapped", "0.8.0", "0.9.0", false, true, false, false, false},
+        // The new version runs elsewhere while the old bundle stands aside.
+        {"swapped, the old one started", "0.8.0", "0.9.0", true, false, true, false, true},
+        // Killed after the exchange, before the old bundle went to R/previous.
+        {"exchanged, not moved aside", "0.7.0", "0.8.0", false, true, true, false, true},
+        {"swapped whole", "0.7.0", "0.8.0", true, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::FakeClock clock;
+        testkit::Sandbox box;
+        core::Config cfg;
+        Pending p = record(c.to, unixNow(), 0, box);
+        p.From = c.from;
+        ASSERT_FALSE(writePending(p));
+        if (c.prevThere) box.write(p.Prev + "/Contents/MacOS/Tolvane", "old");
+        if (c.leftInNew)
+            box.write(box.path(".Tolvane-update/new/Tolvane.app/Contents/MacOS/Tolvane"), "left");
+        ::setenv("TOLVANE_WATCHDOG", "1", 1);  // no self-watch task
+        startupUpdate(cfg);
+        ::unsetenv("TOLVANE_WATCHDOG");
+        EXPECT_EQ(readPending().has_value(), c.recordKept);
+        EXPECT_EQ(base::pathExists(box.path(".Tolvane-update/new/Tolvane.app")), c.newKept);
+        EXPECT_EQ(base::pathExists(p.Prev + "/Contents/MacOS/Tolvane"), c.prevAfter);
+        if (c.leftInNew && c.prevAfter) {
+            EXPECT_EQ(testkit::slurp(p.Prev + "/Contents/MacOS/Tolvane"), "left");
+        }
+    }
+}
+
 TEST(StartupUpdate, AFailedSelfRollbackStaysOnTheNewVersion) {
     base::FakeClock clock;
     testkit::Sandbox box;

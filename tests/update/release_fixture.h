@@ -83,6 +83,12 @@ public:
         s.Post("/agent/update/report", [this](const httplib::Request& req, httplib::Response& res) {
             auto j = base::parseJson(req.body);
             std::lock_guard lock(m_mu);
+            ++reportAttempts;
+            if (refuseReports > 0) {
+                --refuseReports;
+                res.status = 500;
+                return;
+            }
             m_reports.push_back({(*j)["from"], (*j)["to"], (*j)["status"], (*j)["error"]});
             res.set_content("{}", "application/json");
         });
@@ -112,6 +118,11 @@ public:
         std::lock_guard lock(m_mu);
         return m_reports;
     }
+    // The reports taken so far, without waiting.
+    std::vector<Report> reportsSoFar() {
+        std::lock_guard lock(m_mu);
+        return m_reports;
+    }
     size_t checkCount() {
         std::lock_guard lock(m_mu);
         return checks.size();
@@ -121,6 +132,8 @@ public:
     std::optional<release::Manifest> offer;
     std::vector<std::string> checks;
     int downloads = 0;
+    std::atomic<int> refuseReports{0};  // answered 500 before any is taken
+    std::atomic<int> reportAttempts{0};
     std::atomic<bool> failChecks{false};
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "base/strings.h"
 #include "printers/print.h"
 #include "printers/titles.h"
 
@@ -54,15 +55,20 @@ const char* blockWord(Verdict v) {
     return "";
 }
 
+// Queue names and the tools' complaints reach the texts unchanged; each line
+// is escaped so none of them can add lines or control the terminal.
+using base::escapeControls;
+
 std::string problemLines(const Finding& f) {
     const char* word = f.verdict == Verdict::Fault ? "Неисправность" : "Внимание";
-    std::string out = base::format("  %s — %s: %s\n", word, f.Check, f.Problem);
-    if (!f.Fix.empty()) out += "    Что сделать: " + f.Fix + "\n";
+    std::string out =
+        base::format("  %s — %s: %s\n", word, escapeControls(f.Check), escapeControls(f.Problem));
+    if (!f.Fix.empty()) out += "    Что сделать: " + escapeControls(f.Fix) + "\n";
     return out;
 }
 
 std::string blockText(const Block& b) {
-    std::string out = base::format("%s — %s\n", heading(b.printerID), blockWord(b.worst));
+    std::string out = base::format("%s — %s\n", escapeControls(heading(b.printerID)), blockWord(b.worst));
     std::string fine;
     for (const auto& f : b.findings) {
         if (f.verdict != Verdict::Ok) {
@@ -70,7 +76,7 @@ std::string blockText(const Block& b) {
             continue;
         }
         if (!fine.empty()) fine += ", ";
-        fine += f.Check;
+        fine += escapeControls(f.Check);
     }
     if (!fine.empty()) out += "  В порядке: " + fine + "\n";
     return out;

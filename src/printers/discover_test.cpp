@@ -125,6 +125,19 @@ TEST(ListCommand, NothingFoundPrintsNothing) {
     EXPECT_EQ(r.out, listLines(devicePrinters()));
 }
 
+TEST(ListCommand, NamesFromOutsideReachTheTerminalEscaped) {
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    tools.answer("lpstat -e", "Label_58\nBad\x1b]0;owned\x07Queue\nC1\u009b2J\nRaw\xff\xfe\n");
+    auto r = testkit::runChild(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* escaped :
+         {"cups:Label_58 ", " Bad\\x1b]0;owned\\x07Queue\n", " C1\\xc2\\x9b2J\n", " Raw\\xff\\xfe\n"})
+        EXPECT_NE(r.out.find(escaped), std::string::npos) << escaped << "\n" << r.out;
+    for (const char* raw : {"\x1b", "\x07", "\u009b", "\xff"})
+        EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+}
+
 // Whether the process whose ID is in the file has ended (a zombie counts).
 bool ended(const std::string& pidFile) {
     const pid_t pid = std::stoi(testkit::slurp(pidFile));

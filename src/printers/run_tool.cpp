@@ -108,15 +108,37 @@ public:
         for (auto& group : m_groups)
             if (const pid_t g = group.load(); g > 0) ::kill(-g, SIGKILL);
     }
+    [[noreturn]] void endAllAndDie(int sig) {
+        endAll();
+        // The handler was reset on entry; the signal ends the process as it would have.
+        ::raise(sig);
+        ::_exit(128 + sig);
+    }
+
+    // A tool between its start and its slot cannot be ended yet: a signal
+    // that comes meanwhile is carried out once the tools starting have theirs.
+    void starting() { ++m_starting; }
+    void started() {
+        if (--m_starting == 0)
+            if (const int sig = m_deferred.exchange(0)) endAllAndDie(sig);
+    }
+    // From the handler: true when a starting thread now carries the signal out.
+    bool deferred(int sig) {
+        if (m_starting.load() == 0) return false;
+        m_deferred.store(sig);
+        if (m_starting.load() != 0) return true;
+        // The last start ended meanwhile; whoever takes the signal back carries it out.
+        return m_deferred.exchange(0) == 0;
+    }
 
 private:
     std::array<std::atomic<pid_t>, 64> m_groups{};
+    std::atomic<int> m_starting{0}, m_deferred{0};
 };
 
 void endToolsAndDie(int sig) {
-    RunningTools::get().endAll();
-    // The handler was reset on entry; the signal ends the process as it would have.
-    ::raise(sig);
+    RunningTools& tools = RunningTools::get();
+    if (!tools.deferred(sig)) tools.endAllAndDie(sig);
 }
 
 // Once per process, before the first tool starts: only signals still at their
@@ -177,13 +199,14 @@ Child spawnTool(const std::string& tool, const std::vector<std::string>& args, P
     envp.push_back(nullptr);
 
     Child child;
+    RunningTools& running = RunningTools::get();
+    running.starting();
     child.spawnError = posix_spawnp(&child.pid, tool.c_str(), &fa, &attr, argv.data(), envp.data());
+    if (child.spawnError == 0) child.slot = running.add(child.pid);
+    running.started();
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
-    if (child.spawnError == 0) {
-        child.slot = RunningTools::get().add(child.pid);
-        child.exited = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));
-    }
+    if (child.spawnError == 0) child.exited = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));
     return child;
 }
 

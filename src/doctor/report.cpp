@@ -1,6 +1,7 @@
 #include "doctor/report.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/format.h"
 #include "base/strings.h"
@@ -18,12 +19,13 @@ struct Block {
 
 std::vector<Block> blocksOf(const std::vector<Finding>& findings) {
     std::vector<Block> blocks;
+    std::map<std::string_view, size_t> byID;  // thousands of printers: no search through the blocks
     for (const auto& f : findings) {
-        auto it = std::find_if(blocks.begin(), blocks.end(),
-                               [&](const Block& b) { return b.printerID == f.PrinterID; });
-        if (it == blocks.end()) it = blocks.insert(blocks.end(), Block{f.PrinterID, {}, Verdict::Ok});
-        it->findings.push_back(f);
-        it->worst = std::max(it->worst, f.verdict);
+        auto [at, added] = byID.try_emplace(f.PrinterID, blocks.size());
+        if (added) blocks.push_back(Block{f.PrinterID, {}, Verdict::Ok});
+        Block& b = blocks[at->second];
+        b.findings.push_back(f);
+        b.worst = std::max(b.worst, f.verdict);
     }
     auto worstFirst = [](const auto& a, const auto& b) { return a.worst > b.worst; };
     std::stable_sort(blocks.begin(), blocks.end(), worstFirst);

@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/files.h"
+#include "base/strings.h"
 
 namespace base {
 namespace {
@@ -31,25 +32,6 @@ void writeAll(int fd, std::string_view s) {
         ssize_t n = ::write(fd, s.data(), s.size());
         if (n <= 0) return;
         s.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
-// Texts from outside (server answers, file names) land in log lines; a line
-// break or terminal control inside one would forge or hide lines.
-void appendEscaped(std::string& line, std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if ((c < ' ' && c != '\t') || c == 0x7F) {
-            line += "\\x";
-            line += kHex[c >> 4];
-            line += kHex[c & 15];
-        } else {
-            line += static_cast<char>(c);
-        }
     }
 }
 

@@ -20,6 +20,8 @@ TEST(Log, TextFromOutsideStaysOnItsLine) {
         {"carriage return", "a\rb", "a\\rb"},
         {"terminal control", "a\x1b[2Jb\x7f", "a\\x1b[2Jb\\x7f"},
         {"tab kept", "a\tb", "a\tb"},
+        {"C1 control", "a\u009b31mb", "a\\xc2\\x9b31mb"},
+        {"bytes that are not UTF-8", "a\xff\xc3 b ё", "a\\xff\\xc3 b ё"},
         {"one final newline", "ends\n", "ends"},
     };
     testkit::Sandbox sandbox;

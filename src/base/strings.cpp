@@ -146,4 +146,33 @@ std::vector<std::string> split(std::string_view s, std::string_view sep) {
     }
 }
 
+void appendEscaped(std::string& out, std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const char32_t r = decodeRune(text, i);
+        const bool notUtf8 = r == kBadRune && i - start == 1;
+        if (r == '\n') {
+            out += "\\n";
+        } else if (r == '\r') {
+            out += "\\r";
+        } else if (notUtf8 || (r < ' ' && r != '\t') || (r >= 0x7F && r <= 0x9F)) {
+            for (size_t k = start; k < i; ++k) {
+                const auto c = static_cast<unsigned char>(text[k]);
+                out += "\\x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            }
+        } else {
+            out.append(text, start, i - start);
+        }
+    }
+}
+
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    appendEscaped(out, text);
+    return out;
+}
+
 }  // namespace base

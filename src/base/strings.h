@@ -26,4 +26,12 @@ std::string_view trimSpace(std::string_view s);
 bool isSpaceRune(char32_t r);
 std::vector<std::string> split(std::string_view s, std::string_view sep);
 
+// Text from outside (server answers, file and queue names, tool output) made
+// fit for one line of the log or a terminal, where a line break or a control
+// character would forge or hide lines: line feed and carriage return become
+// \n and \r; other control characters (C0 but tab, DEL, C1) and bytes that
+// are not UTF-8 become \xNN, one per byte.
+void appendEscaped(std::string& out, std::string_view text);
+std::string escapeControls(std::string_view text);
+
 }  // namespace base

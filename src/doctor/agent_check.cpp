@@ -53,17 +53,20 @@ std::vector<Finding> checkAgent(const core::Config& cfg) {
                                 last.empty() ? "не было" : last))};
 }
 
-std::optional<Finding> lastPrint(const std::string& printerID) {
-    const auto attempts = history();
-    for (auto it = attempts.rbegin(); it != attempts.rend(); ++it) {
-        if (it->printer != printerID) continue;
-        const char* check = "последняя печать";
-        if (it->ok) return passed(printerID, check, it->at + ": напечатано");
-        return warning(printerID, check, "Последняя печать не удалась: " + it->error,
-                       "Если причина не названа выше, напечатайте пробную этикетку из окна агента",
-                       it->at + ": " + it->error);
+std::map<std::string, Finding> lastPrints() {
+    std::map<std::string, Finding> out;
+    const char* check = "последняя печать";
+    for (const auto& a : history()) {
+        if (a.ok) {
+            out.insert_or_assign(a.printer, passed(a.printer, check, a.at + ": напечатано"));
+            continue;
+        }
+        out.insert_or_assign(
+            a.printer, warning(a.printer, check, "Последняя печать не удалась: " + a.error,
+                               "Если причина не названа выше, напечатайте пробную этикетку из окна агента",
+                               a.at + ": " + a.error));
     }
-    return std::nullopt;
+    return out;
 }
 
 }  // namespace doctor

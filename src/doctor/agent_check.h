@@ -2,6 +2,7 @@
 // printer went, from the print history.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace doctor {
 // Findings under the printer ID "" (the agent's own block).
 std::vector<Finding> checkAgent(const core::Config& cfg);
 
-// The last attempt on the printer in the history; none when it has none.
-std::optional<Finding> lastPrint(const std::string& printerID);
+// Printer ID -> how the last attempt on it in the history went, from one
+// reading of the history for however many printers are examined.
+std::map<std::string, Finding> lastPrints();
 
 }  // namespace doctor

@@ -48,13 +48,14 @@ TEST(AgentCheck, PairingAndTheLastPrintOfEachPrinter) {
         {"tcp:b", true, Verdict::Ok, ""},
         {"tcp:c", false, Verdict::Ok, ""},
     };
+    const auto last = lastPrints();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
-        auto f = lastPrint(c.printer);
-        ASSERT_EQ(f.has_value(), c.found);
+        auto f = last.find(c.printer);
+        ASSERT_EQ(f != last.end(), c.found);
         if (!c.found) continue;
-        EXPECT_EQ(f->verdict, c.verdict);
-        EXPECT_EQ(f->Problem, c.problem);
+        EXPECT_EQ(f->second.verdict, c.verdict);
+        EXPECT_EQ(f->second.Problem, c.problem);
     }
 }
 

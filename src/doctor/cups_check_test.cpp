@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/files.h"
+#include "doctor/examine.h"
 #include "doctor/network_printers.h"
 #include "printers/run_tool.h"
 #include "testkit/private_cups.h"
@@ -130,6 +131,43 @@ TEST_F(CupsQueues, Causes) {
         EXPECT_EQ(f.Problem, c.expect.problem);
         EXPECT_EQ(f.Fix, c.expect.fix);
     }
+}
+
+// The whole listings of a real lpstat, cut per queue, say what the listings
+// of each queue alone say.
+TEST_F(CupsQueues, EveryQueueAtOnceFindsWhatEachFindsAlone) {
+    testing::RunningPrinter printer(box, vprinter::Behaviour::Normal),
+        stalled(box, vprinter::Behaviour::Stall);
+    ASSERT_TRUE(printer.ok() && stalled.ok());
+    const std::vector<std::string> queues = {"Fine", "Off", "Closed", "Stuck", "Ppd"};
+    for (const auto& q : queues) addQueue(q, q == "Stuck" ? stalled.address() : printer.address());
+    tool({"cupsdisable", "-r", "Кончилась бумага.", "Off"});
+    tool({"cupsreject", "-r", "Нет этикеток", "Closed"});
+    addQueue("Ppd", printer.address(), "drv:///sample.drv/generic.ppd");
+    (void)runTool(std::string(1 << 20, 'x'), "lp", {"-d", "Stuck", "-o", "raw", "-"});
+
+    base::FakeClock still(base::Clock::now());  // one age for the stuck job in both runs
+    ::setenv("ZENTREL_USB_DIRECT", "0", 1);
+    const auto all = examinePrinters(core::Config{});
+    ::unsetenv("ZENTREL_USB_DIRECT");
+    int problems = 0;
+    for (const auto& q : queues) {
+        SCOPED_TRACE(q);
+        std::vector<Finding> together;
+        for (const auto& f : all)
+            if (f.PrinterID == "cups:" + q) together.push_back(f);
+        const auto alone = checkCups(q);
+        ASSERT_EQ(together.size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(together[i].Check, alone[i].Check);
+            EXPECT_EQ(together[i].verdict, alone[i].verdict);
+            EXPECT_EQ(together[i].Problem, alone[i].Problem);
+            EXPECT_EQ(together[i].Fix, alone[i].Fix);
+            EXPECT_EQ(together[i].Evidence, alone[i].Evidence);
+            problems += alone[i].verdict != Verdict::Ok;
+        }
+    }
+    EXPECT_EQ(problems, 4);  // stopped, not accepting, a job waiting, a driver
 }
 
 }  // namespace

@@ -22,12 +22,13 @@ printers::PrinterInfo fromID(std::string_view id) {
     return {std::string(id), split->scheme, split->rest};
 }
 
-std::vector<Finding> examineOne(const printers::PrinterInfo& p) {
+// cups: the listings of the run, none for a printer examined on its own.
+std::vector<Finding> examineOne(const printers::PrinterInfo& p, const CupsListings* cups) {
     auto split = printers::splitID(p.ID);
     const std::string scheme = split ? split->scheme : "";
     if (scheme == "tcp") return checkNetwork(p);
     if (scheme == "dev") return checkDevice(p);
-    if (scheme == "cups") return checkCups(split->rest);
+    if (scheme == "cups") return cups ? cups->check(split->rest) : checkCups(split->rest);
     if (scheme == "usb") return checkUsb(p.ID, split->rest);
     const char* check = "вид принтера";
     const char* choose = "Выберите принтер из списка принтеров агента";
@@ -88,7 +89,9 @@ bool hasQueue(const std::vector<printers::PrinterInfo>& list) {
 
 }  // namespace
 
-std::vector<Finding> examinePrinter(std::string_view printerID) { return examineOne(fromID(printerID)); }
+std::vector<Finding> examinePrinter(std::string_view printerID) {
+    return examineOne(fromID(printerID), nullptr);
+}
 
 std::string faultSentence(const std::vector<Finding>& findings) {
     for (const auto& f : findings) {
@@ -102,22 +105,28 @@ std::string faultSentence(const std::vector<Finding>& findings) {
 }
 
 std::vector<Finding> examinePrinters(const core::Config& cfg, std::string_view printerID) {
-    std::vector<printers::PrinterInfo> list = printers::Discover(cfg);
+    CupsListings cups;
+    std::vector<printers::PrinterInfo> list = printers::Discover(cfg, cups.printers());
     const bool every = printerID.empty();
     if (!every) {
         auto it = std::find_if(list.begin(), list.end(),
                                [&](const printers::PrinterInfo& p) { return p.ID == printerID; });
         list = {it == list.end() ? fromID(printerID) : *it};
     }
+    if (hasQueue(list)) {
+        auto split = printers::splitID(printerID);
+        cups.listDetails(every || !split ? std::nullopt : std::optional<std::string_view>(split->rest));
+    }
+    const auto lastPrinted = lastPrints();
     std::vector<Finding> out;
     for (const auto& p : list) {
-        auto found = examineOne(p);
+        auto found = examineOne(p, &cups);
         out.insert(out.end(), found.begin(), found.end());
-        if (auto last = lastPrint(p.ID)) out.push_back(*last);
+        if (auto last = lastPrinted.find(p.ID); last != lastPrinted.end()) out.push_back(last->second);
     }
     // A stopped scheduler hides every queue from discovery, so it is named on its own.
     if (every && !hasQueue(list))
-        if (auto down = schedulerDown()) out.push_back(*down);
+        if (auto down = cups.schedulerDown()) out.push_back(*down);
     if (every) {
         auto agent = checkAgent(cfg);
         out.insert(out.end(), agent.begin(), agent.end());

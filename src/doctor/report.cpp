@@ -1,8 +1,10 @@
 #include "doctor/report.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/format.h"
+#include "base/strings.h"
 #include "printers/print.h"
 #include "printers/titles.h"
 
@@ -17,12 +19,13 @@ struct Block {
 
 std::vector<Block> blocksOf(const std::vector<Finding>& findings) {
     std::vector<Block> blocks;
+    std::map<std::string_view, size_t> byID;  // thousands of printers: no search through the blocks
     for (const auto& f : findings) {
-        auto it = std::find_if(blocks.begin(), blocks.end(),
-                               [&](const Block& b) { return b.printerID == f.PrinterID; });
-        if (it == blocks.end()) it = blocks.insert(blocks.end(), Block{f.PrinterID, {}, Verdict::Ok});
-        it->findings.push_back(f);
-        it->worst = std::max(it->worst, f.verdict);
+        auto [at, added] = byID.try_emplace(f.PrinterID, blocks.size());
+        if (added) blocks.push_back(Block{f.PrinterID, {}, Verdict::Ok});
+        Block& b = blocks[at->second];
+        b.findings.push_back(f);
+        b.worst = std::max(b.worst, f.verdict);
     }
     auto worstFirst = [](const auto& a, const auto& b) { return a.worst > b.worst; };
     std::stable_sort(blocks.begin(), blocks.end(), worstFirst);
@@ -54,15 +57,20 @@ const char* blockWord(Verdict v) {
     return "";
 }
 
+// Queue names and the tools' complaints reach the texts unchanged; each line
+// is escaped so none of them can add lines or control the terminal.
+using base::escapeControls;
+
 std::string problemLines(const Finding& f) {
     const char* word = f.verdict == Verdict::Fault ? "Неисправность" : "Внимание";
-    std::string out = base::format("  %s — %s: %s\n", word, f.Check, f.Problem);
-    if (!f.Fix.empty()) out += "    Что сделать: " + f.Fix + "\n";
+    std::string out =
+        base::format("  %s — %s: %s\n", word, escapeControls(f.Check), escapeControls(f.Problem));
+    if (!f.Fix.empty()) out += "    Что сделать: " + escapeControls(f.Fix) + "\n";
     return out;
 }
 
 std::string blockText(const Block& b) {
-    std::string out = base::format("%s — %s\n", heading(b.printerID), blockWord(b.worst));
+    std::string out = base::format("%s — %s\n", escapeControls(heading(b.printerID)), blockWord(b.worst));
     std::string fine;
     for (const auto& f : b.findings) {
         if (f.verdict != Verdict::Ok) {
@@ -70,7 +78,7 @@ std::string blockText(const Block& b) {
             continue;
         }
         if (!fine.empty()) fine += ", ";
-        fine += f.Check;
+        fine += escapeControls(f.Check);
     }
     if (!fine.empty()) out += "  В порядке: " + fine + "\n";
     return out;

@@ -34,7 +34,9 @@ HungCups& hungCups() {
     return hung;
 }
 
-ToolOutput listing(const std::vector<std::string>& args) {
+}  // namespace
+
+ToolOutput cupsListing(const std::vector<std::string>& args) {
     HungCups& hung = hungCups();
     {
         std::lock_guard lock(hung.mu);
@@ -49,6 +51,8 @@ ToolOutput listing(const std::vector<std::string>& args) {
         hung.since.reset();
     return out;
 }
+
+namespace {
 
 // Whether lpstat lists the queue; none when lpstat cannot be run.
 std::optional<bool> hasQueue(std::string_view queue) {
@@ -67,21 +71,26 @@ bool jobFinished(std::string_view queue, std::string_view requestID) {
 }  // namespace
 
 std::vector<PrinterInfo> cupsPrinters() {
-    ToolOutput queues = listing({"-e"});
+    ToolOutput queues = cupsListing({"-e"});
     if (queues.error) return {};
-    ToolOutput devices = listing({"-v"});
-    auto uris = devices.error ? std::map<std::string, std::string>{} : parseDevices(devices.out);
+    ToolOutput devices = cupsListing({"-v"});
+    return cupsPrinters(queues.out,
+                        devices.error ? std::map<std::string, std::string>{} : parseDevices(devices.out));
+}
+
+std::vector<PrinterInfo> cupsPrinters(std::string_view queueListing,
+                                      const std::map<std::string, std::string>& devices) {
     std::vector<PrinterInfo> out;
-    for (const auto& name : parseQueues(queues.out)) {
-        auto uri = uris.find(name);
-        if (isFaxQueue(name, uri == uris.end() ? "" : uri->second)) continue;
+    for (const auto& name : parseQueues(queueListing)) {
+        auto uri = devices.find(name);
+        if (isFaxQueue(name, uri == devices.end() ? "" : uri->second)) continue;
         out.push_back({"cups:" + name, "cups", name});
     }
     return out;
 }
 
 std::optional<std::map<std::string, std::string>> cupsDescriptions() {
-    ToolOutput described = listing({"-l", "-p"});
+    ToolOutput described = cupsListing({"-l", "-p"});
     if (described.error) return std::nullopt;
     return parseDescriptions(described.out);
 }

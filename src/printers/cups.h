@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "printers/pieces.h"
 #include "printers/printer_info.h"
+#include "printers/run_tool.h"
 
 namespace printers {
 
@@ -41,6 +42,11 @@ bool plausibleQueueName(std::string_view queue);
 // nothing when lpstat cannot be run. A listing tool silent for 5 s marks
 // CUPS as hung: the listings then answer nothing at once for a minute.
 std::vector<PrinterInfo> cupsPrinters();
+// The same from the queue listing and the device table already read.
+std::vector<PrinterInfo> cupsPrinters(std::string_view queueListing,
+                                      const std::map<std::string, std::string>& devices);
+// lpstat with the arguments under the listings' 5 s limit and hung mark.
+ToolOutput cupsListing(const std::vector<std::string>& args);
 // "cups:" + queue -> description; none when lpstat cannot be run.
 std::optional<std::map<std::string, std::string>> cupsDescriptions();
 // Not stopped, no reasons, when lpstat cannot be run.

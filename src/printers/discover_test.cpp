@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <future>
 
 #include "base/clock.h"
@@ -9,6 +11,7 @@
 
 #include "printers/list_command.h"
 #include "printers/stand_in_tools.h"
+#include "testkit/background.h"
 #include "testkit/child.h"
 
 namespace printers {
@@ -120,6 +123,42 @@ TEST(ListCommand, NothingFoundPrintsNothing) {
     auto r = testkit::runChild(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, listLines(devicePrinters()));
+}
+
+TEST(ListCommand, NamesFromOutsideReachTheTerminalEscaped) {
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    tools.answer("lpstat -e", "Label_58\nBad\x1b]0;owned\x07Queue\nC1\u009b2J\nRaw\xff\xfe\n");
+    auto r = testkit::runChild(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* escaped :
+         {"cups:Label_58 ", " Bad\\x1b]0;owned\\x07Queue\n", " C1\\xc2\\x9b2J\n", " Raw\\xff\\xfe\n"})
+        EXPECT_NE(r.out.find(escaped), std::string::npos) << escaped << "\n" << r.out;
+    for (const char* raw : {"\x1b", "\x07", "\u009b", "\xff"})
+        EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+}
+
+// Whether the process whose ID is in the file has ended (a zombie counts).
+bool ended(const std::string& pidFile) {
+    const pid_t pid = std::stoi(testkit::slurp(pidFile));
+    return ::kill(pid, 0) != 0 ||
+           testkit::slurp("/proc/" + std::to_string(pid) + "/stat").find(" Z ") != std::string::npos;
+}
+
+TEST(ListCommand, AnAgentEndedBySignalEndsTheToolItWaitsOn) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        testkit::Sandbox box;
+        testing::StandInTools tools(box);
+        const std::string pidFile = box.path("lpstat.pid");
+        box.write(tools.dir() + "/lpstat", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 1000\n");
+        testkit::Background agent(testkit::agentPath(), {"list"}, {"ZENTREL_USB_DIRECT=0"}, box.path("out"));
+        ASSERT_TRUE(testkit::waitUntil([&] { return !testkit::slurp(pidFile).empty(); }));
+        ::kill(agent.pid(), sig);
+        ASSERT_TRUE(testkit::waitUntil([&] { return !agent.running(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(agent.stop(), 128 + sig);
+        EXPECT_TRUE(testkit::waitUntil([&] { return ended(pidFile); }, std::chrono::seconds(5)));
+    }
 }
 
 }  // namespace

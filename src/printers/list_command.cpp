@@ -3,13 +3,18 @@
 #include <cstdio>
 
 #include "base/format.h"
+#include "base/strings.h"
 #include "printers/discover.h"
 
 namespace printers {
 
 std::string listLines(const std::vector<PrinterInfo>& list) {
     std::string out;
-    for (const auto& p : list) out += base::format("%-50s %-8s %s\n", p.ID, p.Kind, p.Name);
+    // Names come from the tools and the configuration: a control character
+    // in one would reach the terminal raw.
+    for (const auto& p : list)
+        out += base::format("%-50s %-8s %s\n", base::escapeControls(p.ID), base::escapeControls(p.Kind),
+                            base::escapeControls(p.Name));
     return out;
 }
 

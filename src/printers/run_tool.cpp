@@ -3,11 +3,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "base/format.h"
 #include "base/strings.h"
@@ -78,9 +83,88 @@ private:
     sigset_t m_old;
 };
 
+// The process groups of the tools running now. A tool the agent gave up on
+// or left running when it ends must not stay behind on its own, so they are
+// ended at exit and on the signals that end the agent. The slots are read
+// from a signal handler: atomics and kill() only.
+class RunningTools {
+public:
+    static RunningTools& get() {
+        static RunningTools* tools = new RunningTools;  // outlives exit handlers
+        return *tools;
+    }
+    // The slot taken, or -1 when all are taken (that tool then goes unwatched).
+    int add(pid_t group) {
+        for (size_t i = 0; i < m_groups.size(); ++i) {
+            pid_t free = 0;
+            if (m_groups[i].compare_exchange_strong(free, group)) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    void remove(int slot) {
+        if (slot >= 0) m_groups[static_cast<size_t>(slot)].store(0);
+    }
+    void endAll() {
+        for (auto& group : m_groups)
+            if (const pid_t g = group.load(); g > 0) ::kill(-g, SIGKILL);
+    }
+    [[noreturn]] void endAllAndDie(int sig) {
+        endAll();
+        // The handler was reset on entry; the signal ends the process as it would have.
+        ::raise(sig);
+        ::_exit(128 + sig);
+    }
+
+    // A tool between its start and its slot cannot be ended yet: a signal
+    // that comes meanwhile is carried out once the tools starting have theirs.
+    void starting() { ++m_starting; }
+    void started() {
+        if (--m_starting == 0)
+            if (const int sig = m_deferred.exchange(0)) endAllAndDie(sig);
+    }
+    // From the handler: true when a starting thread now carries the signal out.
+    bool deferred(int sig) {
+        if (m_starting.load() == 0) return false;
+        m_deferred.store(sig);
+        if (m_starting.load() != 0) return true;
+        // The last start ended meanwhile; whoever takes the signal back carries it out.
+        return m_deferred.exchange(0) == 0;
+    }
+
+private:
+    std::array<std::atomic<pid_t>, 64> m_groups{};
+    std::atomic<int> m_starting{0}, m_deferred{0};
+};
+
+void endToolsAndDie(int sig) {
+    RunningTools& tools = RunningTools::get();
+    if (!tools.deferred(sig)) tools.endAllAndDie(sig);
+}
+
+// Once per process, before the first tool starts: only signals still at their
+// default action are taken, so a handler of the program's own stays.
+void endToolsWithTheAgent() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        (void)RunningTools::get();
+        std::atexit([] { RunningTools::get().endAll(); });
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction old {};
+            if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+            struct sigaction act {};
+            act.sa_handler = endToolsAndDie;
+            sigemptyset(&act.sa_mask);
+            act.sa_flags = SA_RESETHAND;
+            ::sigaction(sig, &act, nullptr);
+        }
+    });
+}
+
 struct Child {
     pid_t pid = -1;
     int spawnError = 0;
+    int slot = -1;    // in RunningTools
+    int exited = -1;  // pidfd, readable once the tool has ended; -1 when the kernel has none
 };
 
 Child spawnTool(const std::string& tool, const std::vector<std::string>& args, Pipe& in, Pipe& out, Pipe& err,
@@ -115,9 +199,14 @@ Child spawnTool(const std::string& tool, const std::vector<std::string>& args, P
     envp.push_back(nullptr);
 
     Child child;
+    RunningTools& running = RunningTools::get();
+    running.starting();
     child.spawnError = posix_spawnp(&child.pid, tool.c_str(), &fa, &attr, argv.data(), envp.data());
+    if (child.spawnError == 0) child.slot = running.add(child.pid);
+    running.started();
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
+    if (child.spawnError == 0) child.exited = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));
     return child;
 }
 
@@ -144,27 +233,31 @@ struct Feed {
     }
 };
 
-// Feeds the input and drains both outputs until the tool closes them or the
-// deadline passes. False at the deadline. Input the tool takes moves the
-// deadline on: a tool reading a long job as it is made is not hung.
-bool exchange(Feed& feed, Pipe& in, Pipe& out, Pipe& err, std::string& outText, std::string& errText,
-              base::MonoTime deadline, base::Duration limit) {
+enum class Outcome { Finished, TimedOut, TooMuchOutput };
+
+// Feeds the input and drains both outputs until the tool closes them, the
+// deadline passes or they hold more than kToolOutputLimit together. Input
+// the tool takes moves the deadline on: a tool reading a long job as it is
+// made is not hung.
+Outcome exchange(Feed& feed, Pipe& in, Pipe& out, Pipe& err, std::string& outText, std::string& errText,
+                 base::MonoTime& deadline, base::Duration limit) {
     if (!feed.ready()) Pipe::closeEnd(in.write);
     if (in.write >= 0) ::fcntl(in.write, F_SETFL, O_NONBLOCK);
     while (out.read >= 0 || err.read >= 0) {
         pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
-        if (!waitFds(fds, 3, deadline)) return false;
+        if (!waitFds(fds, 3, deadline)) return Outcome::TimedOut;
         std::string* sinks[2] = {&outText, &errText};
         int* ends[2] = {&out.read, &err.read};
         for (int k = 0; k < 2; ++k) {
             if (*ends[k] < 0 || !fds[k].revents) continue;
-            char buf[8192];
+            char buf[65536];
             ssize_t n = ::read(*ends[k], buf, sizeof buf);
             if (n > 0)
                 sinks[k]->append(buf, static_cast<size_t>(n));
             else if (n == 0 || errno != EINTR)
                 Pipe::closeEnd(*ends[k]);
         }
+        if (outText.size() + errText.size() > kToolOutputLimit) return Outcome::TooMuchOutput;
         if (in.write >= 0 && fds[2].revents) {
             ssize_t n = ::write(in.write, feed.piece.data() + feed.fed, feed.piece.size() - feed.fed);
             if (n > 0) {
@@ -174,7 +267,23 @@ bool exchange(Feed& feed, Pipe& in, Pipe& out, Pipe& err, std::string& outText, 
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || !feed.ready()) Pipe::closeEnd(in.write);
         }
     }
-    return true;
+    return Outcome::Finished;
+}
+
+// A tool may close its outputs and still not end; its end is waited for
+// against the same deadline. True once it has ended (not yet reaped).
+bool waitExit(const Child& child, base::MonoTime deadline) {
+    if (child.exited >= 0) return waitFd(child.exited, POLLIN, deadline);
+    // No pidfd from this kernel: look every few milliseconds.
+    while (true) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 &&
+            errno != EINTR)
+            return true;
+        if (info.si_pid == child.pid) return true;
+        if (base::monoNow() >= deadline) return false;
+        ::usleep(5000);
+    }
 }
 
 base::Error exitError(const std::string& tool, int status, const std::string& errText) {
@@ -182,6 +291,13 @@ base::Error exitError(const std::string& tool, int status, const std::string& er
     if (!complaint.empty()) return base::errorf("%s: %s", tool, complaint);
     if (WIFSIGNALED(status)) return base::errorf("программа %s прервана сигналом %d", tool, WTERMSIG(status));
     return base::errorf("программа %s завершилась с кодом %d", tool, WEXITSTATUS(status));
+}
+
+base::Error giveUpError(Outcome outcome, const std::string& tool, base::Duration limit) {
+    if (outcome == Outcome::TooMuchOutput)
+        return base::errorf("программа %s выдала больше %d МиБ и остановлена", tool, kToolOutputLimit >> 20);
+    return base::errorf("программа %s не ответила за %d секунд и остановлена", tool,
+                        std::chrono::duration_cast<std::chrono::seconds>(limit).count());
 }
 
 ToolOutput runFed(base::Duration limit, const NextPiece& input, std::string_view toolName,
@@ -194,8 +310,9 @@ ToolOutput runFed(base::Duration limit, const NextPiece& input, std::string_view
         result.error = base::errorf("программа %s не запускается: %s", tool, std::strerror(errno));
         return result;
     }
+    endToolsWithTheAgent();
     SigpipeHold hold;
-    const auto deadline = base::monoNow() + limit;
+    auto deadline = base::monoNow() + limit;
     Child child = spawnTool(tool, args, in, out, err, withInput);
     Pipe::closeEnd(in.read);
     Pipe::closeEnd(out.write);
@@ -206,18 +323,22 @@ ToolOutput runFed(base::Duration limit, const NextPiece& input, std::string_view
     }
     std::string errText;
     Feed feed{&input, {}, 0};
-    const bool finished = exchange(feed, in, out, err, result.out, errText, deadline, limit);
-    if (!finished) ::kill(-child.pid, SIGKILL);
+    Outcome outcome = exchange(feed, in, out, err, result.out, errText, deadline, limit);
+    if (outcome == Outcome::Finished && !waitExit(child, deadline)) outcome = Outcome::TimedOut;
+    // The group goes down while its leader is unreaped, so its ID cannot
+    // have passed to another process yet.
+    if (outcome != Outcome::Finished) ::kill(-child.pid, SIGKILL);
+    RunningTools::get().remove(child.slot);
     in.closeBoth();
     out.closeBoth();
     err.closeBoth();
     int status = 0;
     while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    result.timedOut = !finished;
-    if (!finished)
-        result.error = base::errorf("программа %s не ответила за %d секунд и остановлена", tool,
-                                    std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+    if (child.exited >= 0) ::close(child.exited);
+    result.timedOut = outcome == Outcome::TimedOut;
+    if (outcome != Outcome::Finished)
+        result.error = giveUpError(outcome, tool, limit);
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         result.error = exitError(tool, status, errText);
     return result;

@@ -20,12 +20,18 @@ struct ToolOutput {
 
 // A hung tool must not freeze discovery or the job loop.
 inline constexpr auto kToolLimit = std::chrono::seconds(60);
+// What a tool may write, both outputs together: the long listing of 20,000
+// CUPS queues is under 8 MiB, a tool writing without end is stopped here.
+inline constexpr size_t kToolOutputLimit = size_t{16} << 20;
 
 // Runs the program found through PATH with the arguments as given (no shell)
 // and LANG=C, LC_ALL=C, so its English output can be parsed. A tool still
-// running after kToolLimit on the process clock is killed with its whole
-// process group. A start failure, a non-zero exit or the time limit is an
-// error; a tool's own complaint on standard error becomes "tool: complaint".
+// running after kToolLimit on the process clock (whatever it does with its
+// outputs) or writing more than kToolOutputLimit is killed with its whole
+// process group, as are the tools still running when the agent exits or is
+// ended by SIGTERM, SIGINT or SIGHUP. A start failure, a non-zero exit, the
+// time limit or too much output is an error; a tool's own complaint on
+// standard error becomes "tool: complaint".
 ToolOutput runTool(std::optional<std::string_view> input, std::string_view tool,
                    const std::vector<std::string>& args);
 // The same with standard input fed from the pieces as they are made (none:

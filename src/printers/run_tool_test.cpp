@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/strings.h"
+#include "testkit/background.h"
 #include "testkit/sandbox.h"
 
 namespace printers {
@@ -80,29 +81,81 @@ TEST(RunTool, MissingProgram) {
     EXPECT_EQ(r.error.text(), "программа tolvane-no-such-tool не запускается: No such file or directory");
 }
 
-TEST(RunTool, HungToolIsKilledWithItsHelpersAfterTheLimit) {
-    testkit::Sandbox box;
-    const std::string pidFile = box.path("helper.pid");
-    ScriptTool tool(box, "probe", "echo started; sleep 1000 & echo $! > '" + pidFile + "'; wait\n");
-    base::FakeClock clock;
-    const auto start = clock.now();
-    auto run = std::async(std::launch::async, [] { return runTool(std::nullopt, "probe", {}); });
-    // The limit runs out only once the tool has started its helper; on a busy
-    // machine that can take a while.
-    for (int i = 0; i < 1000 && testkit::slurp(pidFile).empty(); ++i) std::this_thread::sleep_for(10ms);
-    while (run.wait_for(50ms) != std::future_status::ready) clock.advance(kToolLimit + 1s);
-    ToolOutput r = run.get();
-    EXPECT_EQ(r.error.text(), "программа probe не ответила за 60 секунд и остановлена");
-    EXPECT_EQ(r.out, "started\n");
-    EXPECT_GE(clock.now() - start, kToolLimit);
-    const pid_t helper = std::stoi(testkit::slurp(pidFile));
-    auto ended = [helper] {
-        return ::kill(helper, 0) != 0 ||
-               testkit::slurp("/proc/" + std::to_string(helper) + "/stat").find(" Z ") != std::string::npos;
+// Whether the process whose ID the tool wrote to the file has ended (a
+// zombie waiting for its reaper counts).
+bool ended(const std::string& pidFile) {
+    const std::string text = testkit::slurp(pidFile);
+    if (text.empty()) return false;
+    const pid_t pid = std::stoi(text);
+    return ::kill(pid, 0) != 0 ||
+           testkit::slurp("/proc/" + std::to_string(pid) + "/stat").find(" Z ") != std::string::npos;
+}
+
+TEST(RunTool, AHungToolIsKilledWithItsProcessGroupAtTheLimitWhateverItsPipes) {
+    struct Case {
+        const char* name;
+        std::string body;  // writes the ID of the process that must end to $PIDS
     };
-    // The kill is sent when the tool is given up; the helper's exit follows it.
-    for (int i = 0; i < 500 && !ended(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(ended());
+    const Case cases[] = {
+        {"never exits", "echo started; echo $$ > \"$PIDS\"; exec sleep 1000\n"},
+        {"closes its outputs and never exits",
+         "echo started; exec >&- 2>&-; echo $$ > \"$PIDS\"; exec sleep 1000\n"},
+        {"its helper holds the outputs", "echo started; sleep 1000 & echo $! > \"$PIDS\"; wait\n"},
+        {"exits, its helper holding the outputs", "echo started; sleep 1000 & echo $! > \"$PIDS\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::Sandbox box;
+        const std::string pidFile = box.path("tool.pid");
+        ::setenv("PIDS", pidFile.c_str(), 1);
+        ScriptTool tool(box, "probe", c.body);
+        base::FakeClock clock;
+        const auto start = clock.now();
+        auto run = std::async(std::launch::async, [] { return runTool(std::nullopt, "probe", {}); });
+        // The limit runs out only once the tool has got where the case is about.
+        ASSERT_TRUE(testkit::waitUntil([&] { return !testkit::slurp(pidFile).empty(); }));
+        while (run.wait_for(50ms) != std::future_status::ready) clock.advance(kToolLimit + 1s);
+        ToolOutput r = run.get();
+        EXPECT_EQ(r.error.text(), "программа probe не ответила за 60 секунд и остановлена");
+        EXPECT_TRUE(r.timedOut);
+        EXPECT_EQ(r.out, "started\n");
+        EXPECT_GE(clock.now() - start, kToolLimit);
+        // The kill is sent when the tool is given up; the exit follows it.
+        EXPECT_TRUE(testkit::waitUntil([&] { return ended(pidFile); }, 5s));
+    }
+    ::unsetenv("PIDS");
+}
+
+TEST(RunTool, OutputPastTheLimitStopsTheTool) {
+    struct Case {
+        const char* name;
+        std::string body;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"endless text", "echo $$ > \"$PIDS\"; exec yes 'printer Label_58 is idle.'\n", true},
+        {"endless complaint", "echo $$ > \"$PIDS\"; exec yes 'lpstat: error' >&2\n", true},
+        {"20 MiB of binary", "echo $$ > \"$PIDS\"; exec head -c 20971520 /dev/urandom\n", true},
+        {"8 MiB, under the limit", "echo $$ > \"$PIDS\"; exec head -c 8388608 /dev/zero\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::Sandbox box;
+        const std::string pidFile = box.path("tool.pid");
+        ::setenv("PIDS", pidFile.c_str(), 1);
+        ScriptTool tool(box, "probe", c.body);
+        ToolOutput r = runTool(std::nullopt, "probe", {});
+        EXPECT_LE(r.out.size(), kToolOutputLimit + (64 << 10));
+        if (c.refused) {
+            EXPECT_EQ(r.error.text(), "программа probe выдала больше 16 МиБ и остановлена");
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_TRUE(testkit::waitUntil([&] { return ended(pidFile); }, 5s));
+        } else {
+            EXPECT_FALSE(r.error) << r.error.text();
+            EXPECT_EQ(r.out.size(), 8u << 20);
+        }
+    }
+    ::unsetenv("PIDS");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +30,15 @@ TEST(WindowTexts, TheDropHintIsTheWholeLinuxSentenceAndFits) {
               "Перетащите PDF или картинку этикетки в это окно или откройте через «Открыть с помощью» — "
               "Tolvane напечатает её без интернета.");
     EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+}
+
+TEST(WindowTexts, TheConnectButtonAndThePairingHeadingNameTheService) {
+    SessionScope s;
+    auto& ui = s.controller().ui();
+    EXPECT_EQ(ui.connectButton->text(), "Подключить Norvessa");
+    QLabel* heading = labelStartingWith(ui.pairView, "Привязка");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), "Привязка к аккаунту Norvessa");
 }
 
 // Every shown wrapping label holds its whole text: tall enough for its lines,

@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "native/qt/drop_view.h"
+#include "native/qt/layout.h"
 #include "native/qt/snapshot.h"
 #include "native/qt/test_session.h"
 
@@ -71,10 +73,18 @@ TEST(Controller, StartsWithThePairingSectionAndThePlaceholderMenu) {
 TEST(Controller, FramesAreFlippedFromTheBottomLeftOrigin) {
     SessionScope s;
     auto& ui = s.controller().ui();
-    EXPECT_EQ(ui.pairView->geometry(), QRect(0, 0, 500, 354));
-    EXPECT_EQ(ui.showPopup->geometry(), QRect(94, 504 - 38 - 28, 240, 28));
-    EXPECT_EQ(ui.pairButton->geometry(), QRect(262, 354 - 188 - 32, 130, 32));
-    EXPECT_EQ(ui.connectRow->geometry(), QRect(0, 504 - 108 - 40, 500, 40));
+    EXPECT_EQ(placedFrame(ui.pairView), QRect(0, 0, 500, 354));
+    EXPECT_EQ(placedFrame(ui.showPopup), QRect(94, 504 - 38 - 28, 240, 28));
+    EXPECT_EQ(placedFrame(ui.pairButton), QRect(262, 354 - 188 - 32, 130, 32));
+    EXPECT_EQ(placedFrame(ui.connectRow), QRect(0, 504 - 108 - 40, 500, 40));
+    for (QWidget* unmoved : {ui.pairView, static_cast<QWidget*>(ui.showPopup), ui.connectRow})
+        EXPECT_EQ(unmoved->geometry(), placedFrame(unmoved));
+    // The button sits below the introduction as far as that text, in the
+    // font it is drawn with, outgrows its four lines' frame.
+    QLabel* intro = labelStartingWith(ui.pairView, "Код даёт");
+    ASSERT_NE(intro, nullptr);
+    int grown = std::max(0, intro->heightForWidth(460) - placedFrame(intro).height());
+    EXPECT_EQ(ui.pairButton->geometry(), placedFrame(ui.pairButton).translated(0, grown));
 }
 
 TEST(Controller, UnpairedShowsTheDropPanelWithItsSettings) {

@@ -200,6 +200,47 @@ TEST(Controller, AHandPickedSizeSurvivesAPrinterListChange) {
     EXPECT_EQ(s.controller().selectedSize(), "43x25");
 }
 
+// The first discovery lists the CUPS queue before the network printer and
+// no settings have come yet; the first poll then names the network printer.
+TEST(Controller, AListNoOnePickedFromFollowsTheMenusPrinter) {
+    SessionScope s;
+    auto paired = doc(R"({"paired": true, "target": "",
+      "printers": [{"id": "cups:Stand_In", "name": "Stand In", "size": "", "flip": false},
+                   {"id": "tcp:10.0.0.5", "name": "10.0.0.5", "size": "", "flip": false}],
+      "sizes": [{"v": "58x40", "t": "58 × 40 мм"}]})");
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "cups:Stand_In");
+    paired["printers"][1]["size"] = "58x40";
+    paired["target"] = "tcp:10.0.0.5";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "tcp:10.0.0.5");
+    EXPECT_EQ(s.controller().selectedSize(), "58x40");
+    // Newer settings for the other printer, its list entry unchanged.
+    paired["target"] = "cups:Stand_In";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "cups:Stand_In");
+}
+
+TEST(Controller, APrinterTheSellerPickedHoldsWhateverTheMenuNames) {
+    SessionScope s;
+    auto paired = doc(kPaired);
+    s.controller().apply(paired);
+    ASSERT_EQ(s.controller().selectedPrinter(), "usb:b");
+    s.controller().ui().printerPopup->setCurrentIndex(0);
+    s.controller().printerChanged();
+    paired["printers"].push_back({{"id", "usb:c"}, {"name", "Xprinter"}, {"size", ""}, {"flip", false}});
+    paired["target"] = "usb:c";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "usb:a");
+    // Print here on another printer replaces the pick.
+    paired["select"] = "usb:c";
+    s.controller().apply(paired);
+    paired.erase("select");
+    paired["target"] = "usb:b";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "usb:c");
+}
+
 TEST(Controller, AnUnknownWantedPrinterFallsBackToTheFirst) {
     SessionScope s;
     auto paired = doc(kPaired);

@@ -278,6 +278,9 @@ if not listed or sent != listed:
 ' "$work/support-list.txt" || fail "support: the report does not list what «Tolvane list» shows"
 curl -fsS "$service/chat/messages" | grep -q '"body": *"Разбор печати от программы: ' ||
     fail "support: no chat message points to the report"
+# The report's summary names the printer as the window's menu does.
+curl -fsS "$service/chat/messages" | grep -q "; принтер «127\.0\.0\.1:$port»" ||
+    fail "support: the chat message names the printer otherwise than the menu"
 [[ $(grep -c 'уведомления: 1 новых, первое «Новое в Tolvane»' "$work/support/agent.log") -eq 1 ]] ||
     fail "support: the notice was not shown once"
 

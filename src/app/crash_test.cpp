@@ -360,7 +360,7 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
         demo.setPrinterSettings("tcp:127.0.0.1:" + std::to_string(variant),
                                 base::Json{{"w", 30}, {"h", 20}, {"gap", 2}, {"dpi", 203}, {"flip", true}});
     };
-    const std::string copies = sandbox.home() + "/Vaultmere МоегоСклада";
+    const std::string copies = sandbox.home() + "/Vaultmere Norvessa";
     std::string archive;
     auto newArchive = [&](const std::string& name) {
         archive = std::string(200'000, static_cast<char>('a' + variant++ % 26));

@@ -42,6 +42,9 @@ protected:
                                                            env, sandbox.path("first.out"));
         EXPECT_TRUE(testkit::waitUntil([&] { return logHas("не привязан:"); }))
             << slurp(sandbox.path("first.out"));
+        EXPECT_TRUE(
+            logHas("не привязан: печатаю перетащенные файлы, привязка — кнопкой «Подключить Norvessa»"))
+            << log();
         return first;
     }
 

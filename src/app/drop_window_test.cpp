@@ -189,7 +189,7 @@ TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     EXPECT_EQ(panel["protoOn"], true);
     EXPECT_EQ(panel["line"],
               "Рулон 100×150 мм, ZPL, 300 dpi, перевёрнуто. Размер и переворот задаёт окно приложения "
-              "МоегоСклада.");
+              "Norvessa.");
 
     sandbox.write(
         sandbox.dataDir() + "/printer-settings.json",

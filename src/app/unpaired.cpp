@@ -12,7 +12,7 @@ void App::startUnpaired() {
         if (waitOn || paired) return;
         waitOn = true;
     }
-    base::logf("не привязан: печатаю перетащенные файлы, привязка — кнопкой «Подключить МойСклад»");
+    base::logf("не привязан: печатаю перетащенные файлы, привязка — кнопкой «Подключить Norvessa»");
     startUpdater(*cfg);
     tasks.spawn([this] {
         for (;;) {

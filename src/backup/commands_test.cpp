@@ -78,7 +78,7 @@ TEST_F(BackupCommands, BackupDirRefusesOrTakesTheFolder) {
         std::string out, err;
     };
     const std::string home = sandbox.home();
-    const std::string good = sandbox.path("Копии МоегоСклада");
+    const std::string good = sandbox.path("Копии Norvessa");
     const Case cases[] = {
         {"shows", {"backup-dir"}, 0, "Резервные копии кладутся в " + folder + "\n", ""},
         {"relative", {"backup-dir", "копии"}, 1, "", "папка не подходит: нужен полный путь к папке"},

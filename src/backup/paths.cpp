@@ -20,7 +20,7 @@ bool safePartName(std::string_view name) {
 
 std::string defaultBackupDir() {
     std::string home = core::homeDir();
-    return base::joinPath(home.empty() ? "." : home, "Vaultmere МоегоСклада");
+    return base::joinPath(home.empty() ? "." : home, "Vaultmere Norvessa");
 }
 
 std::string backupFolder(const core::Config& cfg) {

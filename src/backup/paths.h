@@ -14,7 +14,7 @@ namespace backup {
 bool safeName(std::string_view name);
 // A safe name followed by ".part".
 bool safePartName(std::string_view name);
-// $HOME (else the passwd entry, else ".") joined with "Vaultmere МоегоСклада".
+// $HOME (else the passwd entry, else ".") joined with "Vaultmere Norvessa".
 std::string defaultBackupDir();
 // The configured folder, or the default when none is.
 std::string backupFolder(const core::Config& cfg);

@@ -104,7 +104,7 @@ TEST(BackupView, FolderAndStatusLines) {
         std::string dir, status;
     };
     const Case cases[] = {
-        {"first", "", "", 0, home + "/Vaultmere МоегоСклада", "Папка: ~/Vaultmere МоегоСклада",
+        {"first", "", "", 0, home + "/Vaultmere Norvessa", "Папка: ~/Vaultmere Norvessa",
          "Первая копия появится после ночного архива."},
         {"taken", "b.zip", "", march7at0315, "/mnt/disk/копии", "Папка: /mnt/disk/копии",
          "Последняя копия 07.03 в 03:15: b.zip."},
@@ -121,7 +121,7 @@ TEST(BackupView, FolderAndStatusLines) {
         EXPECT_EQ(view.dump(),
                   base::Json({{"on", true}, {"dir", c.dir}, {"status", c.status}, {"busy", true}}).dump());
     }
-    EXPECT_EQ(defaultBackupDir(), home + "/Vaultmere МоегоСклада");
+    EXPECT_EQ(defaultBackupDir(), home + "/Vaultmere Norvessa");
     ::unsetenv("TZ");
     ::tzset();
 }

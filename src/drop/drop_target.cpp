@@ -71,7 +71,7 @@ std::string targetParts(const dropTarget& t) {
 
 std::string targetLine(const dropTarget& t) {
     std::string line = sentence(targetParts(t));
-    if (t.SettingsFrom == "server") line += " Размер и переворот задаёт окно приложения МоегоСклада.";
+    if (t.SettingsFrom == "server") line += " Размер и переворот задаёт окно приложения Norvessa.";
     return line;
 }
 

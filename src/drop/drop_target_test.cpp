@@ -149,7 +149,7 @@ TEST(TargetLine, DescribesRollLanguageDpiAndFlip) {
     ASSERT_TRUE(server);
     EXPECT_EQ(targetLine(*server),
               "Рулон 100×150 мм, ZPL, 300 dpi, перевёрнуто. Размер и переворот задаёт окно приложения "
-              "МоегоСклада.");
+              "Norvessa.");
     auto local300 = chooseTarget({}, "tcp:a", {{"tcp:a", settings(58.5, 40, 300)}});
     ASSERT_TRUE(local300);
     EXPECT_EQ(targetParts(*local300), "рулон 58.5×40 мм, TSPL, 300 dpi");

@@ -17,13 +17,6 @@ namespace {
 
 constexpr size_t kJournalEntries = 20;
 
-std::string titleOf(const PrinterList& printers, const std::string& id) {
-    const auto titles = printers::printerTitles(printers);
-    for (size_t i = 0; i < printers.size(); ++i)
-        if (printers[i].ID == id) return titles[i];
-    return id;
-}
-
 std::string textOf(const base::Json& entry, std::string_view key) {
     std::string text;
     if (const base::Json* m = base::member(entry, key)) (void)base::decode(*m, text);
@@ -107,12 +100,13 @@ std::vector<Secret> secretsOf(const core::Config& cfg) {
 }  // namespace
 
 std::string diagSummary(std::string_view os, const base::Result<drop::dropTarget>& target,
-                        const PrinterList& printers, const std::vector<std::string>& history) {
+                        const printers::NameTable& names, const std::vector<std::string>& history) {
     std::string s = "Tolvane " + std::string(core::kVersion) + ", " + std::string(os);
     if (!target) {
         s += "; принтер не выбран";
     } else {
-        s += "; принтер «" + titleOf(printers, target->Printer) + "», " + drop::targetParts(*target);
+        s += "; принтер «" + printers::printerName(names, target->Printer) + "», " +
+             drop::targetParts(*target);
         if (target->SettingsFrom == "local") s += " (свои настройки)";
     }
     if (!history.empty()) s += lastPrint(history.back());
@@ -131,7 +125,7 @@ diagReport buildDiag(const core::Config& cfg, const PrinterList& printers,
     const auto last = drop::lastDrop();
 
     base::OrderedJson r = base::OrderedJson::object();
-    r["summary"] = diagSummary(os, target, printers, history);
+    r["summary"] = diagSummary(os, target, printers::printerNames(printers), history);
     r["version"] = core::kVersion;
     r["os"] = os;
     r["platform"] = core::kSystemName;

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "drop/drop_target.h"
 #include "printers/printer_info.h"
+#include "printers/titles.h"
 
 namespace support {
 
@@ -30,8 +31,9 @@ diagReport buildDiag(const core::Config& cfg, const PrinterList& printers,
                      const std::vector<std::string>& features, const std::string& doctor = "");
 
 // "Tolvane 0.8.0, <os>; принтер «…», …; последняя печать: …", at most 280 characters.
+// The printer is named as the window's menu names it, from names.
 // history: raw entries, oldest first.
 std::string diagSummary(std::string_view os, const base::Result<drop::dropTarget>& target,
-                        const PrinterList& printers, const std::vector<std::string>& history);
+                        const printers::NameTable& names, const std::vector<std::string>& history);
 
 }  // namespace support

@@ -42,11 +42,18 @@ TEST(DiagSummary, Lines) {
     drop::dropTarget server = local;
     server.Printer = "tcp:10.0.0.9:9100";
     server.SettingsFrom = "server";
-    const PrinterList printers{{"usb:1-2", "usb", "Xprinter XP-365B"}};
+    drop::dropTarget queue = server;
+    queue.Printer = "cups:Stand_In";
+    drop::dropTarget described = server;
+    described.Printer = "cups:Label_58";
+    // The names the window's menu takes its printer from.
+    const ::printers::NameTable names{{"usb:1-2", "Xprinter XP-365B"},
+                                      {"tcp:10.0.0.9:9100", "10.0.0.9:9100"},
+                                      {"cups:Label_58", "Склад 58"}};
     const base::Result<drop::dropTarget> none = base::fail("нет принтера");
     const std::string head = std::string("Tolvane ") + std::string(core::kVersion) + ", " + kOS;
-    const std::string localPrinter = "; принтер «" + ::printers::printerTitles(printers)[0] + "», " +
-                                     drop::targetParts(local) + " (свои настройки)";
+    const std::string localPrinter =
+        "; принтер «Xprinter XP-365B», " + drop::targetParts(local) + " (свои настройки)";
 
     struct Case {
         const char* name;
@@ -57,7 +64,12 @@ TEST(DiagSummary, Lines) {
     const Case cases[] = {
         {"no printer", none, {}, head + "; принтер не выбран"},
         {"local settings", local, {}, head + localPrinter},
-        {"unknown printer", server, {}, head + "; принтер «tcp:10.0.0.9:9100», " + drop::targetParts(server)},
+        {"network printer", server, {}, head + "; принтер «10.0.0.9:9100», " + drop::targetParts(server)},
+        {"queue without a description",
+         queue,
+         {},
+         head + "; принтер «Stand In», " + drop::targetParts(queue)},
+        {"described queue", described, {}, head + "; принтер «Склад 58», " + drop::targetParts(described)},
         {"job printed",
          none,
          {std::string(R"({"kind":"drop","file":"a.pdf","ok":false})"),
@@ -71,7 +83,7 @@ TEST(DiagSummary, Lines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(diagSummary(kOS, c.target, printers, c.history), c.want);
+        EXPECT_EQ(diagSummary(kOS, c.target, names, c.history), c.want);
     }
 }
 
@@ -182,6 +194,9 @@ TEST_F(Diag, ReportMembers) {
     EXPECT_TRUE(r["last_file"].is_null());
     EXPECT_TRUE(r["features"].is_null());
     EXPECT_EQ(r["target"]["error"], drop::kChoosePrinter);
+    // A chosen printer is named in the summary as the window's menu names it.
+    ASSERT_FALSE(drop::saveDropChoice("usb:1-2"));
+    EXPECT_NE(buildDiag(cfg, printers, {}).summary.find("; принтер «Zebra ZD220», "), std::string::npos);
     EXPECT_EQ(r["printers"][0],
               base::Json::parse(R"({"id":"usb:1-2","kind":"usb","name":"Zebra ZD220",)"
                                 R"("title":")" +

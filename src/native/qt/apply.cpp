@@ -1,4 +1,6 @@
 // apply(): the window state document into control states.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -52,13 +54,17 @@ void ZTController::applyTexts(const base::Json& doc, bool busy) {
     setWrappedText(m_ui.msg, text(doc, "msg"));
 }
 
+// The target is part of the key: a list that no one picked from follows the
+// printer the menu names.
 void ZTController::applyPrinters(const base::Json& doc) {
-    QString key = dumped(list(doc, "printers")) + "|" + dumped(list(doc, "sizes"));
+    QString key =
+        dumped(list(doc, "printers")) + "|" + dumped(list(doc, "sizes")) + "|" + text(doc, "target");
     QString select = text(doc, "select");
+    if (!m_paired) m_printerPick.clear();
+    if (!select.isEmpty()) m_printerPick = select;
     if (key == m_printersKey && select.isEmpty()) return;
-    QString wanted = select.isEmpty() ? selectedPrinter() : select;
     m_printersKey = key;
-    rebuildPopups(doc, wanted);
+    rebuildPopups(doc, m_printerPick);
 }
 
 void ZTController::rebuildPopups(const base::Json& doc, const QString& wanted) {
@@ -70,14 +76,8 @@ void ZTController::rebuildPopups(const base::Json& doc, const QString& wanted) {
     m_ui.sizePopup->addItem("Выберите размер");
     for (const auto& size : list(doc, "sizes")) m_ui.sizePopup->addItem(text(size, "t"), text(size, "v"));
     if (m_printers.empty()) return;
-    QString match = wanted.isEmpty() ? text(doc, "target") : wanted;
-    int index = 0;
-    for (size_t i = 0; i < m_printers.size(); ++i) {
-        if (text(m_printers[i], "id") == match) {
-            index = int(i);
-            break;
-        }
-    }
+    int index = indexOfPrinter(wanted);
+    if (index < 0) index = std::max(0, indexOfPrinter(text(doc, "target")));
     m_ui.printerPopup->setCurrentIndex(index);
     selectSize(previousSize);
     selectSize(text(m_printers[size_t(index)], "size"));
@@ -122,9 +122,17 @@ void ZTController::selectSize(const QString& key) {
 
 void ZTController::showFlip(const base::Json& printer) { m_ui.flipBox->setChecked(flag(printer, "flip")); }
 
+int ZTController::indexOfPrinter(const QString& id) const {
+    if (id.isEmpty()) return -1;
+    for (size_t i = 0; i < m_printers.size(); ++i)
+        if (text(m_printers[i], "id") == id) return int(i);
+    return -1;
+}
+
 void ZTController::printerChanged() {
     int index = m_ui.printerPopup->currentIndex();
     if (index < 0 || index >= int(m_printers.size())) return;
+    m_printerPick = selectedPrinter();
     const auto& printer = m_printers[size_t(index)];
     selectSize(text(printer, "size"));
     showFlip(printer);

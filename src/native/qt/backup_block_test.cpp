@@ -62,7 +62,7 @@ void answerDialog(const QString& dir) {
     QTimer::singleShot(0, [dir] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Куда класть резервные копии МоегоСклада");
+        EXPECT_EQ(dialog->windowTitle(), "Куда класть резервные копии Norvessa");
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Выбрать");
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));

@@ -159,7 +159,7 @@ void ZTController::openProfile() { go().open_profile(); }
 // Qt's own dialog, not the desktop's: its title and button keep our texts everywhere.
 void ZTController::chooseBackupDir() {
     if (!m_options.offscreen) bringWindowForward();
-    QFileDialog dialog(m_ui.window, "Куда класть резервные копии МоегоСклада");
+    QFileDialog dialog(m_ui.window, "Куда класть резервные копии Norvessa");
     dialog.setObjectName("backupDirDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);

@@ -178,6 +178,8 @@ private:
     void fillDropPrinters(const base::Json& printers, int sel);
     void applyDropSettings(const base::Json& drop);
     void selectSize(const QString& key);
+    // The index in m_printers of that ID; -1 when none or empty.
+    int indexOfPrinter(const QString& id) const;
     void showFlip(const base::Json& printer);
     bool flipOn() const;
 
@@ -189,6 +191,9 @@ private:
     QStringList m_lines;
     base::Json m_printers = base::Json::array();
     QString m_printersKey;
+    // The printer the seller picked or print-here chose; without one the
+    // list shows the menu's printer.
+    QString m_printerPick;
     QStringList m_dropIDs;
     QString m_dropKey;
     bool m_dropKeySet = false;

@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <algorithm>
 
 #include "native/qt/drop_view.h"
+#include "native/qt/layout.h"
 #include "native/qt/snapshot.h"
 #include "native/qt/test_session.h"
 
@@ -71,10 +73,18 @@ TEST(Controller, StartsWithThePairingSectionAndThePlaceholderMenu) {
 TEST(Controller, FramesAreFlippedFromTheBottomLeftOrigin) {
     SessionScope s;
     auto& ui = s.controller().ui();
-    EXPECT_EQ(ui.pairView->geometry(), QRect(0, 0, 500, 354));
-    EXPECT_EQ(ui.showPopup->geometry(), QRect(94, 504 - 38 - 28, 240, 28));
-    EXPECT_EQ(ui.pairButton->geometry(), QRect(262, 354 - 188 - 32, 130, 32));
-    EXPECT_EQ(ui.connectRow->geometry(), QRect(0, 504 - 108 - 40, 500, 40));
+    EXPECT_EQ(placedFrame(ui.pairView), QRect(0, 0, 500, 354));
+    EXPECT_EQ(placedFrame(ui.showPopup), QRect(94, 504 - 38 - 28, 240, 28));
+    EXPECT_EQ(placedFrame(ui.pairButton), QRect(262, 354 - 188 - 32, 130, 32));
+    EXPECT_EQ(placedFrame(ui.connectRow), QRect(0, 504 - 108 - 40, 500, 40));
+    for (QWidget* unmoved : {ui.pairView, static_cast<QWidget*>(ui.showPopup), ui.connectRow})
+        EXPECT_EQ(unmoved->geometry(), placedFrame(unmoved));
+    // The button sits below the introduction as far as that text, in the
+    // font it is drawn with, outgrows its four lines' frame.
+    QLabel* intro = labelStartingWith(ui.pairView, "Код даёт");
+    ASSERT_NE(intro, nullptr);
+    int grown = std::max(0, intro->heightForWidth(460) - placedFrame(intro).height());
+    EXPECT_EQ(ui.pairButton->geometry(), placedFrame(ui.pairButton).translated(0, grown));
 }
 
 TEST(Controller, UnpairedShowsTheDropPanelWithItsSettings) {
@@ -188,6 +198,47 @@ TEST(Controller, AHandPickedSizeSurvivesAPrinterListChange) {
     s.controller().apply(paired);
     EXPECT_EQ(s.controller().selectedPrinter(), "usb:a");
     EXPECT_EQ(s.controller().selectedSize(), "43x25");
+}
+
+// The first discovery lists the CUPS queue before the network printer and
+// no settings have come yet; the first poll then names the network printer.
+TEST(Controller, AListNoOnePickedFromFollowsTheMenusPrinter) {
+    SessionScope s;
+    auto paired = doc(R"({"paired": true, "target": "",
+      "printers": [{"id": "cups:Stand_In", "name": "Stand In", "size": "", "flip": false},
+                   {"id": "tcp:10.0.0.5", "name": "10.0.0.5", "size": "", "flip": false}],
+      "sizes": [{"v": "58x40", "t": "58 × 40 мм"}]})");
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "cups:Stand_In");
+    paired["printers"][1]["size"] = "58x40";
+    paired["target"] = "tcp:10.0.0.5";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "tcp:10.0.0.5");
+    EXPECT_EQ(s.controller().selectedSize(), "58x40");
+    // Newer settings for the other printer, its list entry unchanged.
+    paired["target"] = "cups:Stand_In";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "cups:Stand_In");
+}
+
+TEST(Controller, APrinterTheSellerPickedHoldsWhateverTheMenuNames) {
+    SessionScope s;
+    auto paired = doc(kPaired);
+    s.controller().apply(paired);
+    ASSERT_EQ(s.controller().selectedPrinter(), "usb:b");
+    s.controller().ui().printerPopup->setCurrentIndex(0);
+    s.controller().printerChanged();
+    paired["printers"].push_back({{"id", "usb:c"}, {"name", "Xprinter"}, {"size", ""}, {"flip", false}});
+    paired["target"] = "usb:c";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "usb:a");
+    // Print here on another printer replaces the pick.
+    paired["select"] = "usb:c";
+    s.controller().apply(paired);
+    paired.erase("select");
+    paired["target"] = "usb:b";
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "usb:c");
 }
 
 TEST(Controller, AnUnknownWantedPrinterFallsBackToTheFirst) {

@@ -75,7 +75,7 @@ TEST(DropPanel, ServerSettingsDisableSizeAndFlip) {
     auto drop = twoPrinters();
     drop["sizeOn"] = false;
     drop["protoOn"] = false;
-    drop["line"] = "Размер и переворот задаёт окно приложения МоегоСклада.";
+    drop["line"] = "Размер и переворот задаёт окно приложения Norvessa.";
     s.controller().apply(unpaired(drop));
     auto& ui = s.controller().ui();
     EXPECT_FALSE(ui.dropSize->isEnabled());

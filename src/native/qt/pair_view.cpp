@@ -29,7 +29,7 @@ QLineEdit* makeCodeField(QWidget* parent) {
 void buildPairView(Widgets& ui, ZTController* controller) {
     QWidget* view = makeSection(ui.content, kContentHeight, {0, 150, 500, kSectionHeight});
     ui.pairView = view;
-    makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Привязка к аккаунту МоегоСклада", 15, Tone::normal,
+    makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Привязка к аккаунту Norvessa", 15, Tone::normal,
               true);
     makeLabel(view, kSectionHeight, {20, 234, 460, 68},
               "Код даёт любое приложение Tolvane, которое печатает этикетки: вкладка «Принтер», "

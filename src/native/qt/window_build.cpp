@@ -22,7 +22,7 @@ void buildChatRow(Widgets& ui, ZTController* controller) {
 
 void buildConnectRow(Widgets& ui, ZTController* controller) {
     ui.connectRow = makeSection(ui.content, kContentHeight, {0, 108, 500, kRowHeight});
-    ui.connectButton = makeButton(ui.connectRow, kRowHeight, {14, 4, 204, 32}, "Подключить МойСклад");
+    ui.connectButton = makeButton(ui.connectRow, kRowHeight, {14, 4, 204, 32}, "Подключить Norvessa");
     QObject::connect(ui.connectButton, &QPushButton::clicked, controller, &ZTController::connectAccount);
     ui.connectRow->hide();
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,12 +15,6 @@
 namespace ztqt::test {
 namespace {
 
-QLabel* labelStartingWith(QWidget* view, const QString& start) {
-    for (QLabel* label : view->findChildren<QLabel*>())
-        if (label->text().startsWith(start)) return label;
-    return nullptr;
-}
-
 TEST(WindowTexts, TheDropHintIsTheWholeLinuxSentenceAndFits) {
     SessionScope s;
     s.controller().apply(doc(R"({"paired": false, "drop": {"pairOpen": false}})"));
@@ -29,6 +24,15 @@ TEST(WindowTexts, TheDropHintIsTheWholeLinuxSentenceAndFits) {
               "Перетащите PDF или картинку этикетки в это окно или откройте через «Открыть с помощью» — "
               "Tolvane напечатает её без интернета.");
     EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+}
+
+TEST(WindowTexts, TheConnectButtonAndThePairingHeadingNameTheService) {
+    SessionScope s;
+    auto& ui = s.controller().ui();
+    EXPECT_EQ(ui.connectButton->text(), "Подключить Norvessa");
+    QLabel* heading = labelStartingWith(ui.pairView, "Привязка");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), "Привязка к аккаунту Norvessa");
 }
 
 // Every shown wrapping label holds its whole text: tall enough for its lines,
@@ -104,10 +108,13 @@ TEST(WindowTexts, LongTextsGrowTheirAreasAndTheWindowInsteadOfBeingCut) {
         SCOPED_TRACE(area);
         SessionScope s;
         auto& ui = s.controller().ui();
+        QLabel* label = labelNamed(ui, area);
+        // Where a short text stands depends on the font of the texts above it.
+        s.controller().apply(withText(area, "Готово."));
+        QRect shortFrame = label->geometry();
         int shortHeight = ui.window->height();
         QString text = QString::fromUtf8(kLongSummary) + " " + QString::fromUtf8(kLongSummary);
         s.controller().apply(withText(area, text));
-        QLabel* label = labelNamed(ui, area);
         ASSERT_TRUE(label->isVisibleTo(ui.window));
         EXPECT_EQ(label->text(), breakableText(text, label->fontMetrics(), label->width()));
         EXPECT_GT(label->height(), placedFrame(label).height());
@@ -116,7 +123,8 @@ TEST(WindowTexts, LongTextsGrowTheirAreasAndTheWindowInsteadOfBeingCut) {
         expectNothingOverlaps(ui.window);
         // A short text gives the room back.
         s.controller().apply(withText(area, "Готово."));
-        EXPECT_EQ(label->geometry(), placedFrame(label));
+        EXPECT_EQ(label->geometry(), shortFrame);
+        EXPECT_EQ(label->height(), placedFrame(label).height());
         EXPECT_EQ(ui.window->height(), shortHeight);
     }
 }

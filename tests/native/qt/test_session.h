@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include "native/qt/session.h"
 #include "native/qt/test_callbacks.h"
@@ -30,5 +31,12 @@ public:
 };
 
 inline base::Json doc(const char* text) { return base::Json::parse(text); }
+
+// The view's first label whose text starts so; null when none.
+inline QLabel* labelStartingWith(QWidget* view, const QString& start) {
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->text().startsWith(start)) return label;
+    return nullptr;
+}
 
 }  // namespace ztqt::test

@@ -9,6 +9,7 @@
 
 #include "base/strings.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
 
 namespace printers {
 namespace {
@@ -98,7 +99,7 @@ TEST(RunTool, HungToolIsKilledWithItsHelpersAfterTheLimit) {
     const pid_t helper = std::stoi(testkit::slurp(pidFile));
     auto ended = [helper] {
         return ::kill(helper, 0) != 0 ||
-               testkit::slurp("/proc/" + std::to_string(helper) + "/stat").find(" Z ") != std::string::npos;
+               testkit::has(testkit::slurp("/proc/" + std::to_string(helper) + "/stat"), " Z ");
     };
     // The kill is sent when the tool is given up; the helper's exit follows it.
     for (int i = 0; i < 500 && !ended(); ++i) std::this_thread::sleep_for(10ms);

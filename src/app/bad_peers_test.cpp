@@ -18,6 +18,7 @@
 #include "core/server.h"
 #include "testkit/background.h"
 #include "testkit/sanitizer.h"
+#include "testkit/text.h"
 
 namespace app {
 namespace {
@@ -33,7 +34,7 @@ protected:
     }
     std::string log() const { return testkit::slurp(sandbox.dataDir() + "/agent.log"); }
     bool logHas(const std::string& text) {
-        return testkit::waitUntil([&] { return log().find(text) != std::string::npos; }, 10s);
+        return testkit::waitUntil([&] { return testkit::has(log(), text); }, 10s);
     }
 };
 

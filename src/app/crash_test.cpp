@@ -3,6 +3,7 @@
 // keeps read back whole.
 #include <dirent.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <signal.h>
@@ -24,11 +25,15 @@
 #include "base/strings.h"
 #include "core/journal.h"
 #include "demo_service.h"
+#include "testkit/agent_env.h"
 #include "testkit/background.h"
 #include "testkit/child.h"
 #include "testkit/http_server.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
 #include "virtual_printer.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -65,16 +70,8 @@ protected:
     void SetUp() override {
         demo.install(http.server());
         http.start();
-        ::mkdir(sandbox.path("run").c_str(), 0700);
-        env = {"XDG_RUNTIME_DIR=" + sandbox.path("run"),
-               "DISPLAY",
-               "WAYLAND_DISPLAY",
-               "QT_QPA_PLATFORM=offscreen",
-               "ZENTREL_TEST_OFFSCREEN=1",
-               "ZENTREL_USB_DIRECT=0",
-               "ZENTREL_TEST_TIMESCALE=50",
-               "ZENTREL_SERVER=" + http.url(),
-               "TOLVANE_QUIET"};
+        env = testkit::headlessAgentEnv(sandbox, http.url());
+        env.push_back("ZENTREL_TEST_TIMESCALE=50");
     }
 
     void TearDown() override {
@@ -214,8 +211,7 @@ TEST_F(CrashLoop, KillsAtRandomMomentsLoseNoJobAndRepeatNoJournalledOne) {
         const auto limit = std::chrono::steady_clock::now() + 30s;
         while (receivedJobs() < before + jobs && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(200us);
-        ASSERT_GE(receivedJobs(), before + jobs) << "run " << k + 1 << "\n"
-                                                 << slurp(sandbox.dataDir() + "/agent.log");
+        ASSERT_GE(receivedJobs(), before + jobs) << "run " << k + 1 << "\n" << testkit::agentLog(sandbox);
         std::this_thread::sleep_for(extra);
         kill9();
         snapshots.push_back({journalled(), copiesNow()});
@@ -224,7 +220,7 @@ TEST_F(CrashLoop, KillsAtRandomMomentsLoseNoJobAndRepeatNoJournalledOne) {
     }
     start();
     ASSERT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 60s))
-        << slurp(sandbox.dataDir() + "/agent.log");
+        << testkit::agentLog(sandbox);
     agent.reset();
     std::this_thread::sleep_for(100ms);
 
@@ -269,7 +265,7 @@ TEST_F(CrashLoop, KillDuringTheStatusWaitDoesNotPrintTheJobAgain) {
     }
     start();
     ASSERT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 30s))
-        << slurp(sandbox.dataDir() + "/agent.log");
+        << testkit::agentLog(sandbox);
     agent.reset();
     std::this_thread::sleep_for(100ms);
     for (const auto& [id, n] : copiesNow()) EXPECT_EQ(n, 1) << id;
@@ -500,7 +496,7 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
         testkit::Background run(testkit::agentPath(), c.args, killEnv, sandbox.path("agent.out"));
         ASSERT_TRUE(testkit::waitUntil([&] { return !run.running(); }, 30s))
             << "never renamed onto " << c.file << "\n"
-            << slurp(sandbox.dataDir() + "/agent.log");
+            << testkit::agentLog(sandbox);
         EXPECT_EQ(run.stop(), 128 + SIGKILL) << slurp(sandbox.path("agent.out"));
         EXPECT_EQ(slurp(path), old);
         if (c.file.ends_with(".zip")) {
@@ -516,7 +512,7 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
         ASSERT_EQ(temps.size(), 1u) << "the kill came before the write";
         const std::string temp = slurp(c.folder + "/" + temps[0]);
         EXPECT_TRUE(whole(c, temp)) << "the new file was not written whole";
-        EXPECT_NE(temp.find(c.written()), std::string::npos) << temp;
+        EXPECT_THAT(temp, HasSubstr(c.written()));
 
         if (c.next.empty()) {
             start();
@@ -531,12 +527,6 @@ TEST_F(CrashLoop, KillAtTheRenameOfEachAtomicWriteLeavesTheOldFile) {
         const std::string after = slurp(path);
         EXPECT_TRUE(after == old || whole(c, after)) << after;
     }
-}
-
-size_t countOf(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 class DiskFaults : public CrashLoop {
@@ -588,16 +578,16 @@ TEST_F(DiskFaults, ReadOnlyDataFolderKeepsPrintingAndCatchesUpAfterwards) {
     testkit::Background agentRun("/usr/bin/setpriv", asNobody, env, sandbox.path("agent.out"));
     ASSERT_TRUE(twoPrintedAndMorePolls(printerID)) << slurp(sandbox.path("agent.out"));
     std::string out = slurp(sandbox.path("agent.out"));
-    EXPECT_EQ(countOf(out, "журнал печати не записан: "), 2u) << out;
-    EXPECT_EQ(countOf(out, "настройки принтеров для разбора не сохранены: "), 1u) << out;
-    EXPECT_EQ(countOf(out, "настройки принтеров не сохранены: "), 1u) << out;
+    EXPECT_EQ(testkit::countOf(out, "журнал печати не записан: "), 2u) << out;
+    EXPECT_EQ(testkit::countOf(out, "настройки принтеров для разбора не сохранены: "), 1u) << out;
+    EXPECT_EQ(testkit::countOf(out, "настройки принтеров не сохранены: "), 1u) << out;
     EXPECT_FALSE(base::pathExists(sandbox.dataDir() + "/printed.log"));
 
     ASSERT_EQ(::chmod(sandbox.dataDir().c_str(), 0700), 0);
     const std::string third = demo.queueJob(printerID, "tspl", kPlainLabel);
     ASSERT_TRUE(reported(third)) << slurp(sandbox.path("agent.out"));
     EXPECT_TRUE(testkit::waitUntil([&] {
-        return slurp(configPath()).find("\"settings\"") != std::string::npos &&
+        return testkit::has(slurp(configPath()), "\"settings\"") &&
                base::pathExists(sandbox.dataDir() + "/printer-settings.json");
     })) << slurp(configPath());
     agentRun.stop();
@@ -668,13 +658,13 @@ TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
     sized(60);
     ASSERT_TRUE(twoPrintedAndMorePolls(printerID)) << slurp(sandbox.path("agent.out"));
     const std::string out = slurp(sandbox.path("agent.out"));
-    EXPECT_EQ(countOf(out, "журнал печати не записан: write " + sandbox.dataDir() +
-                               "/printed.log: no space left on device"),
+    EXPECT_EQ(testkit::countOf(out, "журнал печати не записан: write " + sandbox.dataDir() +
+                                        "/printed.log: no space left on device"),
               2u)
         << out;
-    EXPECT_EQ(countOf(out, "настройки принтеров для разбора не сохранены: write "), 1u) << out;
-    EXPECT_EQ(countOf(out, "настройки принтеров не сохранены: write "), 1u) << out;
-    EXPECT_LE(countOf(out, "no space left on device"), 4u) << out;
+    EXPECT_EQ(testkit::countOf(out, "настройки принтеров для разбора не сохранены: write "), 1u) << out;
+    EXPECT_EQ(testkit::countOf(out, "настройки принтеров не сохранены: write "), 1u) << out;
+    EXPECT_LE(testkit::countOf(out, "no space left on device"), 4u) << out;
     EXPECT_EQ(slurp(mountedData + "/printed.log"), "");
 
     ASSERT_EQ(::unlink((mountedData + "/filler").c_str()), 0);
@@ -682,8 +672,8 @@ TEST_F(DiskFaults, FullDiskKeepsPrintingAndWritesAgainOnceThereIsRoom) {
     ASSERT_TRUE(reported(third)) << slurp(sandbox.path("agent.out"));
     EXPECT_EQ(slurp(mountedData + "/printed.log").substr(0, third.size() + 1), third + " ");
     EXPECT_TRUE(testkit::waitUntil([&] {
-        return slurp(mountedData + "/config.json").find("60") != std::string::npos &&
-               slurp(mountedData + "/printer-settings.json").find("\"w\": 60") != std::string::npos;
+        return testkit::has(slurp(mountedData + "/config.json"), "60") &&
+               testkit::has(slurp(mountedData + "/printer-settings.json"), "\"w\": 60");
     })) << slurp(mountedData + "/config.json")
         << slurp(mountedData + "/printer-settings.json");
     agentRun.stop();
@@ -740,15 +730,15 @@ TEST_F(DiskFaults, WriteLimitKeepsTheAgentPrinting) {
     EXPECT_TRUE(demo.waitUntil([&](const demo::Service&) { return allReported(); }, 30s)) << out.text();
     EXPECT_TRUE(agentRun.running()) << "the agent ended at the limit";
     agentRun.stop();
-    EXPECT_LE(slurp(sandbox.dataDir() + "/agent.log").size(), 2048u);
+    EXPECT_LE(testkit::agentLog(sandbox).size(), 2048u);
     const size_t unwritten = kJobs - journalled().size();
     EXPECT_GT(unwritten, 0u) << "the journal never reached the limit";
     const std::string text = out.text();
-    EXPECT_EQ(countOf(text, "журнал печати не записан: write " + sandbox.dataDir() +
-                                "/printed.log: file too large"),
+    EXPECT_EQ(testkit::countOf(text, "журнал печати не записан: write " + sandbox.dataDir() +
+                                         "/printed.log: file too large"),
               unwritten)
         << text;
-    EXPECT_EQ(countOf(text, ": отправлено "), static_cast<size_t>(kJobs)) << text;
+    EXPECT_EQ(testkit::countOf(text, ": отправлено "), static_cast<size_t>(kJobs)) << text;
     EXPECT_TRUE(testkit::waitUntil([&] { return receivedJobs() == kJobs; }));
     for (const auto& [id, n] : copiesNow()) EXPECT_EQ(n, 1) << id;
 }

@@ -1,5 +1,6 @@
 // The desktop agent as a process: second starts and "Open with".
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -12,10 +13,15 @@
 #include <mutex>
 #include <thread>
 
+#include "testkit/agent_env.h"
 #include "testkit/background.h"
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
 #include "virtual_printer.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -23,19 +29,9 @@ using testkit::slurp;
 
 class DesktopStart : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::mkdir(sandbox.path("run").c_str(), 0700);
-        env = {"XDG_RUNTIME_DIR=" + sandbox.path("run"),
-               "DISPLAY",
-               "WAYLAND_DISPLAY",
-               "QT_QPA_PLATFORM=offscreen",
-               "ZENTREL_TEST_OFFSCREEN=1",
-               "ZENTREL_USB_DIRECT=0",
-               "ZENTREL_SERVER=http://127.0.0.1:1",
-               "TOLVANE_QUIET"};
-    }
-    std::string log() const { return slurp(sandbox.dataDir() + "/agent.log"); }
-    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+    void SetUp() override { env = testkit::headlessAgentEnv(sandbox); }
+    std::string log() const { return testkit::agentLog(sandbox); }
+    bool logHas(const std::string& text) const { return testkit::has(log(), text); }
     // The first instance, up once it has started its unpaired mode.
     std::unique_ptr<testkit::Background> startFirst() {
         auto first = std::make_unique<testkit::Background>(testkit::agentPath(), std::vector<std::string>{},
@@ -56,8 +52,7 @@ TEST_F(DesktopStart, SecondStartAsksTheFirstToShowItsWindow) {
     auto first = startFirst();
     auto second = testkit::runChild(testkit::agentPath(), {}, env);
     EXPECT_EQ(second.status, 0);
-    EXPECT_NE(second.err.find("помощник уже работает — прошу его открыть окно"), std::string::npos)
-        << second.err;
+    EXPECT_THAT(second.err, HasSubstr("помощник уже работает — прошу его открыть окно"));
     EXPECT_TRUE(testkit::waitUntil([&] { return logHas("второй запуск просит показать окно"); })) << log();
     EXPECT_TRUE(first->running());
 }
@@ -70,7 +65,7 @@ TEST_F(DesktopStart, ALockFileThatCannotBeOpenedStillKeepsOneAgent) {
     auto first = startFirst();
     auto second = testkit::runChild(testkit::agentPath(), {}, env);
     EXPECT_EQ(second.status, 0);
-    EXPECT_NE(second.err.find("помощник уже работает"), std::string::npos) << second.err;
+    EXPECT_THAT(second.err, HasSubstr("помощник уже работает"));
     EXPECT_TRUE(first->running());
     EXPECT_EQ(testkit::modeOf(sandbox.path("run/tolvane")), 0700);
 }
@@ -82,11 +77,9 @@ TEST_F(DesktopStart, NoLockAtAllStopsTheStartWithTheReasons) {
     sandbox.write(sandbox.path("run/tolvane"), "");
     auto run = testkit::runChild(testkit::agentPath(), {}, env);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Tolvane не запущен: не удалось взять блокировку от второго запуска"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find(sandbox.dataDir() + "/app.lock"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(sandbox.path("run/tolvane")), std::string::npos) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("Tolvane не запущен: не удалось взять блокировку от второго запуска"));
+    EXPECT_THAT(run.err, HasSubstr(sandbox.dataDir() + "/app.lock"));
+    EXPECT_THAT(run.err, HasSubstr(sandbox.path("run/tolvane")));
     EXPECT_FALSE(logHas("не привязан:")) << "the agent did not start";
 }
 
@@ -185,14 +178,14 @@ TEST_F(DesktopStart, FilesForAnInstanceThatNeverAnswersAreReportedAndNotPrinted)
         auto r = testkit::runChild(testkit::agentPath(), c.args, second, sandbox.path("files"));
 
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_NE(r.err.find("не принял файлы — они не напечатаны: \"a.tspl\""), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("прошу его открыть окно"), std::string::npos) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("не принял файлы — они не напечатаны: \"a.tspl\""));
+        EXPECT_THAT(r.err, Not(HasSubstr("прошу его открыть окно")));
         std::string notified = slurp(notifiedPath);
-        EXPECT_NE(notified.find("org.freedesktop.Notifications.Notify"), std::string::npos) << notified;
-        EXPECT_NE(notified.find("«a.tspl»"), std::string::npos) << notified;
+        EXPECT_THAT(notified, HasSubstr("org.freedesktop.Notifications.Notify"));
+        EXPECT_THAT(notified, HasSubstr("«a.tspl»"));
     }
     EXPECT_TRUE(logHas("они не напечатаны")) << log();
-    EXPECT_EQ(slurp(sandbox.dataDir() + "/prints.jsonl").find("a.tspl"), std::string::npos);
+    EXPECT_THAT(slurp(sandbox.dataDir() + "/prints.jsonl"), Not(HasSubstr("a.tspl")));
     (*printer)->stop();
     serving.join();
     EXPECT_EQ(jobs, 0);
@@ -223,9 +216,8 @@ TEST_F(DesktopStart, QuietFlagIsNotPassedOnToLaterProcesses) {
         auto first = startFirst();
         ASSERT_TRUE(testkit::waitUntil([&] { return !slurp(seenPath).empty(); })) << log();
         std::string seen = slurp(seenPath);
-        EXPECT_EQ(seen.find(std::string("TOLVANE_QUIET=") + c.value + "\n") != std::string::npos, c.passedOn)
-            << seen;
-        EXPECT_NE(seen.find("ZENTREL_TEST_OFFSCREEN=1"), std::string::npos) << seen;
+        EXPECT_EQ(testkit::has(seen, std::string("TOLVANE_QUIET=") + c.value + "\n"), c.passedOn) << seen;
+        EXPECT_THAT(seen, HasSubstr("ZENTREL_TEST_OFFSCREEN=1"));
     }
 }
 
@@ -240,7 +232,7 @@ TEST_F(DesktopStart, OpenWithStartsTheAppWhenNoneRuns) {
     EXPECT_TRUE(testkit::waitUntil([&] { return logHas("не привязан:"); })) << slurp(sandbox.path("app.out"));
     EXPECT_TRUE(app.running());
     EXPECT_TRUE(testkit::waitUntil([&] {
-        return slurp(sandbox.dataDir() + "/prints.jsonl").find("label.zpl") != std::string::npos;
+        return testkit::has(slurp(sandbox.dataDir() + "/prints.jsonl"), "label.zpl");
     })) << log();
 }
 

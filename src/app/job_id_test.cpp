@@ -1,8 +1,13 @@
 // Job IDs that would break the journal line or the result path.
 #include "app/agent_fixture.h"
+
+#include <gmock/gmock.h>
 #include "app/job.h"
 #include "base/encoding.h"
 #include "core/journal.h"
+#include "testkit/log_capture.h"
+
+using ::testing::HasSubstr;
 
 namespace app {
 namespace {
@@ -57,10 +62,10 @@ TEST_F(JobIDs, RefusedIDsAreNotPrintedButReportedWhereTheyCanBe) {
         }
         Job job = valid;
         job.ID = c.id;
-        ::testing::internal::CaptureStderr();
+        testkit::LogCapture capture;
         handle(cfg, job, [](base::Duration) { return false; });
-        const std::string logged = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(logged.find("не напечатано"), std::string::npos) << logged;
+        const std::string logged = capture.text();
+        EXPECT_THAT(logged, HasSubstr("не напечатано"));
         EXPECT_LT(logged.size(), 1000u) << "the ID is cut in the log";
         EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
         std::lock_guard lock(mu);
@@ -102,10 +107,10 @@ TEST_F(JobIDs, AHugePrinterIDIsCutInTheLogAndTheReport) {
     cfg.Server = reportServer.url();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ::testing::internal::CaptureStderr();
+        testkit::LogCapture capture;
         handle(cfg, Job{"7", c.printer, "tspl", base::base64Encode("PRINT 1\r\n"), 1},
                [](base::Duration) { return false; });
-        const std::string logged = ::testing::internal::GetCapturedStderr();
+        const std::string logged = capture.text();
         EXPECT_LT(logged.size(), 2000u) << logged.substr(0, 300);
         std::lock_guard lock(mu);
         EXPECT_LT(body.size(), 2000u);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
 #include "app/agent_fixture.h"
@@ -9,8 +10,12 @@
 #include "printers/print_lock.h"
 #include "printers/run_tool.h"
 #include "printers/stand_in_tools.h"
+#include "testkit/log_capture.h"
 #include "testkit/ports.h"
 #include "testkit/private_cups.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace app {
 namespace {
@@ -62,11 +67,9 @@ TEST_F(JobLoop, PrintsEachJobOnceAndReportsItsOutcome) {
     EXPECT_FALSE(core::journalHas("job-2")) << "a failed job stays printable";
     auto history = core::historyTail(10);
     ASSERT_EQ(history.size(), 3u) << "no history line for a journal hit";
-    EXPECT_NE(history[0].find(R"("kind":"job","type":"tspl","printer":")" + printerID() +
-                              R"(","job":"job-1","bytes":)" + std::to_string(kLabel.size()) +
-                              R"(,"ok":true,"printer_status":"ready")"),
-              std::string::npos)
-        << history[0];
+    EXPECT_THAT(history[0], HasSubstr(R"("kind":"job","type":"tspl","printer":")" + printerID() +
+                                      R"(","job":"job-1","bytes":)" + std::to_string(kLabel.size()) +
+                                      R"(,"ok":true,"printer_status":"ready")"));
 }
 
 // A job that fails on its printer puts the doctor's sentence for that printer
@@ -250,7 +253,7 @@ TEST_F(JobLoop, ServerGoneAndBack) {
         std::lock_guard lock(a.mu);
         EXPECT_EQ(a.online, 2);
     }
-    EXPECT_NE(fake::stateDocuments().back().find("Нет связи с сервером, пробую снова."), std::string::npos);
+    EXPECT_THAT(fake::stateDocuments().back(), HasSubstr("Нет связи с сервером, пробую снова."));
     server = std::make_unique<httplib::Server>();
     server->set_keep_alive_max_count(1);
     demo.install(*server);
@@ -315,7 +318,7 @@ TEST_F(JobLoop, PollEveryIsCappedAtAnHour) {
         demo.setPollEvery(c.pollEvery);
         const size_t before = pollTimes().size();
         if (before == 0) startPaired();
-        ::testing::internal::CaptureStderr();
+        testkit::LogCapture capture;
         if (before > 0) {
             ASSERT_TRUE(clock.awaitSleepers(1));
             clock.advance(3600s);  // the previous case's wait
@@ -323,8 +326,8 @@ TEST_F(JobLoop, PollEveryIsCappedAtAnHour) {
         ASSERT_TRUE(awaitPolls(before + 1));
         expectWait(c.wait);
         ASSERT_TRUE(awaitPolls(before + 2));
-        const std::string logged = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(logged.find("опрашиваю раз в час") != std::string::npos, c.logged) << logged;
+        const std::string logged = capture.text();
+        EXPECT_EQ(testkit::has(logged, "опрашиваю раз в час"), c.logged) << logged;
     }
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,7 +17,10 @@
 #include "native/fake/fake_bridge.h"
 #include "testkit/child.h"
 #include "testkit/http_server.h"
+#include "testkit/log_capture.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace app {
 namespace {
@@ -196,7 +200,7 @@ TEST_F(PairFlow, RetriesWhileTheServerFails) {
 TEST_F(PairFlow, NoTokenEndsTheAttemptWithoutRetries) {
     answer("ABCD-EF23", kWithoutToken);
     std::atomic<bool> done{false};
-    ::testing::internal::CaptureStderr();
+    testkit::LogCapture capture;
     std::thread attempt([&] {
         a.pair("abcd ef23", 5s);
         done = true;
@@ -208,7 +212,7 @@ TEST_F(PairFlow, NoTokenEndsTheAttemptWithoutRetries) {
         clock.advance(5s);
     }
     attempt.join();
-    const std::string logged = ::testing::internal::GetCapturedStderr();
+    const std::string logged = capture.text();
     EXPECT_EQ(claimed(), std::vector<std::string>{"ABCD-EF23"});
     auto docs = documents();
     ASSERT_FALSE(docs.empty());
@@ -217,9 +221,7 @@ TEST_F(PairFlow, NoTokenEndsTheAttemptWithoutRetries) {
     EXPECT_EQ(docs.back()["code"], "abcd ef23");
     EXPECT_FALSE(docs.back()["paired"]);
     EXPECT_TRUE(cfg.token().empty());
-    EXPECT_NE(logged.find("сервер не выдал ключ устройства — код ABCD-EF23 больше не пробую"),
-              std::string::npos)
-        << logged;
+    EXPECT_THAT(logged, HasSubstr("сервер не выдал ключ устройства — код ABCD-EF23 больше не пробую"));
 }
 
 TEST_F(PairFlow, ANewerAttemptStopsTheWaitingOne) {

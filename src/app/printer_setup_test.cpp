@@ -1,5 +1,6 @@
 #include "app/printer_setup.h"
 
+#include <gmock/gmock.h>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,9 @@
 #include "printers/printer_settings.h"
 #include "render/tspl_writer.h"
 #include "testkit/ports.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace app {
 namespace {
@@ -257,9 +261,9 @@ TEST_F(PrinterSetup, TestPrintSendsTheLabelAndAsksNoServer) {
         EXPECT_FALSE(documents().back().contains("select"));
         const std::string label = waitPrinted(++n);
         EXPECT_TRUE(label.starts_with("SIZE 70 mm,50 mm\r\nGAP 2 mm,0 mm\r\n")) << label;
-        EXPECT_NE(label.find(c.direction), std::string::npos) << label;
-        EXPECT_EQ(label.find(c.notDirection), std::string::npos) << label;
-        EXPECT_NE(label.find("\"70x50 mm\""), std::string::npos) << label;
+        EXPECT_THAT(label, HasSubstr(c.direction));
+        EXPECT_THAT(label, Not(HasSubstr(c.notDirection)));
+        EXPECT_THAT(label, HasSubstr("\"70x50 mm\""));
     }
     EXPECT_EQ(requests, 0);
     EXPECT_TRUE(loadFlips().empty()) << "nothing saved";
@@ -279,7 +283,7 @@ TEST(SetupTestLabel, CaptionIsTheLocalDayAndTime) {
     for (bool flip : {false, true}) {
         SCOPED_TRACE(flip);
         const std::string label = setupTestLabel(58, 40, 2, flip, at);
-        EXPECT_NE(label.find(want), std::string::npos) << label;
+        EXPECT_THAT(label, HasSubstr(want));
         const std::string upright =
             render::testLabel(std::string(want + 1, std::strlen(want) - 2), 58, 40, 2);
         if (!flip)

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <algorithm>
 #include <condition_variable>
 
@@ -12,6 +13,9 @@
 #include "support/support_settings.h"
 #include "testkit/child.h"
 #include "testkit/ports.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace app::testing {
 namespace {
@@ -150,7 +154,7 @@ protected:
         for (const auto& f : doctor) {
             const std::string id = f.value("printer_id", "");
             if (id == "tcp:" + gone && f.value("verdict", "") == "fault")
-                refused = f.value("problem", "").find("отклоняет подключение") != std::string::npos;
+                refused = testkit::has(f.value("problem", ""), "отклоняет подключение");
             if (id == printerID() && f.value("verdict", "") == "ok") answered = true;
         }
         EXPECT_TRUE(refused) << doctor.dump();
@@ -181,7 +185,7 @@ TEST_F(SupportDoctor, TheZipCarriesTheDoctorsReport) {
     const std::string name = said.substr(start.size(), said.find("»", start.size()) - start.size());
     const std::string path = core::userDesktop() + "/" + name;
     const std::string listing = testkit::runChild("/usr/bin/unzip", {"-l", path}).out;
-    EXPECT_NE(listing.find("doctor.json"), std::string::npos) << listing;
+    EXPECT_THAT(listing, HasSubstr("doctor.json"));
     auto doctor = base::parseJson(testkit::runChild("/usr/bin/unzip", {"-p", path, "doctor.json"}).out);
     ASSERT_TRUE(doctor);
     expectFindings(*doctor);

@@ -1,10 +1,13 @@
 #include "app/test_command.h"
 
+#include <gmock/gmock.h>
 #include <sstream>
 
 #include "app/agent_fixture.h"
 #include "app/flips.h"
 #include "testkit/child.h"
+
+using ::testing::HasSubstr;
 
 namespace app {
 namespace {
@@ -212,8 +215,8 @@ TEST_F(TestCommand, PrintsTheLabelFromTheCommandLine) {
         EXPECT_EQ(r.out, c.out);
         auto labels = awaitPrinted(printed + 1);
         ASSERT_EQ(labels.size(), ++printed);
-        EXPECT_NE(labels.back().find(c.direction), std::string::npos) << labels.back();
-        EXPECT_NE(labels.back().find("\"TEST "), std::string::npos) << labels.back();
+        EXPECT_THAT(labels.back(), HasSubstr(c.direction));
+        EXPECT_THAT(labels.back(), HasSubstr("\"TEST "));
     }
 }
 

@@ -1,4 +1,5 @@
 // The commands on the built agent, as a seller runs them beside the desktop agent.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,9 @@
 #include "testkit/background.h"
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace backup {
 namespace {
@@ -91,7 +95,7 @@ TEST_F(BackupCommands, BackupDirRefusesOrTakesTheFolder) {
         auto r = agent(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.out);
-        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.err));
     }
     EXPECT_EQ(core::loadConfig().backupDir(), good);
     EXPECT_EQ(testkit::modeOf(good), 0755);
@@ -112,9 +116,7 @@ TEST_F(BackupCommands, BackupPrintsWhereTheLastCopyLies) {
     service.offer(service.offerOf("a:b.zip"));
     auto bad = agent({"backup"});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.err.find("копия: сервер прислал архив без имени, адреса или размера: \"a:b.zip\""),
-              std::string::npos)
-        << bad.err;
+    EXPECT_THAT(bad.err, HasSubstr("копия: сервер прислал архив без имени, адреса или размера: \"a:b.zip\""));
 }
 
 TEST_F(BackupCommands, BackupWaitsForItsReportRetriesIncluded) {
@@ -163,8 +165,7 @@ TEST_F(BackupCommands, TwoAtOnceDownloadOneAfterTheOther) {
     auto second = agentBeside("second.log");
     ASSERT_TRUE(testkit::waitUntil([&] { return service.downloads() == 1; }));
     // The other one waits at the lock file meanwhile (the kernel lists the waiter).
-    EXPECT_TRUE(testkit::waitUntil(
-        [] { return testkit::slurp("/proc/locks").find("-> FLOCK") != std::string::npos; }));
+    EXPECT_TRUE(testkit::waitUntil([] { return testkit::has(testkit::slurp("/proc/locks"), "-> FLOCK"); }));
     EXPECT_EQ(service.offersAsked(), 1);
     service.release();
     EXPECT_EQ(finished(*first), 0);
@@ -186,15 +187,14 @@ TEST_F(BackupCommands, ReadOnlyFolderIsRefusedAndOldCopiesStay) {
     EXPECT_EQ(r.status, 1);
     const std::string text =
         "в папку " + folder + " не записать: access " + folder + ": read-only file system";
-    EXPECT_NE(r.err.find("копия: " + text), std::string::npos) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("копия: " + text));
     EXPECT_EQ(loadBackupState().Error, text);
     EXPECT_EQ(service.downloads(), 0);
     EXPECT_EQ(testkit::slurp(old), "older archive");
 
     auto dir = inMounts(ro, {"backup-dir", folder}, env());
     EXPECT_EQ(dir.status, 1);
-    EXPECT_NE(dir.err.find("папка не подходит: в папку " + folder + " не записать: "), std::string::npos)
-        << dir.err;
+    EXPECT_THAT(dir.err, HasSubstr("папка не подходит: в папку " + folder + " не записать: "));
 }
 
 TEST_F(BackupCommands, DiskFullWhileWritingDeletesThePartial) {

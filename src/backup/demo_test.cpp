@@ -1,4 +1,5 @@
 // The seller's way with the local demo service: pair, choose the folder, take a copy.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "backup/backup_service.h"
@@ -6,6 +7,8 @@
 #include "testkit/child.h"
 #include "testkit/http_server.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace backup {
 namespace {
@@ -34,7 +37,7 @@ TEST(BackupWithDemoService, PairedAgentKeepsTheArchiveAndTheServiceSeesItTaken) 
     EXPECT_EQ(taken.status, 0) << taken.err;
     EXPECT_EQ(taken.out, "Последняя копия: vaultmere-2025-03-07.zip в папке " + dir + "\n");
     EXPECT_EQ(testkit::slurp(dir + "/vaultmere-2025-03-07.zip"), archive);
-    EXPECT_NE(service.page("h").find("<td>vaultmere-2025-03-07.zip</td><td>взята</td>"), std::string::npos);
+    EXPECT_THAT(service.page("h"), HasSubstr("<td>vaultmere-2025-03-07.zip</td><td>взята</td>"));
 }
 
 }  // namespace

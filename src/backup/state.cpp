@@ -4,6 +4,7 @@
 
 #include "backup/hooks.h"
 #include "base/files.h"
+#include "base/json_keys.h"
 #include "base/log.h"
 #include "core/data_dir.h"
 #include "core/own_files.h"
@@ -31,35 +32,18 @@ Hooks& hooks() {
     return h;
 }
 
-bool decode(const base::Json& v, backupState& out) {
-    const base::Json* files = base::member(v, "files");
-    std::vector<std::string> list;
-    bool ok = base::JsonFields(v)
-                  .field("files", list)
-                  .field("part", out.Part)
-                  .field("name", out.Name)
-                  .field("fails", out.Fails)
-                  .field("fail_name", out.FailName)
-                  .field("when", out.When)
-                  .field("error", out.Error)
-                  .field("enabled", out.Enabled)
-                  .ok();
-    if (files && files->is_array()) out.Files = list;
-    return ok;
-}
+constexpr auto omitEmpty = base::JsonWrite::OmitEmpty;
+constexpr auto kStateKeys = base::jsonKeys(
+    base::jsonKey("files", &backupState::Files), base::jsonKey("part", &backupState::Part, omitEmpty),
+    base::jsonKey("name", &backupState::Name, omitEmpty),
+    base::jsonKey("fails", &backupState::Fails, omitEmpty),
+    base::jsonKey("fail_name", &backupState::FailName, omitEmpty),
+    base::jsonKey("when", &backupState::When, omitEmpty),
+    base::jsonKey("error", &backupState::Error, omitEmpty), base::jsonKey("enabled", &backupState::Enabled));
 
-base::OrderedJson toJson(const backupState& s) {
-    base::OrderedJson j = base::OrderedJson::object();
-    j["files"] = s.Files ? base::OrderedJson(*s.Files) : base::OrderedJson(nullptr);
-    if (!s.Part.empty()) j["part"] = s.Part;
-    if (!s.Name.empty()) j["name"] = s.Name;
-    if (s.Fails != 0) j["fails"] = s.Fails;
-    if (!s.FailName.empty()) j["fail_name"] = s.FailName;
-    if (s.When != 0) j["when"] = s.When;
-    if (!s.Error.empty()) j["error"] = s.Error;
-    j["enabled"] = s.Enabled;
-    return j;
-}
+bool decode(const base::Json& v, backupState& out) { return base::decodeKeys(v, out, kStateKeys); }
+
+base::OrderedJson toJson(const backupState& s) { return base::encodeKeys(s, kStateKeys); }
 
 std::string backupStatePath() { return core::dataFile("backup.json"); }
 

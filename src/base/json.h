@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,17 @@ bool decode(const Json& v, std::map<std::string, T>& out) {
         ok = decode(item, value) && ok;
         out[key] = std::move(value);
     }
+    return ok;
+}
+
+// A list that may be absent: null leaves it as it was, an array sets it,
+// anything else fails and leaves it as it was.
+template <class T>
+bool decode(const Json& v, std::optional<std::vector<T>>& out) {
+    if (v.is_null()) return true;
+    std::vector<T> list;
+    const bool ok = decode(v, list);
+    if (v.is_array()) out = std::move(list);
     return ok;
 }
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
+#include "base/json_keys.h"
+
 namespace base {
 namespace {
 
@@ -74,6 +79,44 @@ TEST(JsonWrite, IsByteCompatibleWithGo) {
               "{\n  \"a\": [\n    1,\n    2\n  ],\n  \"b\": {\n    \"c\": true\n  }\n}");
     EXPECT_EQ(writeJsonIndented(nested, " "),
               "{\n \"a\": [\n  1,\n  2\n ],\n \"b\": {\n  \"c\": true\n }\n}");
+}
+
+struct Keyed {
+    std::string text;
+    int64_t count = 0;
+    bool flag = false;
+    std::optional<std::vector<std::string>> list;
+    std::map<std::string, std::string> table;
+};
+
+constexpr auto kKeyedKeys =
+    jsonKeys(jsonKey("text", &Keyed::text), jsonKey("count", &Keyed::count, JsonWrite::OmitEmpty),
+             jsonKey("flag", &Keyed::flag, JsonWrite::OmitEmpty), jsonKey("list", &Keyed::list),
+             jsonKey("table", &Keyed::table, JsonWrite::OmitEmpty));
+
+TEST(JsonKeys, ReadLikeJsonFieldsAndWrittenInTheTablesOrder) {
+    Keyed k;
+    k.list = std::vector<std::string>{"kept"};
+    ASSERT_TRUE(decodeKeys(*parseJson(R"({"TABLE":{"a":"1"},"Text":"t","list":null,"other":5,"count":3})"), k,
+                           kKeyedKeys));
+    EXPECT_EQ(k.text, "t");
+    EXPECT_EQ(k.count, 3);
+    EXPECT_EQ(k.list, std::vector<std::string>{"kept"}) << "null leaves the field as it was";
+    EXPECT_EQ(k.table, (std::map<std::string, std::string>{{"a", "1"}}));
+    EXPECT_EQ(writeJson(encodeKeys(k, kKeyedKeys)),
+              R"({"text":"t","count":3,"list":["kept"],"table":{"a":"1"}})");
+    EXPECT_EQ(writeJson(encodeKeys(Keyed{}, kKeyedKeys)), R"({"text":"","list":null})")
+        << "empty ones left out";
+}
+
+TEST(JsonKeys, AMistypedKeyFailsAndKeepsTheField) {
+    Keyed k;
+    k.list = std::vector<std::string>{"kept"};
+    EXPECT_FALSE(decodeKeys(*parseJson(R"({"list":"x","count":2})"), k, kKeyedKeys));
+    EXPECT_EQ(k.list, std::vector<std::string>{"kept"});
+    EXPECT_EQ(k.count, 2) << "the other keys are still read";
+    EXPECT_TRUE(decodeKeys(*parseJson(R"({"list":[]})"), k, kKeyedKeys));
+    EXPECT_EQ(k.list, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 
 std::mutex g_logMu;
 int g_logFd = -1;
+LogSink g_sink;
 
 std::string stamp() {
     std::time_t t = Clock::to_time_t(now());
@@ -52,8 +53,17 @@ void logLine(std::string_view text) {
     appendEscaped(line, text);
     line += '\n';
     std::lock_guard lock(g_logMu);
-    writeAll(STDERR_FILENO, line);
+    if (g_sink)
+        g_sink(line);
+    else
+        writeAll(STDERR_FILENO, line);
     if (g_logFd >= 0) writeAll(g_logFd, line);
+}
+
+LogSink setLogSink(LogSink sink) {
+    std::lock_guard lock(g_logMu);
+    std::swap(g_sink, sink);
+    return sink;
 }
 
 void fatalLine(std::string_view text) {

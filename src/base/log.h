@@ -3,8 +3,10 @@
 // time ("2025/03/07 14:05:09 ") and ended with a newline.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/format.h"
 
@@ -15,6 +17,13 @@ namespace base {
 bool openLogFile(const std::string& path);
 void logLine(std::string_view text);
 [[noreturn]] void fatalLine(std::string_view text);
+
+// Takes each finished line (stamp and newline included) in place of standard
+// error; tests install one to read what was logged. It runs under the
+// logger's lock, so it must not log itself.
+using LogSink = std::function<void(std::string_view line)>;
+// Installs sink (an empty one brings standard error back); answers the one before.
+LogSink setLogSink(LogSink sink);
 
 template <class... Args>
 void logf(std::string_view fmt, const Args&... args) {

@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "base/files.h"
+#include "base/json_keys.h"
 #include "base/log.h"
 #include "core/build_settings.h"
 #include "core/data_dir.h"
@@ -25,17 +26,13 @@ std::mutex& backupDirLock() {
 
 }  // namespace
 
-bool decode(const base::Json& v, LabelSize& out) {
-    return base::JsonFields(v).field("w", out.W).field("h", out.H).field("gap", out.Gap).ok();
-}
+constexpr auto kLabelSizeKeys =
+    base::jsonKeys(base::jsonKey("w", &LabelSize::W), base::jsonKey("h", &LabelSize::H),
+                   base::jsonKey("gap", &LabelSize::Gap));
 
-base::OrderedJson toJson(const LabelSize& s) {
-    base::OrderedJson j = base::OrderedJson::object();
-    j["w"] = s.W;
-    j["h"] = s.H;
-    j["gap"] = s.Gap;
-    return j;
-}
+bool decode(const base::Json& v, LabelSize& out) { return base::decodeKeys(v, out, kLabelSizeKeys); }
+
+base::OrderedJson toJson(const LabelSize& s) { return base::encodeKeys(s, kLabelSizeKeys); }
 
 Config::Config() : Server(kDefaultServer) {}
 

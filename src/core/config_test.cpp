@@ -71,6 +71,41 @@ TEST_F(ConfigTest, RoundTripKeepsEveryFieldAndOrder) {
     EXPECT_FALSE(base::pathExists(configPath() + ".tmp"));
 }
 
+// The record's keys live in decode and in encode; each case must come back
+// as it went in, and a full record writes no key that is not read.
+TEST_F(ConfigTest, EveryKeyIsReadAndWrittenAlike) {
+    struct Case {
+        const char* key;
+        base::Json value;
+    };
+    const Case cases[] = {
+        {"server", "http://s"},
+        {"token", "t1"},
+        {"device", "d1"},
+        {"network", base::Json::array({"10.0.0.5", "printer.local:9101"})},
+        {"baud", 19200},
+        {"settings", *base::parseJson(R"({"usb:VID_1FC9":{"w":58,"h":40,"gap":2.5}})")},
+        {"backup_dir", "/b"},
+    };
+    base::Json all = base::Json::object();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        base::Json one = base::Json::object();
+        one[c.key] = c.value;
+        Config cfg;
+        ASSERT_TRUE(decode(one, cfg));
+        auto written = base::parseJson(cfg.encode());
+        ASSERT_TRUE(written);
+        EXPECT_EQ((*written)[c.key], c.value);
+        all[c.key] = c.value;
+    }
+    Config cfg;
+    ASSERT_TRUE(decode(all, cfg));
+    auto written = base::parseJson(cfg.encode());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, all) << written->dump();
+}
+
 TEST_F(ConfigTest, BrokenOrMistypedFileKeepsDefaults) {
     struct Case {
         const char* text;

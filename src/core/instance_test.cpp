@@ -1,6 +1,7 @@
 #include "core/instance.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include "base/files.h"
 #include "core/data_dir.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace core {
 namespace {
@@ -88,7 +91,7 @@ TEST_F(InstanceLockTest, TakesTheDataFolderLockOrTheRuntimeOne) {
         }
         const InstanceLock got = takeInstance();
         EXPECT_EQ(got.state, c.state) << got.problem;
-        for (const auto& n : c.named) EXPECT_NE(got.problem.find(n), std::string::npos) << got.problem;
+        for (const auto& n : c.named) EXPECT_THAT(got.problem, HasSubstr(n));
         if (c.state == InstanceLock::Ours) {
             EXPECT_EQ(takeInstance().state, InstanceLock::Ours) << "confirmed while held";
             EXPECT_EQ(testkit::modeOf(box.path("run/tolvane")),
@@ -114,7 +117,7 @@ TEST_F(InstanceLockTest, RuntimeFolderThatIsNotOursIsRefused) {
     ASSERT_FALSE(base::mkdirAll(sandbox.path("elsewhere")));
     const InstanceLock got = takeInstance();
     EXPECT_EQ(got.state, InstanceLock::Unavailable);
-    EXPECT_NE(got.problem.find("run/tolvane"), std::string::npos) << got.problem;
+    EXPECT_THAT(got.problem, HasSubstr("run/tolvane"));
     EXPECT_FALSE(base::pathExists(sandbox.path("elsewhere/app.lock")));
 }
 

@@ -1,5 +1,6 @@
 #include "core/journal.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,6 +12,8 @@
 #include "base/clock.h"
 #include "base/strings.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace core {
 namespace {
@@ -188,7 +191,7 @@ TEST(History, TimeIsFilledInAndTrimmingKeepsTheTail) {
     historyAdd(e);
     auto tail = historyTail(1000);
     ASSERT_EQ(tail.size(), 500u);
-    EXPECT_NE(tail.front().find(R"("job":"52")"), std::string::npos);
+    EXPECT_THAT(tail.front(), HasSubstr(R"("job":"52")"));
     EXPECT_TRUE(std::regex_search(
         tail.back(),
         std::regex(

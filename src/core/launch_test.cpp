@@ -1,5 +1,6 @@
 #include "core/launch.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,8 @@
 
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace core {
 namespace {
@@ -158,9 +161,9 @@ TEST(Program, VersionAndUnknownCommand) {
 
     auto unknown = testkit::runChild(testkit::agentPath(), {"frobnicate"});
     EXPECT_EQ(unknown.status, 1);
-    EXPECT_NE(unknown.err.find("неизвестная команда \"frobnicate\"\n"), std::string::npos) << unknown.err;
+    EXPECT_THAT(unknown.err, HasSubstr("неизвестная команда \"frobnicate\"\n"));
     std::string log = testkit::slurp(sandbox.dataDir() + "/agent.log");
-    EXPECT_NE(log.find("неизвестная команда \"frobnicate\"\n"), std::string::npos) << log;
+    EXPECT_THAT(log, HasSubstr("неизвестная команда \"frobnicate\"\n"));
     // Lines start with the local date and time: 2025/03/07 14:05:09
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(log[0])) && log[4] == '/' && log[13] == ':') << log;
     EXPECT_EQ(testkit::modeOf(sandbox.dataDir() + "/agent.log"), 0600);

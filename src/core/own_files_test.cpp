@@ -2,6 +2,7 @@
 // a device or a folder in a file's place reads as missing, without waiting.
 #include "core/own_files.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,10 @@
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/journal.h"
+#include "testkit/log_capture.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace core {
 namespace {
@@ -66,11 +70,11 @@ TEST(OwnFiles, NotARegularFileReadsAsMissing) {
         SCOPED_TRACE(c.name);
         testkit::Sandbox sandbox;
         putInPlace(dataFile(c.file), c.kind);
-        ::testing::internal::CaptureStderr();
+        testkit::LogCapture capture;
         c.check();
-        const std::string logged = ::testing::internal::GetCapturedStderr();
+        const std::string logged = capture.text();
         if (std::string(c.file) != "agent.log") {
-            EXPECT_NE(logged.find("файл данных пропущен"), std::string::npos) << logged;
+            EXPECT_THAT(logged, HasSubstr("файл данных пропущен"));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/process.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,9 @@
 #include "core/instance.h"
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace core {
 namespace {
@@ -23,15 +27,15 @@ TEST(StartDetached, NewSessionWithExactlyTheGivenEnvironment) {
     int status = 0;
     ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
     std::string text = testkit::slurp(out);
-    EXPECT_NE(text.find("TOLVANE_HANDOFF=1\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("HOME="), std::string::npos) << text;  // nothing inherited
-    EXPECT_NE(text.find(std::to_string(*pid) + "\npid " + std::to_string(*pid)), std::string::npos)
+    EXPECT_THAT(text, HasSubstr("TOLVANE_HANDOFF=1\n"));
+    EXPECT_THAT(text, Not(HasSubstr("HOME=")));  // nothing inherited
+    EXPECT_THAT(text, HasSubstr(std::to_string(*pid) + "\npid " + std::to_string(*pid)))
         << "the child leads its own session:\n"
         << text;
 
     auto missing = startDetached("/no/such/program", {}, {});
     ASSERT_FALSE(missing);
-    EXPECT_NE(missing.error().text().find("/no/such/program"), std::string::npos);
+    EXPECT_THAT(missing.error().text(), HasSubstr("/no/such/program"));
 }
 
 TEST(StartDetached, InheritsNoDescriptorAboveTheStandardThree) {
@@ -46,8 +50,8 @@ TEST(StartDetached, InheritsNoDescriptorAboveTheStandardThree) {
     int status = 0;
     ASSERT_EQ(::waitpid(*pid, &status, 0), *pid);
     std::string fds = testkit::slurp(out);
-    EXPECT_NE(fds.find("0\n1\n"), std::string::npos) << fds;
-    EXPECT_EQ(fds.find("42\n"), std::string::npos) << fds;
+    EXPECT_THAT(fds, HasSubstr("0\n1\n"));
+    EXPECT_THAT(fds, Not(HasSubstr("42\n")));
 }
 
 TEST(SelfPath, IsTheRunningExecutable) {

@@ -1,5 +1,6 @@
 #include "core/server.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,8 @@
 
 #include "testkit/http_server.h"
 #include "testkit/sanitizer.h"
+
+using ::testing::HasSubstr;
 
 namespace core {
 namespace {
@@ -122,7 +125,7 @@ TEST(Call, TransportFailuresHaveStatusZero) {
     CallResult refused = call(configFor("http://127.0.0.1:1"), "/agent/poll", base::Json::object());
     EXPECT_EQ(refused.status, 0);
     EXPECT_TRUE(refused.error);
-    EXPECT_NE(refused.error.text().find("127.0.0.1:1/agent/poll"), std::string::npos) << refused.error.text();
+    EXPECT_THAT(refused.error.text(), HasSubstr("127.0.0.1:1/agent/poll"));
 
     CallResult malformed = call(configFor("http://[::1"), "/agent/poll", base::Json::object());
     EXPECT_EQ(malformed.status, 0);

@@ -1,6 +1,7 @@
 // The doctor command, run as the built program against network printers
 // from the configuration: a report a seller reads, faults first, the exit
 // status, and the JSON for support.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/files.h"
@@ -8,6 +9,8 @@
 #include "doctor/network_printers.h"
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace doctor {
 namespace {
@@ -39,14 +42,12 @@ TEST(DoctorCommand, FaultsFirstAndTheExitStatusSaysWhetherAnyIs) {
                                   "    Что сделать: Проверьте адрес и порт принтера (обычно 9100) в его "
                                   "настройках и перезапустите принтер\n"))
         << r.out;
-    EXPECT_NE(r.out.find("\nСетевой принтер " + ready.address() + " (tcp:" + ready.address() +
-                         ") — в порядке\n  В порядке: связь с принтером по сети, состояние принтера\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("\nАгент Tolvane — есть предупреждения\n  Внимание — привязка к аккаунту: Агент не "
-                         "привязан к аккаунту"),
-              std::string::npos)
-        << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("\nСетевой принтер " + ready.address() + " (tcp:" + ready.address() +
+                          ") — в порядке\n  В порядке: связь с принтером по сети, состояние принтера\n"));
+    EXPECT_THAT(r.out,
+                HasSubstr("\nАгент Tolvane — есть предупреждения\n  Внимание — привязка к аккаунту: Агент не "
+                          "привязан к аккаунту"));
 
     auto healthy = doctorRun(box, {ready.address()}, {"tcp:" + ready.address()});
     EXPECT_EQ(healthy.status, 0) << healthy.out;
@@ -62,7 +63,7 @@ TEST(DoctorCommand, FaultsFirstAndTheExitStatusSaysWhetherAnyIs) {
         if (f.value("verdict", "") == "fault") {
             ++faults;
             EXPECT_EQ(f.value("printer_id", ""), "tcp:" + closed);
-            EXPECT_NE(f.value("evidence", "").find("errno 111"), std::string::npos) << f.dump();
+            EXPECT_THAT(f.value("evidence", ""), HasSubstr("errno 111")) << f.dump();
         }
     }
     EXPECT_EQ(faults, 1);

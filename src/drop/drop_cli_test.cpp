@@ -1,4 +1,5 @@
 // The built agent prints named files to a virtual printer on 127.0.0.1.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -14,6 +15,8 @@
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
 #include "virtual_printer.h"
+
+using ::testing::HasSubstr;
 
 namespace drop {
 namespace {
@@ -150,10 +153,9 @@ TEST_F(DropBatch, AnAbsurdLabelSizeFailsTheFileWithItsSize) {
     auto run =
         testkit::runChild(testkit::agentPath(), {file("a.png", halfBlackPNG()), file("b.zpl", "^XA^XZ")});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(
-        lastLine(run.err).find("Этикетка 1000000×1000000 мм слишком большая для печати — проверьте размер "
-                               "этикетки."),
-        std::string::npos)
+    EXPECT_THAT(lastLine(run.err),
+                HasSubstr("Этикетка 1000000×1000000 мм слишком большая для печати — проверьте размер "
+                          "этикетки."))
         << run.err;
     EXPECT_TRUE(printer.finish().empty());
     const auto records = history(sandbox);

@@ -1,6 +1,7 @@
 #include "drop/drop_conf.h"
 
 #include "base/files.h"
+#include "base/json_keys.h"
 #include "core/data_dir.h"
 #include "core/own_files.h"
 #include "render/resolution.h"
@@ -8,19 +9,13 @@
 namespace drop {
 namespace {
 
-bool decode(const base::Json& v, dropConf& out) {
-    return base::JsonFields(v).field("printer", out.Printer).field("local", out.Local).ok();
-}
+constexpr auto kDropConfKeys =
+    base::jsonKeys(base::jsonKey("printer", &dropConf::Printer, base::JsonWrite::OmitEmpty),
+                   base::jsonKey("local", &dropConf::Local, base::JsonWrite::OmitEmpty));
 
-base::Json toJson(const dropConf& conf) {
-    base::Json j = base::Json::object();
-    if (!conf.Printer.empty()) j["printer"] = conf.Printer;
-    if (conf.Local.empty()) return j;
-    base::Json local = base::Json::object();
-    for (const auto& [id, s] : conf.Local) local[id] = toJson(s);
-    j["local"] = std::move(local);
-    return j;
-}
+bool decode(const base::Json& v, dropConf& out) { return base::decodeKeys(v, out, kDropConfKeys); }
+
+base::Json toJson(const dropConf& conf) { return base::encodeKeys(conf, kDropConfKeys); }
 
 }  // namespace
 

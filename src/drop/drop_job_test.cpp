@@ -5,6 +5,7 @@
 
 #include "render/test_pdf.h"
 #include "render/test_pictures.h"
+#include "testkit/text.h"
 
 namespace drop {
 namespace {
@@ -60,12 +61,6 @@ std::string allBytes(dropJob& job) {
     return out;
 }
 
-size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
-
 TEST(BuildDrop, PdfPagesBecomeLabelsInEitherLanguage) {
     const std::string pdf = threePagePDF();
     auto [tspl, tsplErr] = buildDrop("box.pdf", pdf, target("tspl"));
@@ -78,7 +73,7 @@ TEST(BuildDrop, PdfPagesBecomeLabelsInEitherLanguage) {
     const std::string tsplData = allBytes(tspl);
     EXPECT_TRUE(tsplData.starts_with("SIZE 58 mm,40 mm\r\nGAP 2 mm,0 mm\r\nDIRECTION 1\r\n"));
     EXPECT_TRUE(tsplData.ends_with("\r\nPRINT 1,1\r\n"));
-    EXPECT_EQ(count(tsplData, "BITMAP 0,0,58,320,0,"), 3u);
+    EXPECT_EQ(testkit::countOf(tsplData, "BITMAP 0,0,58,320,0,"), 3u);
 
     auto [zpl, zplErr] = buildDrop("box.pdf", pdf, target("zpl"));
     ASSERT_FALSE(zplErr) << zplErr.text();
@@ -87,7 +82,7 @@ TEST(BuildDrop, PdfPagesBecomeLabelsInEitherLanguage) {
     const std::string zplData = allBytes(zpl);
     EXPECT_TRUE(zplData.starts_with("^XA^PW464^LL320^FO0,0^GFA,"));
     EXPECT_TRUE(zplData.ends_with("^FS^PQ1^XZ"));
-    EXPECT_EQ(count(zplData, "^XA"), 3u);
+    EXPECT_EQ(testkit::countOf(zplData, "^XA"), 3u);
     EXPECT_TRUE(zpl.Warn.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "render/test_pictures.h"
 #include "testkit/sandbox.h"
 #include "testkit/sanitizer.h"
+#include "testkit/text.h"
 
 namespace drop {
 namespace {
@@ -50,9 +51,8 @@ TEST(PrintDropped, AnAllocationFailureFailsThatFileAlone) {
         const rlimit limit{cap, cap};
         ::setrlimit(RLIMIT_AS, &limit);
         const auto results = printDropped(core::Config{}, {picture, notALabel}, "cli");
-        const bool alone = results.size() == 2 &&
-                           results[0].Err.text().find("внутренней ошибки") != std::string::npos &&
-                           results[1].Err && results[1].Err.text().find("внутренней") == std::string::npos;
+        const bool alone = results.size() == 2 && testkit::has(results[0].Err.text(), "внутренней ошибки") &&
+                           results[1].Err && !testkit::has(results[1].Err.text(), "внутренней");
         ::_exit(alone ? 0 : 3);
     }
     int status = 0;

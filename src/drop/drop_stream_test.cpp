@@ -18,6 +18,7 @@
 #include "render/tspl_writer.h"
 #include "render/zpl_writer.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
 #include "virtual_printer.h"
 
 namespace drop {
@@ -133,12 +134,6 @@ public:
 
 using testing::PrinterOnLoopback;
 
-size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-    return n;
-}
-
 TEST(StreamedDrop, APageThatCannotBeDrawnStopsTheJobAfterTheOnesBefore) {
     testkit::Sandbox sandbox;
     FakePdfArea area;
@@ -157,7 +152,7 @@ TEST(StreamedDrop, APageThatCannotBeDrawnStopsTheJobAfterTheOnesBefore) {
     ASSERT_EQ(jobs.size(), 1u);
     const std::string arrived = testkit::slurp(jobs[0].saved);
     EXPECT_TRUE(arrived.starts_with("SIZE 58 mm,40 mm\r\n")) << arrived.substr(0, 40);
-    EXPECT_EQ(count(arrived, "PRINT 1,1\r\n"), 2u);
+    EXPECT_EQ(testkit::countOf(arrived, "PRINT 1,1\r\n"), 2u);
     EXPECT_EQ(fake::openPdfCount(), 0);
     // Opened from the copy's file, not from bytes in memory.
     EXPECT_EQ(fake::callsNamed("zt_pdf_open_fd").size(), 1u);

@@ -1,4 +1,5 @@
 // autostart, uninstall and loginitem on the built agent, over real entries.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,13 +7,14 @@
 #include <filesystem>
 
 #include "install_location/agent_home.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
 using installtest::AgentHome;
 using testkit::slurp;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class Commands : public ::testing::Test {
 protected:
@@ -51,14 +53,14 @@ TEST_F(Commands, LoginItemReadsTheEntry) {
     }
     auto extra = home.run({"loginitem", "x"});
     EXPECT_EQ(extra.status, 1);
-    EXPECT_TRUE(has(extra.err, "неизвестная команда \"loginitem\"")) << extra.err;
+    EXPECT_THAT(extra.err, HasSubstr("неизвестная команда \"loginitem\""));
 }
 
 TEST_F(Commands, AutostartRefusesALineFeedInThePath) {
     home.installAt("Applications/two\nlines/Tolvane.app");
     auto r = home.run({"autostart"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "управляющий символ")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("управляющий символ"));
     EXPECT_FALSE(std::filesystem::exists(home.autostartEntry()));
 }
 
@@ -67,9 +69,9 @@ TEST_F(Commands, ASwitchedOffItemStaysOff) {
     home.write(home.autostartEntry(), slurp(home.autostartEntry()) + "X-GNOME-Autostart-enabled=false\n");
     auto r = home.run({"autostart"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.err, "выключен в настройках автозапуска рабочего стола")) << r.err;
-    EXPECT_TRUE(has(slurp(home.autostartEntry()), "\nX-GNOME-Autostart-enabled=false\n"));
-    EXPECT_TRUE(has(slurp(home.autostartEntry()), "Exec=env ZENTREL_LAUNCHED_AT_LOGIN=1 \""));
+    EXPECT_THAT(r.err, HasSubstr("выключен в настройках автозапуска рабочего стола"));
+    EXPECT_THAT(slurp(home.autostartEntry()), HasSubstr("\nX-GNOME-Autostart-enabled=false\n"));
+    EXPECT_THAT(slurp(home.autostartEntry()), HasSubstr("Exec=env ZENTREL_LAUNCHED_AT_LOGIN=1 \""));
 }
 
 TEST_F(Commands, UninstallRemovesBothEntriesAndKeepsTheData) {
@@ -106,9 +108,8 @@ TEST_F(Commands, AnAutostartFolderThatIsAFileFailsInRussian) {
     home.write(home.configHome() + "/autostart", "not a folder");
     auto r = home.run({"autostart"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(
-        has(r.err, "автозапуск не включён: не удалось создать папку " + home.configHome() + "/autostart"))
-        << r.err;
+    EXPECT_THAT(r.err, HasSubstr("автозапуск не включён: не удалось создать папку " + home.configHome() +
+                                 "/autostart"));
 }
 
 }  // namespace

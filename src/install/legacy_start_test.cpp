@@ -1,4 +1,5 @@
 // The clean-up of the earlier version in a desktop start of the built agent.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,6 +8,10 @@
 #include "install_location/agent_home.h"
 #include "install_location/old_processes.h"
 #include "testkit/background.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -65,10 +70,9 @@ TEST_F(LegacyStart, NeverStopsItselfNorTheVersionWatchingIt) {
         << slurp(home.path("agent.out"));
     EXPECT_EQ(old.endedBy(other, true), SIGTERM);
     EXPECT_TRUE(watching.running());
-    EXPECT_EQ(home.log().find("остановлен «Помощник печати», процесс " + std::to_string(watching.pid())),
-              std::string::npos)
-        << home.log();
-    EXPECT_EQ(home.log().find("процесс", home.log().find("процесс") + 1), std::string::npos)
+    EXPECT_THAT(home.log(),
+                Not(HasSubstr("остановлен «Помощник печати», процесс " + std::to_string(watching.pid()))));
+    EXPECT_LE(testkit::countOf(home.log(), "процесс"), 1u)
         << "only the other agent was stopped: " << home.log();
 }
 

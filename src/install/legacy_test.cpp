@@ -2,6 +2,7 @@
 // processes, bundles and the home Trash.
 #include "install/legacy.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +14,8 @@
 #include "native/system/system_area.h"
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace install {
 namespace {
@@ -84,7 +87,7 @@ TEST_F(Legacy, StopsOldAgentsAndTrashesTheOldBundle) {
     }
     EXPECT_FALSE(fs::exists(oldBundle()));
     std::string listed = testkit::runChild("/usr/bin/trash-list", {}).out;
-    EXPECT_NE(listed.find(" " + oldBundle() + "\n"), std::string::npos) << listed;
+    EXPECT_THAT(listed, HasSubstr(" " + oldBundle() + "\n"));
 }
 
 TEST_F(Legacy, ALinkedOldBundleGoesAsALink) {

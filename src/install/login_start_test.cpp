@@ -1,5 +1,6 @@
 // The login item at work: the entry a session starts, and what a desktop
 // start does with it, on the built agent in a temporary home.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,14 +11,15 @@
 
 #include "install_location/agent_home.h"
 #include "testkit/background.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
 using installtest::AgentHome;
 using testkit::slurp;
 namespace fs = std::filesystem;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The first process running program, 0 when none.
 pid_t findRunning(const std::string& program) {
@@ -48,7 +50,7 @@ TEST(LoginStart, TheSessionStartsTheEntryFromAnOddFolder) {
     EXPECT_TRUE(testkit::waitUntil([&] { return (started = findRunning(agent)) != 0; }));
     ASSERT_NE(started, 0);
     std::string environ = slurp("/proc/" + std::to_string(started) + "/environ");
-    EXPECT_TRUE(has(environ, std::string("ZENTREL_LAUNCHED_AT_LOGIN=1") + '\0')) << environ;
+    EXPECT_THAT(environ, HasSubstr(std::string("ZENTREL_LAUNCHED_AT_LOGIN=1") + '\0'));
     ::kill(started, SIGTERM);
     int status = 0;
     EXPECT_EQ(::waitpid(started, &status, 0), started);
@@ -80,7 +82,7 @@ TEST(LoginStart, FromTheTrashTheAgentEndsAndTakesOnlyItsOwnItem) {
         const std::string entry = slurp(home.autostartEntry());
         auto r = home.run({}, {});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(has(r.err, c.logged)) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.logged));
         EXPECT_EQ(fs::exists(home.autostartEntry()), c.installedCopyRegistered);
         if (c.installedCopyRegistered) {
             EXPECT_EQ(slurp(home.autostartEntry()), entry);
@@ -110,7 +112,7 @@ TEST(LoginStart, BothStartsRegisterTheItem) {
         EXPECT_TRUE(testkit::waitUntil([&] {
             return home.logHas("автозапуск: включаю, состояние 1, <nil>");
         })) << home.log();
-        EXPECT_TRUE(has(slurp(home.autostartEntry()), "TryExec=" + home.installed() + "\n"));
+        EXPECT_THAT(slurp(home.autostartEntry()), HasSubstr("TryExec=" + home.installed() + "\n"));
     }
 }
 

@@ -1,6 +1,7 @@
 // The menu entry and "Open with" for an installed bundle.
 #include "install/menu_entry.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,14 +10,15 @@
 #include "install/places.h"
 #include "install_location/agent_home.h"
 #include "testkit/background.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace install {
 namespace {
 
 namespace fs = std::filesystem;
 using testkit::slurp;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(MenuEntry, WrittenWhenMissingOrPointingElsewhere) {
     testkit::Sandbox sandbox;
@@ -40,7 +42,8 @@ TEST(MenuEntry, WrittenWhenMissingOrPointingElsewhere) {
         if (c.before) sandbox.write(menuEntry(), c.before);
         ensureMenuEntry(self, exe);
         std::string entry = slurp(menuEntry());
-        EXPECT_EQ(has(entry, "Exec=env ZENTREL_OPEN_WITH=1 \"" + sandbox.home() + "/Applications/a b %%c/"),
+        EXPECT_EQ(testkit::has(entry,
+                               "Exec=env ZENTREL_OPEN_WITH=1 \"" + sandbox.home() + "/Applications/a b %%c/"),
                   c.rewritten)
             << entry;
         if (!c.rewritten) {
@@ -51,8 +54,8 @@ TEST(MenuEntry, WrittenWhenMissingOrPointingElsewhere) {
     ensureMenuEntry(self, exe);
     auto valid = testkit::runChild("/usr/bin/desktop-file-validate", {menuEntry()});
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
-    EXPECT_TRUE(has(slurp(menuEntry()), "\nMimeType=application/pdf;image/png;image/jpeg;\n"));
-    EXPECT_TRUE(has(slurp(menuEntry()), " %F\n"));
+    EXPECT_THAT(slurp(menuEntry()), HasSubstr("\nMimeType=application/pdf;image/png;image/jpeg;\n"));
+    EXPECT_THAT(slurp(menuEntry()), HasSubstr(" %F\n"));
     EXPECT_EQ(slurp(menuIcon()), kIconSvg);
     EXPECT_EQ(slurp(menuIcon()), slurp(TOLVANE_SOURCE_DIR "/packaging/tolvane.svg"));
 }
@@ -78,10 +81,10 @@ TEST(MenuEntry, TheDesktopStartAddsItAndUninstallTakesItAway) {
         ASSERT_TRUE(testkit::waitUntil([&] { return home.logHas("не привязан:"); }))
             << slurp(home.path("agent.out"));
     }
-    EXPECT_TRUE(has(slurp(menuEntry()), "TryExec=" + home.installed() + "\n"));
+    EXPECT_THAT(slurp(menuEntry()), HasSubstr("TryExec=" + home.installed() + "\n"));
     // update-desktop-database has read the folder.
     const std::string cache = home.dataHome() + "/applications/mimeinfo.cache";
-    EXPECT_TRUE(has(slurp(cache), "application/pdf=tolvane.desktop;"));
+    EXPECT_THAT(slurp(cache), HasSubstr("application/pdf=tolvane.desktop;"));
     EXPECT_EQ(testkit::modeOf(cache), 0644);
     EXPECT_EQ(testkit::modeOf(menuEntry()), 0644);
     EXPECT_EQ(testkit::modeOf(menuIcon()), 0644);

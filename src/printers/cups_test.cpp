@@ -1,10 +1,15 @@
 #include "printers/cups.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "printers/stand_in_tools.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace printers {
 namespace {
@@ -51,7 +56,7 @@ TEST_F(CupsPrint, FinishedJobPrintsAtOnceWithTheBytesOnStandardInput) {
     EXPECT_FALSE(r.error) << r.error.text();
     EXPECT_EQ(r.status, "printed (cups Label_58-17)");
     EXPECT_EQ(tools.lpInput(), bytes);
-    EXPECT_EQ(tools.calls().find("cancel"), std::string::npos);
+    EXPECT_THAT(tools.calls(), Not(HasSubstr("cancel")));
 }
 
 TEST_F(CupsPrint, RefusalsBeforeAnythingIsSent) {
@@ -76,7 +81,7 @@ TEST_F(CupsPrint, RefusalsBeforeAnythingIsSent) {
         own.answer(c.call, c.text, c.suffix);
         PrintResult r = printCUPS(kQueue, "PRINT 1\r\n");
         EXPECT_EQ(r.error.text(), c.error);
-        EXPECT_EQ(own.calls().find("lp -d"), std::string::npos);
+        EXPECT_THAT(own.calls(), Not(HasSubstr("lp -d")));
     }
 }
 
@@ -84,7 +89,7 @@ TEST_F(CupsPrint, ImpossibleQueueNamesNeverReachTheTools) {
     for (const char* name : {"", "-h", "-dOther", "two words", "tab\tname", "line\nbreak", "bell\x07"}) {
         SCOPED_TRACE(name);
         PrintResult r = printCUPS(name, "PRINT 1\r\n");
-        EXPECT_NE(r.error.text().find("больше не найден"), std::string::npos) << r.error.text();
+        EXPECT_THAT(r.error.text(), HasSubstr("больше не найден"));
     }
     EXPECT_EQ(tools.calls(), "");
 }
@@ -146,7 +151,7 @@ TEST_F(CupsPrint, WatchEndings) {
         const auto start = base::now();
         PrintResult r = printWithClock(clock, "PRINT 1\r\n");
         EXPECT_EQ(r.error.text(), c.error);
-        EXPECT_EQ(own.calls().find("cancel Label_58-17") != std::string::npos, c.cancelled);
+        EXPECT_EQ(testkit::has(own.calls(), "cancel Label_58-17"), c.cancelled);
         if (c.name == std::string("stuck until the deadline")) {
             EXPECT_GE(base::now() - start, kCupsJobLimit);
         }
@@ -187,7 +192,7 @@ TEST_F(CupsPrint, TheWatchLimitIgnoresStepsOfTheWallClock) {
         }
         PrintResult r = done.get();
         EXPECT_EQ(r.error.text(), c.error);
-        EXPECT_EQ(own.calls().find("cancel Label_58-17") != std::string::npos, !c.error.empty());
+        EXPECT_EQ(testkit::has(own.calls(), "cancel Label_58-17"), !c.error.empty());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/files.h"
+#include "base/json_keys.h"
 #include "core/data_dir.h"
 #include "core/own_files.h"
 
@@ -19,31 +20,18 @@ LastSave& lastSave() {
     return s;
 }
 
+constexpr auto kSettingsKeys =
+    base::jsonKeys(base::jsonKey("w", &PrinterSettings::W), base::jsonKey("h", &PrinterSettings::H),
+                   base::jsonKey("gap", &PrinterSettings::Gap), base::jsonKey("dpi", &PrinterSettings::DPI),
+                   base::jsonKey("flip", &PrinterSettings::Flip),
+                   base::jsonKey("protocol", &PrinterSettings::Protocol, base::JsonWrite::OmitEmpty),
+                   base::jsonKey("updated", &PrinterSettings::Updated));
+
 }  // namespace
 
-bool decode(const base::Json& v, PrinterSettings& out) {
-    return base::JsonFields(v)
-        .field("w", out.W)
-        .field("h", out.H)
-        .field("gap", out.Gap)
-        .field("dpi", out.DPI)
-        .field("flip", out.Flip)
-        .field("protocol", out.Protocol)
-        .field("updated", out.Updated)
-        .ok();
-}
+bool decode(const base::Json& v, PrinterSettings& out) { return base::decodeKeys(v, out, kSettingsKeys); }
 
-base::OrderedJson toJson(const PrinterSettings& s) {
-    base::OrderedJson j = base::OrderedJson::object();
-    j["w"] = s.W;
-    j["h"] = s.H;
-    j["gap"] = s.Gap;
-    j["dpi"] = s.DPI;
-    j["flip"] = s.Flip;
-    if (!s.Protocol.empty()) j["protocol"] = s.Protocol;
-    j["updated"] = s.Updated;
-    return j;
-}
+base::OrderedJson toJson(const PrinterSettings& s) { return base::encodeKeys(s, kSettingsKeys); }
 
 std::string printerSettingsPath() { return core::dataFile("printer-settings.json"); }
 

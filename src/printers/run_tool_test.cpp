@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "testkit/background.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
 
 namespace printers {
 namespace {

@@ -1,5 +1,6 @@
 #include "printers/usb.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "native/bridge.h"
 #include "native/fake/fake_bridge.h"
 #include "printers/split_pieces.h"
+
+using ::testing::HasSubstr;
 
 namespace printers {
 namespace {
@@ -75,9 +78,9 @@ TEST(UsbError, MissingPermissionTellsWhatToDo) {
     for (const char* step : {"open", "write"}) {
         SCOPED_TRACE(step);
         auto text = usbError(ZT_USB_NOT_PERMITTED, step, 0, 100).text();
-        EXPECT_NE(text.find("Нет доступа к USB-принтеру"), std::string::npos);
-        EXPECT_NE(text.find("правило udev"), std::string::npos);
-        EXPECT_NE(text.find("группу"), std::string::npos);
+        EXPECT_THAT(text, HasSubstr("Нет доступа к USB-принтеру"));
+        EXPECT_THAT(text, HasSubstr("правило udev"));
+        EXPECT_THAT(text, HasSubstr("группу"));
     }
 }
 
@@ -148,7 +151,7 @@ TEST(UsbVendors, UdevRuleOpensEveryVendorOfTheTable) {
         ++vendors;
         auto match = base::format("ATTR{idVendor}==\"%04x\"", vid);
         SCOPED_TRACE(match);
-        EXPECT_NE(rules.str().find(match), std::string::npos);
+        EXPECT_THAT(rules.str(), HasSubstr(match));
     }
     EXPECT_EQ(vendors, 15);
 }

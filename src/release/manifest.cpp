@@ -2,29 +2,22 @@
 
 #include <cctype>
 
+#include "base/json_keys.h"
+
 namespace release {
 
-bool decode(const base::Json& v, Manifest& out) {
-    return base::JsonFields(v)
-        .field("platform", out.Platform)
-        .field("version", out.Version)
-        .field("url", out.URL)
-        .field("sha256", out.SHA256)
-        .field("size", out.Size)
-        .field("sig", out.Sig)
-        .ok();
-}
+namespace {
 
-base::OrderedJson toJson(const Manifest& m) {
-    base::OrderedJson j = base::OrderedJson::object();
-    j["platform"] = m.Platform;
-    j["version"] = m.Version;
-    j["url"] = m.URL;
-    j["sha256"] = m.SHA256;
-    j["size"] = m.Size;
-    j["sig"] = m.Sig;
-    return j;
-}
+constexpr auto kManifestKeys = base::jsonKeys(
+    base::jsonKey("platform", &Manifest::Platform), base::jsonKey("version", &Manifest::Version),
+    base::jsonKey("url", &Manifest::URL), base::jsonKey("sha256", &Manifest::SHA256),
+    base::jsonKey("size", &Manifest::Size), base::jsonKey("sig", &Manifest::Sig));
+
+}  // namespace
+
+bool decode(const base::Json& v, Manifest& out) { return base::decodeKeys(v, out, kManifestKeys); }
+
+base::OrderedJson toJson(const Manifest& m) { return base::encodeKeys(m, kManifestKeys); }
 
 std::string Canonical(std::string_view platform, std::string_view version, std::string_view sha256,
                       int64_t size) {

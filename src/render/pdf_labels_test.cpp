@@ -1,6 +1,11 @@
 #include "render/pdf_labels.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace render {
 namespace {
@@ -24,12 +29,6 @@ private:
     std::vector<pageSize> m_sizes;
 };
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 TEST(PdfLabels, RunsOfEqualSizesShareATsplHeader) {
     const pageSize a{58, 40}, b{100, 150}, c{58, 30}, d{58, 40.1};
     struct Case {
@@ -48,11 +47,11 @@ TEST(PdfLabels, RunsOfEqualSizesShareATsplHeader) {
         pagesOnTable doc(k.sizes);
         auto tspl = pdfToTSPL(doc, pdfSizes(doc), 203, false, 2);
         ASSERT_TRUE(tspl.has_value());
-        EXPECT_EQ(occurrences(*tspl, "SIZE "), k.headers);
-        EXPECT_EQ(occurrences(*tspl, "PRINT 1,1\r\n"), k.sizes.size());
+        EXPECT_EQ(testkit::countOf(*tspl, "SIZE "), k.headers);
+        EXPECT_EQ(testkit::countOf(*tspl, "PRINT 1,1\r\n"), k.sizes.size());
         auto zpl = pdfToZPL(doc, pdfSizes(doc), 203, false);
         ASSERT_TRUE(zpl.has_value());
-        EXPECT_EQ(occurrences(*zpl, "^XA"), k.sizes.size());
+        EXPECT_EQ(testkit::countOf(*zpl, "^XA"), k.sizes.size());
     }
 }
 
@@ -64,13 +63,12 @@ TEST(PdfLabels, EveryPageAtItsOwnSize) {
                           "0,0\r\nCLS\r\nBITMAP 0,0,87,480,0,",
                           0),
               0u);
-    EXPECT_NE(tspl->find("SIZE 100 mm,150 mm\r\nGAP 3 mm,0 mm\r\nDIRECTION 0\r\nREFERENCE "
-                         "0,0\r\nCLS\r\nBITMAP 0,0,150,1800,0,"),
-              std::string::npos);
+    EXPECT_THAT(*tspl, HasSubstr("SIZE 100 mm,150 mm\r\nGAP 3 mm,0 mm\r\nDIRECTION 0\r\nREFERENCE "
+                                 "0,0\r\nCLS\r\nBITMAP 0,0,150,1800,0,"));
     auto zpl = pdfToZPL(doc, pdfSizes(doc), 300, true);
     ASSERT_TRUE(zpl.has_value());
     EXPECT_EQ(zpl->rfind("^XA^POI^PW696^LL480^FO0,0^GFA,41760,41760,87,", 0), 0u);
-    EXPECT_NE(zpl->find("^XZ^XA^POI^PW1200^LL1800^FO0,0^GFA,270000,270000,150,"), std::string::npos);
+    EXPECT_THAT(*zpl, HasSubstr("^XZ^XA^POI^PW1200^LL1800^FO0,0^GFA,270000,270000,150,"));
     for (const auto& [page, dpi] : doc.rendered) EXPECT_EQ(dpi, 300) << "page " << page;
 }
 

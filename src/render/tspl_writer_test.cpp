@@ -1,8 +1,12 @@
 #include "render/tspl_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "render/zpl_writer.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace render {
 namespace {
@@ -67,12 +71,9 @@ TEST(LabelWriters, HeaderNumbersAndCounts) {
         const std::vector<grayImage> pictures(c.pictures, filled(8, 8, 0));
         const std::string out = toTSPL(pictures, c.dpi, c.copies, false, c.w, c.h, c.gap);
         EXPECT_EQ(out.rfind(c.head, 0), 0u);
-        EXPECT_NE(out.find(c.bitmap), std::string::npos);
-        EXPECT_NE(out.find(std::string("\r\n") + c.print + "\r\n"), std::string::npos);
-        size_t labels = 0;
-        for (size_t at = out.find("CLS\r\n"); at != std::string::npos; at = out.find("CLS\r\n", at + 1))
-            ++labels;
-        EXPECT_EQ(labels, static_cast<size_t>(c.pictures));
+        EXPECT_THAT(out, HasSubstr(c.bitmap));
+        EXPECT_THAT(out, HasSubstr(std::string("\r\n") + c.print + "\r\n"));
+        EXPECT_EQ(testkit::countOf(out, "CLS\r\n"), static_cast<size_t>(c.pictures));
     }
 }
 
@@ -84,7 +85,7 @@ TEST(LabelWriters, FillBitsOfNarrowRows) {
     const size_t at = tspl.find(bitmap) + bitmap.size();
     EXPECT_EQ(tspl.substr(at, 46), std::string(45, '\0') + "\x03");
     const std::string zpl = toZPL(black, 300, 1, false, 30.5, 0.1);
-    EXPECT_NE(zpl.find(",46," + std::string(90, 'F') + "FC" + "^FS"), std::string::npos);
+    EXPECT_THAT(zpl, HasSubstr(",46," + std::string(90, 'F') + "FC" + "^FS"));
 }
 
 TEST(LabelWriters, HexDigits) {

@@ -8,6 +8,8 @@
 #include "base/time.h"
 #include "support/support_fixture.h"
 #include "testkit/http_server.h"
+#include "testkit/log_capture.h"
+#include "testkit/text.h"
 
 namespace support {
 namespace {
@@ -28,11 +30,6 @@ protected:
         answerFor("/agent/chat", [body](const httplib::Request&, httplib::Response& res) {
             res.set_content(body, "application/json");
         });
-    }
-    size_t logged(const std::string& text, const std::string& line) {
-        size_t n = 0;
-        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-        return n;
     }
 };
 
@@ -271,7 +268,7 @@ TEST_F(Chat, LoopWithoutTheFeatureAsksNothingAndPushesNothing) {
 
 TEST_F(Chat, LoopLogsARunOfFailuresOnceAndStillPushes) {
     side.setFault("/chat/api/state", {503, ""});
-    ::testing::internal::CaptureStderr();
+    testkit::LogCapture capture;
     runLoop(chatLoop);
     clock.advance(15s);
     clock.advance(60s);
@@ -280,8 +277,8 @@ TEST_F(Chat, LoopLogsARunOfFailuresOnceAndStillPushes) {
     side.setFault("/chat/api/state", {503, ""});
     clock.advance(60s);
     stopLoop();
-    const std::string text = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(logged(text, "чат: чат ответил 503"), 2u) << text;
+    const std::string text = capture.text();
+    EXPECT_EQ(testkit::countOf(text, "чат: чат ответил 503"), 2u) << text;
     std::lock_guard lock(mu);
     EXPECT_EQ(pushes, 4);
 }
@@ -298,7 +295,7 @@ TEST_F(Chat, AFaultEndsTheLoopAlone) {
     };
     chatSide.chatNew = [](int) { throw std::runtime_error("окно пропало"); };
     chatSide.pushUI = [] {};
-    ::testing::internal::CaptureStderr();
+    testkit::LogCapture capture;
     runLoop(noticeLoop);
     std::thread chat([&] { chatLoop(cfg, chatSide); });
     ASSERT_TRUE(clock.awaitSleepers(2));
@@ -312,8 +309,8 @@ TEST_F(Chat, AFaultEndsTheLoopAlone) {
     clock.advance(60s);
     chat.join();
     stopLoop();
-    const std::string text = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(logged(text, "чат: окно пропало (печать идёт и без него)"), 1u) << text;
+    const std::string text = capture.text();
+    EXPECT_EQ(testkit::countOf(text, "чат: окно пропало (печать идёт и без него)"), 1u) << text;
 }
 
 }  // namespace

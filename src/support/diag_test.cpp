@@ -1,5 +1,6 @@
 #include <archive.h>
 #include <archive_entry.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,6 +25,9 @@
 #include "testkit/child.h"
 #include "testkit/http_server.h"
 #include "testkit/ports.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace support {
 namespace {
@@ -141,8 +145,8 @@ TEST(DiagText, LogTailReadsTheEndFromALineStart) {
     EXPECT_TRUE(tail.starts_with(scrubHome(first, sandbox.home()))) << tail.substr(0, 80);
     EXPECT_LT(tail.size(), kLogTailBytes);
     EXPECT_TRUE(tail.ends_with("битый ? байт и ? обрыв\n"));
-    EXPECT_EQ(tail.find(sandbox.home()), std::string::npos);
-    EXPECT_NE(tail.find("~/a.pdf"), std::string::npos);
+    EXPECT_THAT(tail, Not(HasSubstr(sandbox.home())));
+    EXPECT_THAT(tail, HasSubstr("~/a.pdf"));
     EXPECT_EQ(validUTF8(tail), tail);
     EXPECT_EQ(logTail(sandbox.path("missing.log"), sandbox.home()), "");
     sandbox.write(path, "short\n");
@@ -232,14 +236,14 @@ TEST_F(Diag, NoSecretLeaves) {
     ASSERT_TRUE(zip);
     sandbox.write(sandbox.path("d.zip"), *zip);
     const std::string unzipped = testkit::runChild("/usr/bin/unzip", {"-p", sandbox.path("d.zip")}).out;
-    ASSERT_NE(unzipped.find("\"log\""), std::string::npos) << "the report is in the zip";
+    ASSERT_THAT(unzipped, HasSubstr("\"log\"")) << "the report is in the zip";
     for (const std::string& where : {uploads[0].report + uploads[0].fileBytes, unzipped}) {
         for (const std::string& secret : {bearer, passToken, std::string("pa55word")}) {
             SCOPED_TRACE(secret);
-            EXPECT_EQ(where.find(secret), std::string::npos);
+            EXPECT_THAT(where, Not(HasSubstr(secret)));
         }
-        EXPECT_NE(where.find("токен *** пропуск ***"), std::string::npos);
-        EXPECT_NE(where.find("TEXT \"***\""), std::string::npos);
+        EXPECT_THAT(where, HasSubstr("токен *** пропуск ***"));
+        EXPECT_THAT(where, HasSubstr("TEXT \"***\""));
     }
     EXPECT_EQ(base::parseJson(uploads[0].report)->at("server"), http.url());
 }
@@ -389,8 +393,8 @@ TEST_F(Diag, OfflineZipLandsOnTheDesktop) {
         EXPECT_EQ(testkit::modeOf(path), 0600);
         EXPECT_EQ(testkit::runChild("/usr/bin/unzip", {"-t", path}).status, 0);
         const std::string listing = testkit::runChild("/usr/bin/unzip", {"-l", path}).out;
-        EXPECT_NE(listing.find("report.json"), std::string::npos);
-        EXPECT_NE(listing.find("label-box.pdf"), std::string::npos) << listing;
+        EXPECT_THAT(listing, HasSubstr("report.json"));
+        EXPECT_THAT(listing, HasSubstr("label-box.pdf"));
     }
     std::lock_guard lock(mu);
     EXPECT_EQ(opened, (std::vector<std::string>{std::string(kSupportLink), std::string(kSupportLink)}));

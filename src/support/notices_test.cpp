@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -5,7 +6,11 @@
 
 #include "support/notices.h"
 #include "support/support_fixture.h"
+#include "testkit/log_capture.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace support {
 namespace {
@@ -175,7 +180,7 @@ TEST_F(Notices, NoFeatureNoRequest) {
 
 TEST_F(Notices, ARunOfFailuresIsLoggedOnce) {
     side.setFault("/agent/notices", {500, "склад недоступен"});
-    ::testing::internal::CaptureStderr();
+    testkit::LogCapture capture;
     runLoop(noticeLoop);
     clock.advance(20s);
     clock.advance(60s);
@@ -185,12 +190,8 @@ TEST_F(Notices, ARunOfFailuresIsLoggedOnce) {
     side.setFault("/agent/notices", {500, "склад недоступен"});
     clock.advance(60s);
     stopLoop();
-    const std::string logged = ::testing::internal::GetCapturedStderr();
-    size_t lines = 0;
-    for (size_t at = logged.find("уведомления: склад недоступен"); at != std::string::npos;
-         at = logged.find("уведомления: склад недоступен", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 2u) << logged;
+    const std::string logged = capture.text();
+    EXPECT_EQ(testkit::countOf(logged, "уведомления: склад недоступен"), 2u) << logged;
     EXPECT_EQ(requestsTo("/agent/notices"), 5);
 }
 
@@ -216,7 +217,7 @@ TEST_F(Notices, AFaultEndsTheLoopAlone) {
         base::sleepFor(d);
         return !stopChat.load();
     };
-    ::testing::internal::CaptureStderr();
+    testkit::LogCapture capture;
     runLoop(noticeLoop);
     std::thread chat([&] { chatLoop(cfg, chatSide); });
     ASSERT_TRUE(clock.awaitSleepers(2));
@@ -225,8 +226,8 @@ TEST_F(Notices, AFaultEndsTheLoopAlone) {
     stopChat = true;
     clock.advance(60s);
     chat.join();
-    const std::string logged = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("уведомления: окно пропало (печать идёт и без них)"), std::string::npos) << logged;
+    const std::string logged = capture.text();
+    EXPECT_THAT(logged, HasSubstr("уведомления: окно пропало (печать идёт и без них)"));
     EXPECT_EQ(requestsTo("/agent/notices"), 1) << "the notice loop ended";
     EXPECT_EQ(side.stateChecks(), 2) << "the chat loop went on: at 15 s and at 75 s";
 }

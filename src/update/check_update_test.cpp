@@ -1,5 +1,6 @@
 #include "update/check_update.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -12,6 +13,8 @@
 #include "update/pending.h"
 #include "update/release_fixture.h"
 #include "update/update_command.h"
+
+using ::testing::HasSubstr;
 
 namespace update {
 namespace {
@@ -72,7 +75,7 @@ TEST(CheckUpdate, TruncatedDownloadIsKeptAndResumed) {
     EXPECT_EQ(testkit::slurp(downloadPath("0.9.0")), archive.substr(0, 100));
 
     a.server.offerRelease(archive, m);  // cpp-httplib serves the rest of the range
-    EXPECT_NE(manualCheck(a).find("Есть версия 0.9.0"), std::string::npos);
+    EXPECT_THAT(manualCheck(a), HasSubstr("Есть версия 0.9.0"));
     EXPECT_EQ(testkit::slurp(downloadPath("0.9.0")), archive);
     EXPECT_TRUE(a.server.reports(0).empty());
 }
@@ -87,7 +90,7 @@ TEST(CheckUpdate, LoopSkipsAVersionThatFailedWithinADay) {
 
     EXPECT_FALSE(checkUpdate(a.cfg, false));
     EXPECT_EQ(a.server.downloads, 0);
-    EXPECT_NE(manualCheck(a).find("Есть версия 0.9.0"), std::string::npos) << "the command ignores the table";
+    EXPECT_THAT(manualCheck(a), HasSubstr("Есть версия 0.9.0")) << "the command ignores the table";
     EXPECT_EQ(a.server.downloads, 1);
 
     // A day on, the loop takes it again and hands it to the installer, which

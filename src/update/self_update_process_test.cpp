@@ -1,6 +1,7 @@
 // Self-update between two real agent builds (0.8.0 and 0.9.0, both trusting
 // the build tree's test key), run offscreen in a temporary home against a
 // loopback server, with every wait shrunk by the clock's test variable.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,9 +19,12 @@
 #include "make_release.h"
 #include "testkit/background.h"
 #include "testkit/child.h"
+#include "testkit/text.h"
 #include "update/pending.h"
 #include "update/release_fixture.h"
 #include "virtual_printer.h"
+
+using ::testing::HasSubstr;
 
 namespace update {
 namespace {
@@ -183,8 +187,7 @@ protected:
         return held;
     }
     bool failedNames(const std::string& version) const {
-        return testkit::slurp(box.dataDir() + "/update-failed.json").find("\"" + version + "\"") !=
-               std::string::npos;
+        return testkit::has(testkit::slurp(box.dataDir() + "/update-failed.json"), "\"" + version + "\"");
     }
 
     // Runs the installed 0.8.0 until the preloaded library kills it at the
@@ -233,8 +236,7 @@ TEST_F(SelfUpdate, ConfirmedHandOff) {
     EXPECT_TRUE(lockIsHeld());
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update-pending.json"));
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update"));
-    EXPECT_NE(log().find("обновление: версия 0.9.0 на связи, прежняя закрывается"), std::string::npos)
-        << log();
+    EXPECT_THAT(log(), HasSubstr("обновление: версия 0.9.0 на связи, прежняя закрывается"));
 }
 
 TEST_F(SelfUpdate, ANewVersionThatDiesIsRolledBack) {
@@ -396,7 +398,7 @@ TEST_F(SelfUpdate, TheReleaseBuildRefusesTheTestKey) {
     bool keyless = testkit::slurp(std::string(TOLVANE_SOURCE_DIR) + "/packaging/update-key.pub").empty();
     std::string why = keyless ? "в эту сборку не вшит ключ обновлений, обновляюсь только вручную"
                               : "подпись обновления не сходится с нашим ключом";
-    EXPECT_NE(r.err.find("обновление: " + why), std::string::npos) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("обновление: " + why));
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update"));
 }
 

@@ -1,25 +1,14 @@
 #include "install_location/agent_home.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
+#include "testkit/agent_env.h"
 #include "testkit/background.h"
 
 namespace installtest {
 
-AgentHome::AgentHome() {
-    ::mkdir(path("run").c_str(), 0700);
-    env = {"XDG_RUNTIME_DIR=" + path("run"),
-           "DISPLAY",
-           "WAYLAND_DISPLAY",
-           "QT_QPA_PLATFORM=offscreen",
-           "ZENTREL_TEST_OFFSCREEN=1",
-           "ZENTREL_USB_DIRECT=0",
-           "ZENTREL_SERVER=http://127.0.0.1:1",
-           "TOLVANE_QUIET",
-           "TOLVANE_WATCHDOG",
-           "ZENTREL_NO_AUTOSTART"};
+AgentHome::AgentHome() : env(testkit::headlessAgentEnv(*this)) {
+    env.insert(env.end(), {"TOLVANE_WATCHDOG", "ZENTREL_NO_AUTOSTART"});
 }
 
 std::string AgentHome::installAt(const std::string& bundle) {
@@ -43,6 +32,6 @@ testkit::ChildResult AgentHome::run(const std::vector<std::string>& args,
     return testkit::runChild(m_agent, args, all);
 }
 
-std::string AgentHome::log() const { return testkit::slurp(dataDir() + "/agent.log"); }
+std::string AgentHome::log() const { return testkit::agentLog(*this); }
 
 }  // namespace installtest

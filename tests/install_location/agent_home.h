@@ -7,6 +7,7 @@
 
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+#include "testkit/text.h"
 
 namespace installtest {
 
@@ -23,7 +24,7 @@ public:
     std::string autostartEntry() const { return configHome() + "/autostart/tolvane.desktop"; }
     std::string legacyEntry() const { return configHome() + "/autostart/ru.tolvane.zentrel.desktop"; }
     std::string log() const;
-    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+    bool logHas(const std::string& text) const { return testkit::has(log(), text); }
 
     // A desktop start that may touch the login item (ZENTREL_NO_AUTOSTART removed).
     std::vector<std::string> env;

@@ -1,11 +1,15 @@
 #include "demo_service.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "testkit/http_server.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace demo {
 namespace {
@@ -87,8 +91,8 @@ TEST_F(DemoService, QueuedFilesGoOutOnePerPollAndShowTheirOutcome) {
     EXPECT_EQ((*list)[0]["printer_status"], "ready");
     EXPECT_EQ((*list)[1]["state"], "sent");
     const std::string page = client->Get("/")->body;
-    EXPECT_NE(page.find("<td>&lt;b&gt;</td>"), std::string::npos) << "printer IDs are shown as text";
-    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_THAT(page, HasSubstr("<td>&lt;b&gt;</td>")) << "printer IDs are shown as text";
+    EXPECT_THAT(page, Not(HasSubstr("<b>")));
 }
 
 }  // namespace
@@ -119,7 +123,7 @@ TEST_F(DemoService, BackupSideOffersServesAndShowsTheCopy) {
 
     post("/agent/backup/taken", R"({"name":"b.zip","ok":true,"error":""})", token);
     ASSERT_EQ(service.backup.taken().size(), 1u);
-    EXPECT_NE(service.page("h").find("<td>b.zip</td><td>взята</td>"), std::string::npos);
+    EXPECT_THAT(service.page("h"), HasSubstr("<td>b.zip</td><td>взята</td>"));
 }
 
 }  // namespace

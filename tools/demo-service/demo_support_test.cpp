@@ -1,9 +1,12 @@
 #include "demo_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
 #include "testkit/http_server.h"
+
+using ::testing::HasSubstr;
 
 namespace demo {
 namespace {
@@ -97,7 +100,7 @@ TEST_F(DemoSupport, PeopleSwitchFeaturesAndFaults) {
     auto form = client->Post("/chat/answer", "text=%3Cb%3E", "application/x-www-form-urlencoded");
     EXPECT_EQ(form->status, 303);
     EXPECT_EQ(support.messages().back().body, "<b>");
-    EXPECT_NE(client->Get("/support")->body.find("&lt;b&gt;"), std::string::npos) << "shown as text";
+    EXPECT_THAT(client->Get("/support")->body, HasSubstr("&lt;b&gt;")) << "shown as text";
     client->Post("/notices", "title=T&text=X&link=", "application/x-www-form-urlencoded");
     EXPECT_EQ(json(post("/agent/notices", R"({"after":0})", bearer()))["notices"][0]["title"], "T");
 }

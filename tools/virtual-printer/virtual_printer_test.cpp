@@ -1,5 +1,6 @@
 #include "virtual_printer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -14,6 +15,8 @@
 #include "label_job.h"
 #include "printers/print.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace vprinter {
 namespace {
@@ -173,7 +176,7 @@ TEST(VirtualPrinter, RefusingPrinterFailsTheJob) {
     Running printer(o);
     printers::PrintResult r =
         printers::Print(core::Config{}, printer.id(), "tspl", std::string(4 << 20, 'x'));
-    EXPECT_NE(r.error.text().find("принтер"), std::string::npos) << r.error.text();
+    EXPECT_THAT(r.error.text(), HasSubstr("принтер"));
 }
 
 TEST(VirtualPrinter, StalledPrinterTimesOutOnTheClock) {

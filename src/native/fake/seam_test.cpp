@@ -1,10 +1,13 @@
 #include "native/seam.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "native/fake/fake_bridge.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -32,10 +35,10 @@ TEST_F(Seam, MissingSystemAreaFailsWithItsReason) {
     native::install({});
     char err[128] = "";
     EXPECT_EQ(zt_autostart(1, err, sizeof err), -1);
-    EXPECT_NE(std::string(err).find("автозапуск недоступен"), std::string::npos) << err;
+    EXPECT_THAT(std::string(err), HasSubstr("автозапуск недоступен")) << err;
     err[0] = 0;
     EXPECT_EQ(zt_trash("/tmp/x", err, sizeof err), 0);
-    EXPECT_NE(std::string(err).find("корзина недоступна"), std::string::npos) << err;
+    EXPECT_THAT(std::string(err), HasSubstr("корзина недоступна")) << err;
     char tiny[4] = "xyz";
     EXPECT_EQ(zt_trash("/tmp/x", tiny, sizeof tiny), 0);
     EXPECT_EQ(std::string(tiny).size(), 3u);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QSignalSpy>
@@ -19,6 +20,9 @@
 #include "native/bridge.h"
 #include "native/qt/desktop_notify.h"
 #include "native/qt/second_instance.h"
+#include "testkit/text.h"
+
+using ::testing::HasSubstr;
 
 namespace ztqt {
 namespace {
@@ -46,7 +50,7 @@ public:
             int fd = accept(m_fd, nullptr, nullptr);
             std::string message;
             char buffer[512];
-            while (message.find("\n\n") == std::string::npos) {
+            while (!testkit::has(message, "\n\n")) {
                 ssize_t n = read(fd, buffer, sizeof buffer);
                 if (n <= 0) break;
                 message.append(buffer, size_t(n));
@@ -122,7 +126,7 @@ TEST_F(HandOverTest, AnInstanceThatStartsListeningDuringThePauseTakesTheFiles) {
     EXPECT_EQ(m_pauses, 1);
     std::string message = late->message();
     EXPECT_EQ(message.rfind("open\nuntil ", 0), 0u) << message;
-    EXPECT_NE(message.find("\n/tmp/a.pdf\n/tmp/b c.png\n\n"), std::string::npos) << message;
+    EXPECT_THAT(message, HasSubstr("\n/tmp/a.pdf\n/tmp/b c.png\n\n"));
 }
 
 // Runs the sender on its own thread while the listener's events run here.
@@ -170,9 +174,9 @@ TEST_F(HandOverTest, FilesNotTakenAreNamedInADesktopNotification) {
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(taken, 0);
     std::string args = slurp(record);
-    EXPECT_NE(args.find("org.freedesktop.Notifications.Notify"), std::string::npos) << args;
-    EXPECT_NE(args.find("'Tolvane не напечатал файлы'"), std::string::npos) << args;
-    EXPECT_NE(args.find("«label one.pdf», «b.png»"), std::string::npos) << args;
+    EXPECT_THAT(args, HasSubstr("org.freedesktop.Notifications.Notify"));
+    EXPECT_THAT(args, HasSubstr("'Tolvane не напечатал файлы'"));
+    EXPECT_THAT(args, HasSubstr("«label one.pdf», «b.png»"));
 }
 
 TEST(DesktopNotify, TextsBecomeVariantStringLiterals) {

@@ -1,6 +1,7 @@
 // The home Trash, read back by trash-cli.
 #include "native/system/trash.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 
 #include "testkit/child.h"
 #include "testkit/sandbox.h"
+
+using ::testing::HasSubstr;
 
 namespace native::system {
 namespace {
@@ -36,9 +39,9 @@ TEST_F(Trash, MovesTheEntryAndRemembersWhereItLay) {
     EXPECT_EQ(slurp(trash() + "/files/Помощник печати Tolvane.app.2/Contents/MacOS/zentrel"), "2");
     std::string list = listed();
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;
-    EXPECT_NE(list.find(" " + old + "\n"), std::string::npos) << list;
-    EXPECT_NE(slurp(trash() + "/info/Помощник печати Tolvane.app.trashinfo").find("Path=" + sandbox.home()),
-              std::string::npos);
+    EXPECT_THAT(list, HasSubstr(" " + old + "\n"));
+    EXPECT_THAT(slurp(trash() + "/info/Помощник печати Tolvane.app.trashinfo"),
+                HasSubstr("Path=" + sandbox.home()));
 }
 
 TEST_F(Trash, ALinkGoesAsALink) {

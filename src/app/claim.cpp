@@ -47,7 +47,7 @@ const base::Error kNoDeviceKey("сервер не выдал ключ устро
 
 base::Error claimCode(core::Config& cfg, const std::string& code) {
     claimAnswer answer;
-    core::CallResult r = core::call(cfg, "/agent/claim", claimRequest(code), answer);
+    core::CallResult r = core::callForCredentials(cfg, "/agent/claim", claimRequest(code), answer);
     if (r.status == 403) return kCodeRefused;
     if (r.error) return r.error;
     return store(cfg, answer);
@@ -55,7 +55,7 @@ base::Error claimCode(core::Config& cfg, const std::string& code) {
 
 base::Error pair(core::Config& cfg, const std::string& code) {
     claimAnswer answer;
-    core::CallResult r = core::call(cfg, "/agent/claim", claimRequest(code), answer);
+    core::CallResult r = core::callForCredentials(cfg, "/agent/claim", claimRequest(code), answer);
     if (r.error) return r.error;
     return store(cfg, answer);
 }

@@ -73,8 +73,10 @@ protected:
             std::lock_guard lock(mu);
             claims.push_back(code);
             int status = answers.count(code) ? answers[code] : 403;
-            res.status = status == kWithoutToken ? 200 : status;
-            if (status == kWithoutToken)
+            res.status = status == kWithoutToken || status == kTokenInAList ? 200 : status;
+            if (status == kTokenInAList)
+                res.set_content(R"(["TOKEN-7f3a"])", "application/json");
+            else if (status == kWithoutToken)
                 res.set_content(R"({"Device":"dev-7"})", "application/json");
             else if (status == 200)
                 res.set_content(R"({"Token":"tok-1","Device":"dev-7"})", "application/json");
@@ -99,6 +101,8 @@ protected:
     }
     // A claim answered 200 without a token.
     static constexpr int kWithoutToken = 1;
+    // A claim answered 200 with the token in a list.
+    static constexpr int kTokenInAList = 2;
     void answer(const std::string& code, int status) {
         std::lock_guard lock(mu);
         answers[code] = status;
@@ -224,6 +228,22 @@ TEST_F(PairFlow, NoTokenEndsTheAttemptWithoutRetries) {
     EXPECT_THAT(logged, HasSubstr("сервер не выдал ключ устройства — код ABCD-EF23 больше не пробую"));
 }
 
+TEST_F(PairFlow, AnAnswerItCannotReadNeverShowsItsToken) {
+    answer("ABCD-EF23", kTokenInAList);
+    ::testing::internal::CaptureStderr();
+    std::thread attempt([&] { a.pair("ABCD-EF23", 5s); });
+    ASSERT_TRUE(clock.awaitSleepers(1));
+    answer("ABCD-EF23", 403);
+    clock.advance(5s);
+    attempt.join();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("привязка: нет связи: сервер ответил не JSON (14 байт)"), std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("TOKEN-7f3a"), std::string::npos) << logged;
+    for (const auto& doc : fake::stateDocuments())
+        EXPECT_EQ(doc.find("TOKEN-7f3a"), std::string::npos) << doc;
+}
+
 TEST_F(PairFlow, ANewerAttemptStopsTheWaitingOne) {
     answer("AAAA-BBBB", 500);
     std::thread first([&] { a.pair("AAAA-BBBB", 5s); });
@@ -265,6 +285,12 @@ TEST(PairCommand, ClaimsFromTheCommandLine) {
          "tok-9"},
         {"refused", {"pair", "ZZZZ-ZZZZ"}, 1, "", "привязка не удалась: код не найден или устарел\n", ""},
         {"no code", {"pair"}, 1, "", "Tolvane pair КОД\n", ""},
+        {"answer that is no object",
+         {"pair", "list-code"},
+         1,
+         "",
+         "привязка не удалась: сервер ответил не JSON (14 байт)\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +304,7 @@ TEST(PairCommand, ClaimsFromTheCommandLine) {
             codes.push_back(code);
             if (code == "abcd-ef23")
                 return res.set_content(R"({"token":"tok-9","device":"dev-9"})", "application/json");
+            if (code == "list-code") return res.set_content(R"(["TOKEN-7f3a"])", "application/json");
             res.status = 403;
             res.set_content(R"({"error":"код не найден или устарел"})", "application/json");
         });
@@ -286,6 +313,8 @@ TEST(PairCommand, ClaimsFromTheCommandLine) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+        for (const std::string& shown : {r.out, r.err, testkit::slurp(core::dataFile("agent.log"))})
+            EXPECT_EQ(shown.find("TOKEN-7f3a"), std::string::npos) << shown;
         auto saved = base::parseJson(testkit::slurp(core::configPath()));
         if (!c.token.empty()) {
             ASSERT_TRUE(saved);

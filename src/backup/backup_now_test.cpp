@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "backup/backup_service.h"
 #include "backup/report.h"
@@ -218,6 +222,7 @@ TEST_F(BackupNow, ArchiveLargerThanTheFreeSpaceIsNotFetched) {
     sandbox.write(old, "older archive");
     backupState before;
     before.Files = {old};
+    before.Part = target("big.zip.part");
     save(before);
     sandbox.write(target("big.zip.part"), "started");
     base::Json offer = service.offerOf("big.zip");
@@ -234,6 +239,99 @@ TEST_F(BackupNow, ArchiveLargerThanTheFreeSpaceIsNotFetched) {
     EXPECT_EQ(testkit::slurp(old), "older archive");
     EXPECT_EQ(loadBackupState().Files, before.Files);
     EXPECT_EQ(loadBackupState().Part, "");
+}
+
+// The folder may be a link (the seller's choice) and may hold the seller's
+// own files: the server's bytes never go through a link in a partial's or
+// an archive's place, and its names never take the place of a file the
+// backup did not write itself.
+TEST_F(BackupNow, FilesTheBackupDidNotWriteAreNeverWrittenOrReplaced) {
+    const std::string theirs = "the seller's own bytes\n";
+    const std::string outside = sandbox.path("outside.txt");
+    const std::string foreign = "в папке " + folder + " уже есть файл %s не из копий, заменять его не стану";
+    const std::string linkedPart = "open " + target("b.zip.part") + ": not a regular file";
+    auto link = [](const std::string& to, const std::string& at) {
+        ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0) << at;
+    };
+    struct Case {
+        const char* label;
+        std::string name;
+        bool goodDigest;
+        std::function<void()> prepare;
+        std::string error;  // "" when the copy is taken
+        bool hard;
+        const char* untouched = "";  // a file of the seller's in the folder
+    };
+    const Case cases[] = {
+        {"partial named by the state is a link", "b.zip", false,
+         [&] {
+             link(outside, target("b.zip.part"));
+             backupState s;
+             s.Part = target("b.zip.part");
+             save(s);
+         },
+         linkedPart, false},
+        {"partial not named by the state is a link", "b.zip", true,
+         [&] { link(outside, target("b.zip.part")); }, base::format(foreign, "b.zip.part"), true},
+        {"partial not named by the state is a file", "b.zip", true,
+         [&] { sandbox.write(target("b.zip.part"), theirs); }, base::format(foreign, "b.zip.part"), true,
+         "b.zip.part"},
+        {"archive name is a file of the seller's", "hosts", true,
+         [&] { sandbox.write(target("hosts"), theirs); }, base::format(foreign, "hosts"), true, "hosts"},
+        {"archive name is a link", "b.zip", true, [&] { link(outside, target("b.zip")); },
+         base::format(foreign, "b.zip"), true},
+        {"archive name is a kept copy of a file now replaced by the seller's", "b.zip", true,
+         [&] {
+             link(outside, target("b.zip"));
+             backupState s;
+             s.Files = {target("b.zip")};
+             save(s);
+         },
+         base::format(foreign, "b.zip"), true},
+        {"archive name is a copy the backup kept", "b.zip", true,
+         [&] {
+             sandbox.write(target("b.zip"), "an older, shorter copy");
+             backupState s;
+             s.Files = {target("b.zip")};
+             save(s);
+         },
+         "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testkit::Sandbox fresh;
+        BackupService server;
+        server.setArchive(service.archive());
+        base::Json offer = server.offerOf(c.name, 0, 900);
+        if (!c.goodDigest) offer["sha256"] = std::string(64, 'a');
+        server.offer(offer);
+        cfg.Server = server.url();
+        // The configured folder is a link to the one that holds the files.
+        ASSERT_FALSE(base::mkdirAll(sandbox.path("real")));
+        link(sandbox.path("real"), folder);
+        sandbox.write(outside, theirs);
+        c.prepare();
+
+        // A second look finds the same: nothing was adopted as the backup's own.
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            Look l = look();
+            EXPECT_EQ(l.error.text(), c.error);
+            EXPECT_EQ(l.error.is(kHardError), c.hard);
+            EXPECT_TRUE(testkit::slurp(outside) == theirs);
+            if (*c.untouched) {
+                EXPECT_TRUE(testkit::slurp(target(c.untouched)) == theirs);
+            }
+            EXPECT_EQ(server.taken().size(), c.hard ? static_cast<size_t>(round) : c.error.empty() ? 1u : 0u);
+        }
+        if (c.error.empty()) {
+            EXPECT_TRUE(testkit::slurp(target(c.name)) == service.archive());
+            EXPECT_EQ(loadBackupState().Files, std::vector<std::string>{target(c.name)});
+        }
+        std::filesystem::remove_all(sandbox.path("real"));
+        std::filesystem::remove(folder);
+        std::filesystem::remove(backupStatePath());
+    }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 namespace backup {
 
-// Not empty, no folder parts, not hidden, none of / \ : * ? " < > |, and not
-// ending in ".part" (that suffix is our partial download's).
+// Not empty, no folder parts, not hidden, none of / \ : * ? " < > | nor a
+// control character, and not ending in ".part" (our partial download's).
 bool safeName(std::string_view name);
 // A safe name followed by ".part".
 bool safePartName(std::string_view name);
@@ -18,7 +18,8 @@ bool safePartName(std::string_view name);
 std::string defaultBackupDir();
 // The configured folder, or the default when none is.
 std::string backupFolder(const core::Config& cfg);
-// The length of the file, -1 when it cannot be examined.
+// The length of the regular file (a link is not followed), -1 when there is
+// none or it cannot be examined.
 int64_t fileSize(const std::string& path);
 // Go's filepath.Clean: the shortest lexically equal path, "." for "".
 std::string cleanPath(std::string_view path);

@@ -65,6 +65,13 @@ TEST(SafeName, RefusesWhatIsNotAPlainArchiveName) {
         {"<a>", false},
         {"a|b", false},
         {"..", false},
+        {"b.zip\n", false},
+        {"a\nb.zip", false},
+        {"a\rb.zip", false},
+        {"a\tb.zip", false},
+        {"a\x1b[2Jb.zip", false},
+        {"a\x7f.zip", false},
+        {"a\u0085b.zip", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,6 +38,40 @@ base::Error removeOwn(const std::string& path, bool (*nameOk)(std::string_view))
     return {};
 }
 
+// The folder may be one the seller keeps other files in: a name the server
+// sends must never take the place of one of them.
+base::Error notOurs(const std::string& folder, const std::string& path) {
+    return hardError(base::errorf("в папке %s уже есть файл %s не из копий, заменять его не стану", folder,
+                                  base::baseName(path)));
+}
+
+// A file is the backup's own only when its state records it: the partial it
+// names, the archives it finished and still keeps.
+bool finishedHere(const backupState& state, const std::string& path) {
+    return state.Files && std::ranges::find(*state.Files, path) != state.Files->end() &&
+           ownFile(path, safeName);
+}
+
+// Made exclusively, so nothing that appeared under the name is written to.
+base::Error createPartial(const std::string& folder, const std::string& part) {
+    auto made = base::openRegular(part, O_WRONLY | O_CREAT | O_EXCL, 0600, base::Links::refuse);
+    if (!made) return base::pathExists(part) ? notOurs(folder, part) : made.error();
+    ::close(*made);
+    return {};
+}
+
+// The finished archive replaces an older copy of the same name, and nothing else.
+base::Error moveInPlace(const backupState& state, const std::string& folder, const std::string& part,
+                        const std::string& target) {
+    if (finishedHere(state, target)) {
+        if (::rename(part.c_str(), target.c_str()) != 0) return hardError(base::sysError("rename", part));
+        return {};
+    }
+    base::Error moved = base::renameNoReplace(part, target);
+    if (moved.ok()) return {};
+    return base::pathExists(target) ? notOurs(folder, target) : hardError(moved);
+}
+
 void dropPartial(backupState& state, const std::string& path) {
     if (base::Error e = removeOwn(path, safePartName))
         base::logf("копия: старая %s не удалилась: %v", path, e);
@@ -100,15 +134,25 @@ base::Error takeArchive(backupState& state, const std::string& folder, const std
         return hardError(base::errorf("папка %s не создаётся: %w", folder, e));
     const std::string target = base::joinPath(folder, name);
     const std::string part = target + ".part";
-    if (!state.Part.empty() && state.Part != part) dropPartial(state, state.Part);
-    state.Part = part;
-    save(state);
+    const bool freshPartial = state.Part != part;
+    if (freshPartial) {
+        if (base::pathExists(part)) return notOurs(folder, part);
+        if (!state.Part.empty()) dropPartial(state, state.Part);
+        state.Part = part;
+        save(state);
+    }
 
     if (base::Error e = checkWritable(folder)) return e;
     // A full disk is not left full: the partial goes, the older copies stay.
     if (!roomFor(folder, part, info.Size)) {
         dropPartial(state, part);
         return noRoom(folder, name, info.Size);
+    }
+    if (freshPartial) {
+        if (base::Error e = createPartial(folder, part)) {
+            state.Part.clear();
+            return e;
+        }
     }
     if (base::Error e = update::fetchResume(info.URL, part, info.Size)) {
         if (!e.is(base::kNoSpace)) return e;
@@ -119,7 +163,7 @@ base::Error takeArchive(backupState& state, const std::string& folder, const std
         if (!base::pathExists(part)) state.Part.clear();
         return e;
     }
-    if (::rename(part.c_str(), target.c_str()) != 0) return hardError(base::sysError("rename", part));
+    if (base::Error e = moveInPlace(state, folder, part, target)) return e;
     syncFolder(folder);
     state.Part.clear();
     if (!state.Files) state.Files.emplace();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -36,14 +37,31 @@ const Error kNoSpace("no space left");
 const Error kNotRegularFile("not a regular file");
 const Error kFileTooLarge("file too large");
 
-Result<int> openRegular(const std::string& path, int flags, mode_t mode) {
+namespace {
+
+Error notRegular(const std::string& path) {
+    return Error::wrap("open " + path + ": not a regular file", kNotRegularFile);
+}
+
+}  // namespace
+
+Result<int> openRegular(const std::string& path, int flags, mode_t mode, Links links) {
+    if (links == Links::refuse) flags |= O_NOFOLLOW;
     // Without O_NONBLOCK a FIFO would hold the open until a peer appears.
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-    if (fd < 0) return fail(sysError("open", path));
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        // ELOOP also means a loop among the folders above; only a link as
+        // the last part is the file refused.
+        if (err == ELOOP && links == Links::refuse && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return fail(notRegular(path));
+        return fail(sysError("open", path, err));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(Error::wrap("open " + path + ": not a regular file", kNotRegularFile));
+        return fail(notRegular(path));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -72,16 +90,16 @@ Result<std::string> readBounded(int fd, const std::string& path, size_t limit) {
 
 }  // namespace
 
-Result<std::string> readFile(const std::string& path, size_t limit) {
-    auto fd = openRegular(path, O_RDONLY);
+Result<std::string> readFile(const std::string& path, size_t limit, Links links) {
+    auto fd = openRegular(path, O_RDONLY, 0, links);
     if (!fd) return fail(fd.error());
     auto data = readBounded(*fd, path, limit);
     ::close(*fd);
     return data;
 }
 
-Result<std::string> readFileTail(const std::string& path, size_t limit) {
-    auto fd = openRegular(path, O_RDONLY);
+Result<std::string> readFileTail(const std::string& path, size_t limit, Links links) {
+    auto fd = openRegular(path, O_RDONLY, 0, links);
     if (!fd) return fail(fd.error());
     struct stat st {};
     const bool cut = ::fstat(*fd, &st) == 0 && static_cast<size_t>(st.st_size) > limit;
@@ -263,6 +281,14 @@ Error writeFileAtomic(const std::string& path, std::string_view bytes, mode_t mo
 Error writeFileAtomicFrom(const std::string& path, int from, size_t size, mode_t mode) {
     return replaceFile(path, mode,
                        [&](int fd, const std::string& tmp) { return sendAll(fd, tmp, from, size); });
+}
+
+Error renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return sysError("rename", from + " " + to);
+    if (pathExists(to)) return sysError("rename", from + " " + to, EEXIST);
+    if (::rename(from.c_str(), to.c_str()) != 0) return sysError("rename", from + " " + to);
+    return {};
 }
 
 Error copyFile(const std::string& from, const std::string& to) {

@@ -22,13 +22,20 @@ extern const Error kNoSpace;
 extern const Error kNotRegularFile;
 extern const Error kFileTooLarge;
 
+// Whether a symbolic link as the path's last part leads to the file. The
+// agent's own files refuse one like any other file that is not regular: a
+// link planted in their place would have the agent write or read elsewhere.
+// Links among the folders above are followed either way.
+enum class Links { follow, refuse };
+
 // Opens a regular file without waiting on it (a FIFO or device is refused,
 // not waited for). The descriptor is the caller's to close.
-Result<int> openRegular(const std::string& path, int flags, mode_t mode = 0600);
+Result<int> openRegular(const std::string& path, int flags, mode_t mode = 0600, Links links = Links::follow);
 // The whole regular file, refused past limit bytes (read at most limit + 1).
-Result<std::string> readFile(const std::string& path, size_t limit = SIZE_MAX - 1);
+Result<std::string> readFile(const std::string& path, size_t limit = SIZE_MAX - 1,
+                             Links links = Links::follow);
 // The last limit bytes of a regular file, starting at a whole line when cut.
-Result<std::string> readFileTail(const std::string& path, size_t limit);
+Result<std::string> readFileTail(const std::string& path, size_t limit, Links links = Links::follow);
 bool pathExists(const std::string& path);
 bool isRegularFile(const std::string& path);
 // Creates the folder and its parents with the given permission bits.
@@ -53,6 +60,10 @@ Error writeFileAtomicFrom(const std::string& path, int from, size_t size, mode_t
 // longer runs: what a crash between creating and renaming one leaves. With
 // a prefix, only those whose names start with it (a folder of the user's).
 void removeStaleTemps(const std::string& dir, std::string_view namePrefix = {});
+// Renames from to to unless something already has the name to (then an
+// error with EEXIST's text); where the file system cannot tell atomically,
+// it looks first.
+Error renameNoReplace(const std::string& from, const std::string& to);
 // Reads the whole source and writes it with writeFileAtomic and 0600.
 Error copyFile(const std::string& from, const std::string& to);
 // Flushes a folder's entries to disk: a rename in it is durable only then.

@@ -117,3 +117,69 @@ TEST(SysError, FullDiskAndQuotaStayRecognisable) {
 
 }  // namespace
 }  // namespace base
+
+namespace base {
+namespace {
+
+// A link as the last part is refused only when asked; links among the
+// folders above are followed either way.
+TEST(OpenRegular, ALinkInTheFilesPlaceIsRefusedWhenAsked) {
+    testkit::Sandbox sandbox;
+    const std::string real = sandbox.path("real/f");
+    sandbox.write(real, "bytes");
+    ASSERT_EQ(::symlink(real.c_str(), sandbox.path("link").c_str()), 0);
+    ASSERT_EQ(::symlink(sandbox.path("real").c_str(), sandbox.path("folder").c_str()), 0);
+    ASSERT_EQ(::symlink(sandbox.path("loop").c_str(), sandbox.path("loop").c_str()), 0);
+    ASSERT_EQ(::symlink(sandbox.path("gone").c_str(), sandbox.path("dangling").c_str()), 0);
+    struct Case {
+        const char* path;
+        Links links;
+        const char* want;  // the bytes, or the error's text after the path
+    };
+    const Case cases[] = {
+        {"link", Links::follow, "bytes"},
+        {"link", Links::refuse, ": not a regular file"},
+        {"folder/f", Links::refuse, "bytes"},
+        {"loop", Links::refuse, ": not a regular file"},
+        {"loop/f", Links::refuse, ": too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = sandbox.path(c.path);
+        auto read = readFile(path, 100, c.links);
+        auto tail = readFileTail(path, 100, c.links);
+        if (std::string_view(c.want) == "bytes") {
+            EXPECT_EQ(read.value_or(""), "bytes");
+            EXPECT_EQ(tail.value_or(""), "bytes");
+            continue;
+        }
+        ASSERT_FALSE(read);
+        ASSERT_FALSE(tail);
+        EXPECT_EQ(read.error().text(), "open " + path + c.want);
+        EXPECT_EQ(read.error().is(kNotRegularFile), std::string_view(c.want) == ": not a regular file");
+    }
+    // Creating through a dangling link would make a file where it points.
+    auto made = openRegular(sandbox.path("dangling"), O_WRONLY | O_CREAT, 0600, Links::refuse);
+    ASSERT_FALSE(made);
+    EXPECT_TRUE(made.error().is(kNotRegularFile));
+    EXPECT_FALSE(pathExists(sandbox.path("gone")));
+}
+
+TEST(RenameNoReplace, MovesOnlyOntoAFreeName) {
+    testkit::Sandbox sandbox;
+    const std::string from = sandbox.path("from"), to = sandbox.path("to");
+    sandbox.write(from, "new");
+    sandbox.write(to, "theirs");
+    const Error taken = renameNoReplace(from, to);
+    EXPECT_EQ(taken.text(), "rename " + from + " " + to + ": file exists");
+    EXPECT_EQ(testkit::slurp(to), "theirs");
+    EXPECT_EQ(testkit::slurp(from), "new");
+    ASSERT_EQ(::symlink(sandbox.path("gone").c_str(), sandbox.path("link").c_str()), 0);
+    EXPECT_TRUE(renameNoReplace(from, sandbox.path("link"))) << "a link has the name, even one to nothing";
+    ASSERT_FALSE(renameNoReplace(from, sandbox.path("free")));
+    EXPECT_EQ(testkit::slurp(sandbox.path("free")), "new");
+    EXPECT_FALSE(pathExists(from));
+}
+
+}  // namespace
+}  // namespace base

@@ -148,15 +148,28 @@ void setDownloadOptions(CURL* h, const HttpRequest& request, Transfer* t) {
     }
 }
 
-// curl escapes the file name's quotes and line breaks, so a part cannot
-// be split or renamed by the name of a dropped file.
+// curl writes the file name's quotes and line breaks as %22, %0D and %0A but
+// leaves a backslash, which a reader of quoted strings takes for an escape
+// (a name ending in one would swallow the closing quote): it goes as %5C.
+std::string escapedFileName(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '\\')
+            out += "%5C";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// So a part cannot be split or renamed by the name of a dropped file.
 curl_mime* mimeForm(CURL* h, const std::vector<HttpPart>& parts) {
     curl_mime* mime = curl_mime_init(h);
     for (const auto& p : parts) {
         curl_mimepart* part = curl_mime_addpart(mime);
         curl_mime_name(part, p.name.c_str());
         curl_mime_data(part, p.data.data(), p.data.size());
-        if (!p.fileName.empty()) curl_mime_filename(part, p.fileName.c_str());
+        if (!p.fileName.empty()) curl_mime_filename(part, escapedFileName(p.fileName).c_str());
         if (!p.contentType.empty()) curl_mime_type(part, p.contentType.c_str());
     }
     return mime;
@@ -182,6 +195,7 @@ Result<HttpAnswer> httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, millis(request.timeout));
     if (request.decodeContent) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.sendOnce) curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
     setDownloadOptions(h, request, &t);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);

@@ -53,6 +53,10 @@ struct HttpRequest {
     bool httpOnly = false;         // http and https only, redirects included
     bool decodeContent = true;     // false: the body exactly as sent
     Duration idleConnectionAge{};  // reuse a pooled connection only this long
+    // A new connection, not a pooled one: curl sends a request again at once
+    // when a reused connection closes before any answer, and an upload that
+    // must not arrive twice cannot take that risk.
+    bool sendOnce = false;
 };
 
 struct HttpAnswer {

@@ -39,7 +39,8 @@ void writeAll(int fd, std::string_view s) {
 }  // namespace
 
 bool openLogFile(const std::string& path) {
-    auto opened = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    // The agent's own file: a link in its place would take the log elsewhere.
+    auto opened = openRegular(path, O_WRONLY | O_APPEND | O_CREAT, 0600, Links::refuse);
     const int fd = opened ? *opened : -1;
     std::lock_guard lock(g_logMu);
     if (g_logFd >= 0) ::close(g_logFd);

@@ -12,8 +12,8 @@
 
 namespace base {
 
-// Opens (appending, creating with 0600) the log file. False when it cannot
-// be opened; lines then go to standard error alone.
+// Opens (appending, creating with 0600) the log file; a link in its place is
+// refused. False when it cannot be opened; lines then go to standard error alone.
 bool openLogFile(const std::string& path);
 void logLine(std::string_view text);
 [[noreturn]] void fatalLine(std::string_view text);

@@ -21,13 +21,9 @@ int g_lockFd = -1;
 
 // Opened and locked: Ours; locked by another: HeldElsewhere; else the reason.
 InstanceLock lockAt(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) return {InstanceLock::Unavailable, base::sysError("open", path).text()};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {InstanceLock::Unavailable, "open " + path + ": not a regular file"};
-    }
+    auto opened = base::openRegular(path, O_RDWR | O_CREAT, 0600, base::Links::refuse);
+    if (!opened) return {InstanceLock::Unavailable, opened.error().text()};
+    const int fd = *opened;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);

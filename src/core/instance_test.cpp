@@ -66,6 +66,13 @@ TEST_F(InstanceLockTest, TakesTheDataFolderLockOrTheRuntimeOne) {
         {"data folder", [](testkit::Sandbox&) {}, "", InstanceLock::Ours, {}},
         {"held in the data folder", [](testkit::Sandbox&) {}, "data", InstanceLock::HeldElsewhere, {}},
         {"app.lock is a folder", lockFolder, "", InstanceLock::Ours, {}},
+        {"app.lock is a link",
+         [](testkit::Sandbox& box) {
+             ASSERT_EQ(::symlink(box.path("elsewhere.lock").c_str(), dataFile("app.lock").c_str()), 0);
+         },
+         "",
+         InstanceLock::Ours,
+         {}},
         {"held in the runtime folder", lockFolder, "run", InstanceLock::HeldElsewhere, {}},
         {"no lock at all",
          [&](testkit::Sandbox& box) {
@@ -99,6 +106,7 @@ TEST_F(InstanceLockTest, TakesTheDataFolderLockOrTheRuntimeOne) {
         }
         EXPECT_EQ(acquireInstance(), c.state != InstanceLock::HeldElsewhere);
         releaseInstance();
+        EXPECT_FALSE(base::pathExists(box.path("elsewhere.lock"))) << "nothing is made through a link";
     }
 }
 

@@ -68,7 +68,7 @@ base::Error finishShortWrite(int fd, const std::string& path, std::string_view r
 // One write to a file opened for appending, so concurrent appenders never
 // interleave within a record.
 base::Error appendOnce(const std::string& path, const std::string& text, bool flush) {
-    auto opened = base::openRegular(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    auto opened = base::openRegular(path, O_WRONLY | O_APPEND | O_CREAT, 0600, base::Links::refuse);
     if (!opened) return opened.error();
     const int fd = *opened;
     base::Error err;

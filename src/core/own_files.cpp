@@ -17,11 +17,11 @@ std::optional<std::string> orMissing(base::Result<std::string> read) {
 }  // namespace
 
 std::optional<std::string> readOwnFile(const std::string& path, size_t limit) {
-    return orMissing(base::readFile(path, limit));
+    return orMissing(base::readFile(path, limit, base::Links::refuse));
 }
 
 std::optional<std::string> readOwnFileTail(const std::string& path, size_t limit) {
-    return orMissing(base::readFileTail(path, limit));
+    return orMissing(base::readFileTail(path, limit, base::Links::refuse));
 }
 
 }  // namespace core

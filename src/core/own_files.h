@@ -1,6 +1,6 @@
 // Reading the agent's own files in the data folder. Anyone who can write
-// there can put a FIFO, a device or a huge file in a file's place; such a
-// file is logged and read as missing, like one that is not there.
+// there can put a FIFO, a device, a link or a huge file in a file's place;
+// such a file is logged and read as missing, like one that is not there.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // The data folder's files read as regular files within bounds: a FIFO,
-// a device or a folder in a file's place reads as missing, without waiting.
+// a device, a folder or a link in a file's place reads as missing, without
+// waiting, and nothing is written through it.
 #include "core/own_files.h"
 
 #include <gmock/gmock.h>
@@ -22,7 +23,13 @@ using ::testing::HasSubstr;
 namespace core {
 namespace {
 
-enum class Kind { Fifo, DevZero, Folder };
+enum class Kind { Fifo, DevZero, Folder, LinkToAFile };
+
+// What a link in a data file's place points at: a file of the user's
+// outside the folder, which must stay as it is.
+const char kLinkedText[] = "{\"token\":\"someone else's\",\"device\":\"d\"}\n";
+
+std::string linkedFile() { return base::dirName(appDir()) + "/linked.txt"; }
 
 void putInPlace(const std::string& path, Kind kind) {
     ASSERT_FALSE(base::mkdirAll(base::dirName(path)));
@@ -35,6 +42,10 @@ void putInPlace(const std::string& path, Kind kind) {
             break;
         case Kind::Folder:
             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+            break;
+        case Kind::LinkToAFile:
+            ASSERT_FALSE(base::writeFileAtomic(linkedFile(), kLinkedText));
+            ASSERT_EQ(::symlink(linkedFile().c_str(), path.c_str()), 0);
             break;
     }
 }
@@ -65,6 +76,22 @@ TEST(OwnFiles, NotARegularFileReadsAsMissing) {
          }},
         {"folder config", "config.json", Kind::Folder, [] { EXPECT_FALSE(loadConfig().paired()); }},
         {"FIFO log", "agent.log", Kind::Fifo, [] { EXPECT_FALSE(base::openLogFile(dataFile("agent.log"))); }},
+        {"linked config", "config.json", Kind::LinkToAFile, [] { EXPECT_FALSE(loadConfig().paired()); }},
+        {"linked journal", "printed.log", Kind::LinkToAFile,
+         [] {
+             EXPECT_FALSE(journalHas("5"));
+             EXPECT_TRUE(journalAdd("5")) << "no append through the link";
+         }},
+        {"linked history", "prints.jsonl", Kind::LinkToAFile,
+         [] {
+             EXPECT_TRUE(historyTail(5).empty());
+             historyAdd({});
+         }},
+        {"linked log", "agent.log", Kind::LinkToAFile,
+         [] {
+             EXPECT_FALSE(base::openLogFile(dataFile("agent.log")));
+             base::logLine("a line for the log");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +102,10 @@ TEST(OwnFiles, NotARegularFileReadsAsMissing) {
         const std::string logged = capture.text();
         if (std::string(c.file) != "agent.log") {
             EXPECT_THAT(logged, HasSubstr("файл данных пропущен"));
+            EXPECT_THAT(logged, HasSubstr(": not a regular file"));
+        }
+        if (c.kind == Kind::LinkToAFile) {
+            EXPECT_EQ(testkit::slurp(linkedFile()), kLinkedText);
         }
     }
 }

@@ -37,6 +37,27 @@ size_t endOfString(std::string_view s, size_t i) {
     return s.size();
 }
 
+// Where the JSON value starting at s[i] ends: a string, a whole array or
+// object (strings inside it skipped), or a bare word such as a number.
+size_t endOfValue(std::string_view s, size_t i) {
+    if (s[i] == '"') return endOfString(s, i);
+    if (s[i] != '[' && s[i] != '{') return std::min(s.find_first_of(",}] \t\r\n", i), s.size());
+    size_t depth = 0;
+    while (i < s.size()) {
+        if (s[i] == '"') {
+            i = endOfString(s, i);
+            continue;
+        }
+        if (s[i] == '[' || s[i] == '{') ++depth;
+        if ((s[i] == ']' || s[i] == '}') && --depth == 0) return i + 1;
+        ++i;
+    }
+    return s.size();
+}
+
+CallResult send(const Config& cfg, std::string_view path, const base::OrderedJson& request,
+                const std::function<bool(const base::Json&)>& decodeAnswer, bool quoteAnswer);
+
 }  // namespace
 
 std::string maskTokens(std::string_view body) {
@@ -55,10 +76,10 @@ std::string maskTokens(std::string_view body) {
         size_t j = body.find_first_not_of(" \t\r\n", i);
         if (j == std::string_view::npos || body[j] != ':') continue;
         j = body.find_first_not_of(" \t\r\n", j + 1);
-        if (j == std::string_view::npos || body[j] != '"') continue;
+        if (j == std::string_view::npos) continue;
         out += body.substr(i, j - i);
         out += "\"***\"";
-        i = endOfString(body, j);
+        i = endOfValue(body, j);
     }
     return out;
 }
@@ -69,6 +90,18 @@ void setCallTimeout(base::Duration timeout) { g_timeoutNs = timeout.count(); }
 
 CallResult call(const Config& cfg, std::string_view path, const base::OrderedJson& request,
                 const std::function<bool(const base::Json&)>& decodeAnswer) {
+    return send(cfg, path, request, decodeAnswer, true);
+}
+
+CallResult callForCredentials(const Config& cfg, std::string_view path, const base::OrderedJson& request,
+                              const std::function<bool(const base::Json&)>& decodeAnswer) {
+    return send(cfg, path, request, decodeAnswer, false);
+}
+
+namespace {
+
+CallResult send(const Config& cfg, std::string_view path, const base::OrderedJson& request,
+                const std::function<bool(const base::Json&)>& decodeAnswer, bool quoteAnswer) {
     base::HttpRequest req;
     req.url = cfg.Server + std::string(path);
     req.body = base::writeJson(request);
@@ -89,11 +122,15 @@ CallResult call(const Config& cfg, std::string_view path, const base::OrderedJso
         if (!parsed && parsed.error().is(base::kJsonTooComplex) && status < 300)
             return {status, base::errorf("сервер ответил не JSON: %v", parsed.error())};
         bool decoded = parsed && decodeAnswer(*parsed);
+        if (!decoded && status < 300 && !quoteAnswer)
+            return {status, base::errorf("сервер ответил не JSON (%d байт)", answer->body.size())};
         if (!decoded && status < 300)
             return {status, base::errorf("сервер ответил не JSON: %.200s", maskTokens(answer->body))};
     }
     if (status < 300) return {status, {}};
     return {status, base::Error(errorMessage(answer->body, status))};
 }
+
+}  // namespace
 
 }  // namespace core

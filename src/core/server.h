@@ -37,7 +37,22 @@ CallResult call(const Config& cfg, std::string_view path, const base::OrderedJso
     });
 }
 
-// The body with the value of every member whose name holds "token" (in
+// As call, for an answer that carries credentials (the claim's): one that
+// does not decode, whatever its shape, is reported without any of its body,
+// so no part of it reaches a log line, standard error or the window.
+CallResult callForCredentials(const Config& cfg, std::string_view path, const base::OrderedJson& request,
+                              const std::function<bool(const base::Json&)>& decodeAnswer);
+
+template <class T>
+CallResult callForCredentials(const Config& cfg, std::string_view path, const base::OrderedJson& request,
+                              T& answer) {
+    return callForCredentials(cfg, path, request, [&answer](const base::Json& v) {
+        using base::decode;
+        return decode(v, answer);
+    });
+}
+
+// The body with the value (of any type) of every member whose name holds "token" (in
 // any letter case) written as "***": answers are logged, and the log goes
 // out with the diagnostics report.
 std::string maskTokens(std::string_view body);

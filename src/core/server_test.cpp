@@ -112,12 +112,42 @@ TEST(MaskTokens, HidesEveryTokenValue) {
          R"({"access_token":"***","nested":{"TOKEN":"***"}})"},
         {R"({"token":"cut off)", R"({"token":"***")"},
         {R"(not json "token": "t" at all)", R"(not json "token": "***" at all)"},
-        {R"({"token":5})", R"({"token":5})"},
+        {R"({"token":5,"a":1})", R"({"token":"***","a":1})"},
+        {R"({"token":["t1","t2"],"a":1})", R"({"token":"***","a":1})"},
+        {R"({"token":{"v":"t]}\"","n":[1]},"a":1})", R"({"token":"***","a":1})"},
+        {R"({"tokens":[["t"],{"x":"y"}])", R"({"tokens":"***")"},
+        {R"({"token":[)", R"({"token":"***")"},
         {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(maskTokens(c.body), c.masked);
+    }
+}
+
+// The claim's answer holds the credentials: one the agent cannot read is
+// reported without a byte of it, whatever its shape.
+TEST(CallForCredentials, AnAnswerThatDoesNotDecodeIsNotQuoted) {
+    const char* const bodies[] = {
+        R"(["TOKEN-7f3a"])", R"({"token":["TOKEN-7f3a"]})",         R"("TOKEN-7f3a")",
+        "TOKEN-7f3a",        R"({"token":{"value":"TOKEN-7f3a"}})", R"({"device":"TOKEN-7f3a","token":1})",
+    };
+    for (const std::string body : bodies) {
+        SCOPED_TRACE(body);
+        testkit::HttpServer http;
+        http.server().Post("/agent/claim", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+        });
+        http.start();
+        struct Claim {
+            std::string token, device;
+        } answer;
+        CallResult r = callForCredentials(
+            configFor(http.url()), "/agent/claim", base::Json::object(), [&answer](const base::Json& v) {
+                return base::JsonFields(v).field("token", answer.token).field("device", answer.device).ok();
+            });
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.error.text(), "сервер ответил не JSON (" + std::to_string(body.size()) + " байт)");
     }
 }
 

@@ -49,6 +49,7 @@ base::Result<base::HttpAnswer> upload(const core::Config& cfg, const diagReport&
     req.maxBytes = kMaxDiagAnswer;
     req.timeout = base::Duration(g_timeoutNs.load());
     req.httpOnly = true;
+    req.sendOnce = true;
     req.headers = {"User-Agent: " + core::userAgent(), "Authorization: Bearer " + cfg.token(), "Expect:"};
     return base::httpSend(req);
 }

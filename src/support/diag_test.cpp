@@ -1,6 +1,10 @@
 #include <archive.h>
 #include <archive_entry.h>
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -436,6 +440,129 @@ TEST_F(Diag, TheUploadFollowsNoRedirect) {
     });
     EXPECT_EQ(sendDiag(cfg, {}, sideWith({})), kDiagNoServer);
     EXPECT_EQ(reached, 0) << "the bearer token went to another host";
+}
+
+}  // namespace
+}  // namespace support
+
+namespace support {
+namespace {
+
+// An HTTP server of the test's own on 127.0.0.1, for answers cpp-httplib
+// cannot give: it serves each connection on a thread of its own, keeps it
+// for more requests, answers any path
+// but /agent/diag with "{}", and for /agent/diag records the request as sent
+// and either answers a success or closes without a byte.
+class RawServer {
+public:
+    explicit RawServer(bool answerDiag) : m_answerDiag(answerDiag) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), len);
+        ::listen(m_fd, 8);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] {
+            for (int c; (c = ::accept(m_fd, nullptr, nullptr)) >= 0;) {
+                std::lock_guard lock(m_mu);
+                m_connections.push_back(c);
+                m_servers.emplace_back([this, c] { serve(c); });
+            }
+        });
+    }
+    // The client's pool may still hold a connection open.
+    ~RawServer() {
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        for (int c : m_connections) ::shutdown(c, SHUT_RDWR);
+        for (auto& t : m_servers) t.join();
+        for (int c : m_connections) ::close(c);
+        ::close(m_fd);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::vector<std::string> diagRequests() {
+        std::lock_guard lock(m_mu);
+        return m_diag;
+    }
+
+private:
+    // One request with its Content-Length body; "" when the peer is gone.
+    static std::string readRequest(int fd, std::string& buffered) {
+        size_t need = std::string::npos;
+        while (true) {
+            const size_t head = buffered.find("\r\n\r\n");
+            if (head != std::string::npos && need == std::string::npos) {
+                const std::string lower = base::asciiLower(buffered.substr(0, head));
+                const size_t at = lower.find("content-length:");
+                need = head + 4 + (at == std::string::npos ? 0 : std::stoul(lower.substr(at + 15)));
+            }
+            if (need != std::string::npos && buffered.size() >= need) {
+                std::string request = buffered.substr(0, need);
+                buffered.erase(0, need);
+                return request;
+            }
+            char buf[65536];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return "";
+            buffered.append(buf, static_cast<size_t>(n));
+        }
+    }
+    void serve(int fd) {
+        std::string buffered;
+        for (std::string request; !(request = readRequest(fd, buffered)).empty();) {
+            const bool diag = request.starts_with("POST /agent/diag ");
+            if (diag) {
+                std::lock_guard lock(m_mu);
+                m_diag.push_back(request);
+            }
+            if (diag && !m_answerDiag) break;
+            const std::string body = diag ? R"({"ok":true,"id":"R-9"})" : "{}";
+            const std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body;
+            (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+        ::shutdown(fd, SHUT_RDWR);
+    }
+
+    const bool m_answerDiag;
+    int m_fd = -1, m_port = 0;
+    std::mutex m_mu;
+    std::vector<std::string> m_diag;
+    std::vector<int> m_connections;
+    std::vector<std::thread> m_servers;
+    std::thread m_thread;
+};
+
+// curl sends a request again at once when a reused connection closes before
+// any answer; the upload is never sent twice.
+TEST_F(Diag, AnEmptyAnswerDoesNotSendTheUploadAgain) {
+    RawServer raw(false);
+    core::Config there = cfg;
+    there.Server = raw.url();
+    // An earlier exchange leaves a connection to the server in the pool.
+    base::HttpRequest earlier;
+    earlier.url = raw.url() + "/agent/poll";
+    ASSERT_EQ(base::httpSend(earlier).value_or(base::HttpAnswer{}).status, 200);
+    EXPECT_EQ(sendDiag(there, {}, sideWith({})), kDiagNoServer);
+    EXPECT_EQ(raw.diagRequests().size(), 1u);
+}
+
+TEST_F(Diag, TheFileNamesQuoteBackslashAndLineFeedAreEscaped) {
+    RawServer raw(true);
+    core::Config there = cfg;
+    there.Server = raw.url();
+    drop::saveLastDrop("C:\\labels\\a\"b\nc.tspl\\", "PRINT 1\n", {});
+    ASSERT_EQ(sendDiag(there, {}, sideWith({})), "Отправил разбор, посмотрим и ответим.");
+    const auto requests = raw.diagRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("Content-Disposition: form-data; name=\"file\"; "
+                               "filename=\"C:%5Clabels%5Ca%22b%0Ac.tspl%5C\"\r\n"),
+              std::string::npos)
+        << requests[0];
 }
 
 }  // namespace

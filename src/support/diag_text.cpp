@@ -50,7 +50,7 @@ std::string validUTF8(std::string_view text) {
 }
 
 std::string logTail(const std::string& logPath, std::string_view home, size_t limit) {
-    auto tail = base::readFileTail(logPath, limit);
+    auto tail = base::readFileTail(logPath, limit, base::Links::refuse);
     if (!tail) return "";
     return scrubHome(validUTF8(*tail), home);
 }

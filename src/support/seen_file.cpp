@@ -2,11 +2,12 @@
 
 #include "base/files.h"
 #include "base/json.h"
+#include "core/own_files.h"
 
 namespace support {
 
 int64_t loadLast(const std::string& path) {
-    auto text = base::readFile(path, 1 << 16);
+    auto text = core::readOwnFile(path, 1 << 16);
     if (!text) return 0;
     auto parsed = base::parseJson(*text);
     if (!parsed || !parsed->is_object()) return 0;

@@ -23,8 +23,9 @@ bool stillNamedBy(int fd, const std::string& path) {
 
 base::Result<DownloadLock> DownloadLock::take(const std::string& path) {
     while (true) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return base::fail(base::sysError("open", path));
+        auto opened = base::openRegular(path, O_RDWR | O_CREAT, 0600, base::Links::refuse);
+        if (!opened) return base::fail(opened.error());
+        const int fd = *opened;
         int rc;
         do rc = ::flock(fd, LOCK_EX);
         while (rc != 0 && errno == EINTR);

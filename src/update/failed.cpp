@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "core/own_files.h"
 #include "update/paths.h"
 
 namespace update {
@@ -17,7 +18,7 @@ using FailedTable = std::map<std::string, int64_t>;
 
 FailedTable readTable() {
     FailedTable table;
-    auto text = base::readFile(failedPath());
+    auto text = core::readOwnFile(failedPath());
     if (!text || base::decodeText(*text, table)) return {};
     return table;
 }

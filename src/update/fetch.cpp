@@ -43,9 +43,31 @@ void watchStall(const std::shared_ptr<Progress>& p) {
     });
 }
 
+// The partial file is opened as itself, never through a link planted in its
+// place: the server's bytes must not land in, or empty, a file elsewhere.
+base::Result<int> openPartial(const std::string& path, int flags) {
+    return base::openRegular(path, flags, 0600, base::Links::refuse);
+}
+
+// 0 when missing or not a regular file (whose open then refuses it).
 int64_t fileLength(const std::string& path) {
+    auto fd = openPartial(path, O_RDONLY);
+    if (!fd) return 0;
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    const int64_t length = ::fstat(*fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    ::close(*fd);
+    return length;
+}
+
+// Emptied in place: the file's lock, if a caller holds one, stays valid.
+void empty(const std::string& path) {
+    auto fd = openPartial(path, O_WRONLY);
+    if (fd && ::ftruncate(*fd, 0) == 0) {
+        ::close(*fd);
+        return;
+    }
+    if (fd) ::close(*fd);
+    ::unlink(path.c_str());
 }
 
 // The file side of one download: opened once the status is known.
@@ -62,7 +84,7 @@ struct Target {
 
     bool open(int status, int64_t size) {
         statusKnown = true;
-        int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+        int flags = O_WRONLY | O_CREAT;
         if (status == 206 && have > 0) {
             flags |= O_APPEND;
         } else if (status == 200) {
@@ -76,10 +98,14 @@ struct Target {
             refused = base::errorf("HTTP %d", status);
             return false;
         }
-        fd = ::open(path.c_str(), flags, 0600);
-        if (fd < 0) refused = base::sysError("open", path);
+        auto opened = openPartial(path, flags);
+        if (!opened) {
+            refused = opened.error();
+            return false;
+        }
+        fd = *opened;
         room = size - have + 1;
-        return fd >= 0;
+        return true;
     }
 
     // False once the body is longer than expected or the disk fails.
@@ -132,8 +158,7 @@ base::HttpRequest downloadRequest(const std::string& url, int64_t have, int64_t 
 base::Error fetchResume(const std::string& url, const std::string& path, int64_t size) {
     int64_t have = fileLength(path);
     if (have > size) {
-        // Emptied in place: the file's lock, if a caller holds one, stays valid.
-        if (::truncate(path.c_str(), 0) != 0) ::unlink(path.c_str());
+        empty(path);
         have = 0;
     }
     if (have == size && size > 0) return {};
@@ -171,8 +196,9 @@ base::Error fetchResume(const std::string& url, const std::string& path, int64_t
 }
 
 base::Result<std::string> fileSHA256(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return base::fail(base::sysError("open", path));
+    auto opened = openPartial(path, O_RDONLY);
+    if (!opened) return base::fail(opened.error());
+    const int fd = *opened;
     base::Sha256 h;
     std::string buf(1 << 16, '\0');
     while (true) {

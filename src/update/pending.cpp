@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "base/files.h"
+#include "core/own_files.h"
 #include "update/paths.h"
 
 namespace update {
@@ -21,7 +22,7 @@ bool decode(const base::Json& v, Pending& out) {
 }
 
 std::optional<Pending> readPending() {
-    auto text = base::readFile(pendingPath());
+    auto text = core::readOwnFile(pendingPath());
     if (!text) return std::nullopt;
     Pending p;
     if (base::decodeText(*text, p) || p.To.empty()) return std::nullopt;

@@ -21,6 +21,7 @@
 #include "testkit/sandbox.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace app {
 namespace {
@@ -230,18 +231,16 @@ TEST_F(PairFlow, NoTokenEndsTheAttemptWithoutRetries) {
 
 TEST_F(PairFlow, AnAnswerItCannotReadNeverShowsItsToken) {
     answer("ABCD-EF23", kTokenInAList);
-    ::testing::internal::CaptureStderr();
+    testkit::LogCapture capture;
     std::thread attempt([&] { a.pair("ABCD-EF23", 5s); });
     ASSERT_TRUE(clock.awaitSleepers(1));
     answer("ABCD-EF23", 403);
     clock.advance(5s);
     attempt.join();
-    const std::string logged = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(logged.find("привязка: нет связи: сервер ответил не JSON (14 байт)"), std::string::npos)
-        << logged;
-    EXPECT_EQ(logged.find("TOKEN-7f3a"), std::string::npos) << logged;
-    for (const auto& doc : fake::stateDocuments())
-        EXPECT_EQ(doc.find("TOKEN-7f3a"), std::string::npos) << doc;
+    const std::string logged = capture.text();
+    EXPECT_THAT(logged, HasSubstr("привязка: нет связи: сервер ответил не JSON (14 байт)"));
+    EXPECT_THAT(logged, Not(HasSubstr("TOKEN-7f3a")));
+    for (const auto& doc : fake::stateDocuments()) EXPECT_THAT(doc, Not(HasSubstr("TOKEN-7f3a")));
 }
 
 TEST_F(PairFlow, ANewerAttemptStopsTheWaitingOne) {

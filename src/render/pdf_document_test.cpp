@@ -75,6 +75,25 @@ TEST(PdfDocument, PagesLeaveNothingBehindAfterClose) {
     }
 }
 
+// A page whose parent is its own parent, in a tree whose count is wrong: the
+// document opens and sizes it, MuPDF refuses to draw it, and that refusal
+// once kept the page's object alive past the close. The address run's leak
+// check fails this test when it is left.
+TEST(PdfDocument, APageRefusedForItsParentsLeavesNothingBehind) {
+    const std::string bytes = readFixture("pdf_leaks_on_open.pdf");
+    ASSERT_FALSE(bytes.empty());
+    for (int round = 0; round < 3; ++round) {
+        auto doc = open(bytes);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->Count(), 2);
+        EXPECT_EQ(doc->SizeMM(0), (pageSize{3.5, 0.4}));
+        auto img = doc->Render(0, 203);
+        ASSERT_FALSE(img.has_value());
+        EXPECT_EQ(img.error().text(), "страница 1 PDF не нарисовалась");
+        doc->Close();
+    }
+}
+
 // A page tree whose count is negative once sized the page map from it.
 TEST(PdfDocument, NegativePageCountIsNoPages) {
     const std::string bytes = readFixture("pdf_negative_count.pdf");

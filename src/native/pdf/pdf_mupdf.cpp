@@ -82,8 +82,16 @@ fz_context* sharedContext() {
         if (!c) return c;
         fz_set_warning_callback(c, quiet, nullptr);
         fz_set_error_callback(c, quiet, nullptr);
-        // Thermal printers print dots, not shades: edges must not turn grey.
-        fz_set_aa_level(c, 0);
+        // A printed dot is black when its centre lies inside a shape. Without
+        // anti-aliasing MuPDF paints every dot a shape touches, a dot too wide
+        // on each bar, which closes a barcode's narrow spaces up. With full
+        // anti-aliasing an edge dot is half covered or more exactly when its
+        // centre is inside, so the label's threshold at the middle grey keeps
+        // the centre's rule.
+        fz_set_aa_level(c, 8);
+        // A stroke thinner than a dot can hold no dot centre; drawn one dot
+        // wide (an odd count of samples), a hairline always prints one.
+        fz_set_graphics_min_line_width(c, 1.0f);
         return c;
     }();
     return ctx;

@@ -97,6 +97,23 @@ TEST(PdfDocument, APageRefusedForItsParentsLeavesNothingBehind) {
     }
 }
 
+// A page billions of points across once sized its dots as an int it does not fit.
+TEST(PdfDocument, APagePastAnyCountOfDotsIsNotALabel) {
+    const std::string bytes = readFixture("pdf_page_past_int_dots.pdf");
+    ASSERT_FALSE(bytes.empty());
+    auto doc = open(bytes);
+    ASSERT_TRUE(doc);
+    ASSERT_GE(doc->Count(), 1);
+    for (int dpi : {50, 203, 300}) {
+        SCOPED_TRACE(dpi);
+        const char* refused = "страница 1 размером 1154571924×0 мм — это не этикетка";
+        EXPECT_EQ(doc->CheckSize(0, dpi).text(), refused);
+        auto img = doc->Render(0, dpi);
+        ASSERT_FALSE(img.has_value());
+        EXPECT_EQ(img.error().text(), refused);
+    }
+}
+
 // A page tree whose count is negative once sized the page map from it.
 TEST(PdfDocument, NegativePageCountIsNoPages) {
     const std::string bytes = readFixture("pdf_negative_count.pdf");

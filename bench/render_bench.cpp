@@ -94,11 +94,11 @@ void Ours_PDF(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * pages);
 }
 
-// MuPDF alone: open, then each page to an RGB pixmap with anti-aliasing off.
+// MuPDF alone: open, then each page to an RGB pixmap, anti-aliased as ours.
 void Floor_PDF(benchmark::State& state) {
     const std::string& bytes = pdfFile(static_cast<int>(state.range(0)));
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    fz_set_aa_level(ctx, 0);
+    fz_set_aa_level(ctx, 8);
     int pages = 0;
     for (auto _ : state) {
         fz_stream* stm =

@@ -48,7 +48,13 @@ PdfLock& pdfLock() {
     return lock;
 }
 
-int dotsFor(int dpi, double points) { return static_cast<int>(std::ceil(dpi * points / 72 - 0.000001)); }
+// A page past any int of dots (or no number at all) gives a count that the
+// size check refuses, never an int out of range.
+int dotsFor(int dpi, double points) {
+    const double dots = std::ceil(dpi * points / 72 - 0.000001);
+    if (!(dots > 0)) return 0;
+    return dots < std::numeric_limits<int>::max() ? static_cast<int>(dots) : std::numeric_limits<int>::max();
+}
 
 }  // namespace
 

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "base/file_copy.h"
+#include "render/gray_image.h"
 #include "render/test_pdf.h"
 #include "testkit/sandbox.h"
 
@@ -75,6 +78,42 @@ TEST(PdfDocument, PagesLeaveNothingBehindAfterClose) {
     }
 }
 
+// A page whose parent is its own parent, in a tree whose count is wrong: the
+// document opens and sizes it, MuPDF refuses to draw it, and that refusal
+// once kept the page's object alive past the close. The address run's leak
+// check fails this test when it is left.
+TEST(PdfDocument, APageRefusedForItsParentsLeavesNothingBehind) {
+    const std::string bytes = readFixture("pdf_leaks_on_open.pdf");
+    ASSERT_FALSE(bytes.empty());
+    for (int round = 0; round < 3; ++round) {
+        auto doc = open(bytes);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->Count(), 2);
+        EXPECT_EQ(doc->SizeMM(0), (pageSize{3.5, 0.4}));
+        auto img = doc->Render(0, 203);
+        ASSERT_FALSE(img.has_value());
+        EXPECT_EQ(img.error().text(), "страница 1 PDF не нарисовалась");
+        doc->Close();
+    }
+}
+
+// A page billions of points across once sized its dots as an int it does not fit.
+TEST(PdfDocument, APagePastAnyCountOfDotsIsNotALabel) {
+    const std::string bytes = readFixture("pdf_page_past_int_dots.pdf");
+    ASSERT_FALSE(bytes.empty());
+    auto doc = open(bytes);
+    ASSERT_TRUE(doc);
+    ASSERT_GE(doc->Count(), 1);
+    for (int dpi : {50, 203, 300}) {
+        SCOPED_TRACE(dpi);
+        const char* refused = "страница 1 размером 1154571924×0 мм — это не этикетка";
+        EXPECT_EQ(doc->CheckSize(0, dpi).text(), refused);
+        auto img = doc->Render(0, dpi);
+        ASSERT_FALSE(img.has_value());
+        EXPECT_EQ(img.error().text(), refused);
+    }
+}
+
 // A page tree whose count is negative once sized the page map from it.
 TEST(PdfDocument, NegativePageCountIsNoPages) {
     const std::string bytes = readFixture("pdf_negative_count.pdf");
@@ -137,6 +176,86 @@ TEST(PdfDocument, RectangleLandsOnItsDots) {
         ASSERT_EQ(img->W, c.W);
         ASSERT_EQ(img->H, c.H);
         EXPECT_TRUE(blackExactly(*img, {c.box})) << c.box;
+    }
+}
+
+// The printed dots of the middle row, after the label's threshold, as runs
+// of one colour from the left edge.
+std::vector<std::pair<bool, int>> printedRuns(const grayImage& img) {
+    const grayImage printed = fitLabel(img, img.W, img.H);
+    std::vector<std::pair<bool, int>> runs;
+    const uint8_t* row = printed.Pix.data() + static_cast<size_t>(img.H / 2) * img.W;
+    for (int x = 0; x < img.W; ++x) {
+        const bool black = row[x] == 0;
+        if (runs.empty() || runs.back().first != black) runs.push_back({black, 0});
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+// The dots whose centres lie between a and b (in dots).
+int centresInside(double a, double b) {
+    return std::max(0, static_cast<int>(std::ceil(b - 0.5) - std::ceil(a - 0.5)));
+}
+
+// A dot is black exactly when its centre lies inside a shape: bars and spaces
+// of an EAN code's 0.33 mm modules each print the dots whose centres they
+// hold, so on average their drawn width; a stroke thinner than a dot is drawn
+// one dot wide, so that a hairline never vanishes.
+TEST(PdfDocument, BarsAndSpacesPrintTheDotsWhoseCentresTheyHold) {
+    const double pt = 72 / 25.4;
+    const double module = 0.33;
+    // Bar widths in modules, each followed by a one-module space, then
+    // one-module bars followed by wider spaces, as in an EAN-13 code.
+    const std::vector<std::pair<int, int>> code = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 2}, {1, 3},
+                                                   {1, 4}, {2, 2}, {3, 2}, {2, 3}, {3, 3}, {4, 2},
+                                                   {2, 4}, {1, 1}, {2, 1}, {1, 1}};
+    const double hairlines[] = {0.1, 0.15, 0.2};  // stroke widths in mm
+    for (int dpi : {203, 300}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        const double dots = dpi / 25.4;  // per mm
+        std::string content = "0 g ";
+        std::vector<std::pair<double, double>> shapes;  // black, left to right, edges in dots
+        double x = 2.1;                                 // mm
+        for (auto [bar, space] : code) {
+            content += std::to_string(x * pt) + " 0 " + std::to_string(bar * module * pt) + " 30 re f ";
+            shapes.push_back({x * dots, (x + bar * module) * dots});
+            x += (bar + space) * module;
+        }
+        for (double width : hairlines) {
+            // Centred between two dots, where a stroke thinner than a dot holds no centre.
+            x = std::round((x + 1.37) * dots) / dots;
+            content += std::to_string(width * pt) + " w " + std::to_string(x * pt) + " 0 m " +
+                       std::to_string(x * pt) + " 30 l S ";
+            const double half = std::max(width * dots, 1.0) / 2;
+            shapes.push_back({x * dots - half, x * dots + half});
+        }
+        auto doc = open(writePDF({{"0 0 " + std::to_string(40 * pt) + " 30", "", "", content}}));
+        ASSERT_TRUE(doc);
+        auto img = doc->Render(0, dpi);
+        ASSERT_TRUE(img.has_value()) << img.error().text();
+        const auto runs = printedRuns(*img);
+        // White before the first shape, then each shape and the white after it.
+        ASSERT_EQ(runs.size(), 2 * shapes.size() + 1);
+        double barError = 0, spaceError = 0;
+        for (size_t i = 0; i < 2 * shapes.size() - 1; ++i) {
+            const bool black = i % 2 == 0;
+            const double x0 = black ? shapes[i / 2].first : shapes[i / 2].second;
+            const double x1 = black ? shapes[i / 2].second : shapes[i / 2 + 1].first;
+            const auto [printedBlack, printed] = runs[i + 1];
+            SCOPED_TRACE((black ? "shape " : "space after shape ") + std::to_string(i / 2) + ", drawn " +
+                         std::to_string(x1 - x0) + " dots from " + std::to_string(x0));
+            ASSERT_EQ(printedBlack, black);
+            // MuPDF places an edge to about a sixteenth of a dot.
+            const double slack = 0.1;
+            EXPECT_GE(printed, centresInside(x0 + slack, x1 - slack));
+            EXPECT_LE(printed, std::max(1, centresInside(x0 - slack, x1 + slack)));
+            if (i / 2 + 1 < code.size()) (black ? barError : spaceError) += printed - (x1 - x0);
+        }
+        const double spaces = static_cast<double>(code.size() - 1);
+        EXPECT_LT(std::abs(barError / spaces), 0.5) << "bars print " << barError / spaces << " dots wider";
+        EXPECT_LT(std::abs(spaceError / spaces), 0.5)
+            << "spaces print " << spaceError / spaces << " dots wider";
     }
 }
 

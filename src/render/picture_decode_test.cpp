@@ -1,7 +1,11 @@
 #include "render/picture_decode.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "render/image_to_gray.h"
 #include "render/test_pictures.h"
@@ -180,6 +184,27 @@ TEST(PictureDecode, BadInputIsAnErrorNotACrash) {
         ASSERT_FALSE(picture.has_value());
         EXPECT_EQ(picture.error().text(), c.error);
     }
+}
+
+long peakKB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// 57 bytes whose text chunk claims 1.9 GB: libpng took all of it before
+// finding the file short (found by the picture fuzz target).
+TEST(PictureDecode, AChunkClaimingGigabytesTakesNoMemory) {
+    std::ifstream in(std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/png_text_chunk_past_memory.png",
+                     std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    ASSERT_EQ(bytes.str().size(), 57u);
+    const long before = peakKB();
+    auto picture = decodePicture(bytes.str());
+    ASSERT_FALSE(picture.has_value());
+    EXPECT_EQ(picture.error().text(), kPictureUnreadable);
+    EXPECT_LT(peakKB() - before, 64 * 1024) << "KB more at the peak";
 }
 
 TEST(PictureDecode, SizeFromTheHeaderAlone) {

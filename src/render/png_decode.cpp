@@ -14,6 +14,11 @@
 namespace render {
 namespace {
 
+// Chunks of free length that a label never uses. libpng takes a buffer of
+// whatever length one claims before reading it, 2 GB for a text chunk in a
+// 57-byte file; skipped chunks are read past in small pieces.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
+
 struct MemoryReader {
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -43,6 +48,9 @@ struct PngDecoder {
         reader.data = reinterpret_cast<const uint8_t*>(bytes.data());
         reader.size = bytes.size();
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+        if (png)
+            png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                        static_cast<int>(sizeof kSkippedChunks / 5));
         if (png) info = png_create_info_struct(png);
     }
     ~PngDecoder() {

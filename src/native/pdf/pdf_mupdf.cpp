@@ -82,8 +82,16 @@ fz_context* sharedContext() {
         if (!c) return c;
         fz_set_warning_callback(c, quiet, nullptr);
         fz_set_error_callback(c, quiet, nullptr);
-        // Thermal printers print dots, not shades: edges must not turn grey.
-        fz_set_aa_level(c, 0);
+        // A printed dot is black when its centre lies inside a shape. Without
+        // anti-aliasing MuPDF paints every dot a shape touches, a dot too wide
+        // on each bar, which closes a barcode's narrow spaces up. With full
+        // anti-aliasing an edge dot is half covered or more exactly when its
+        // centre is inside, so the label's threshold at the middle grey keeps
+        // the centre's rule.
+        fz_set_aa_level(c, 8);
+        // A stroke thinner than a dot can hold no dot centre; drawn one dot
+        // wide (an odd count of samples), a hairline always prints one.
+        fz_set_graphics_min_line_width(c, 1.0f);
         return c;
     }();
     return ctx;
@@ -140,21 +148,24 @@ const pageBox& boxOf(fz_context* ctx, zt_pdf_doc* doc, int page, pdf_obj* obj = 
     return doc->box;
 }
 
-// pdf_load_page looks the page up the same way and keeps one reference too
-// many, so every page drawn would stay in memory for good. The page's own
-// reference is one; any more that the load added are dropped again.
+// pdf_load_page keeps references to the page's object that nothing drops:
+// through the page map one too many on every page, and on a page it then
+// refuses (a parent that is its own parent) the one the page held. Each would
+// keep the object, and what it holds, past the document's close. Only the
+// loaded page's own reference is let stay.
 pdf_page* loadPage(fz_context* ctx, zt_pdf_doc* doc, int page) {
-    if (!doc->pageMap || page >= doc->doc->map_page_count) return pdf_load_page(ctx, doc->doc, page);
-    pdf_obj* obj = pdf_load_object(ctx, doc->doc, doc->doc->fwd_page_map[page]);
+    const bool mapped = doc->pageMap && page < doc->doc->map_page_count;
+    pdf_obj* obj = mapped ? pdf_load_object(ctx, doc->doc, doc->doc->fwd_page_map[page])
+                          : pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, doc->doc, page));
+    const int before = pdf_obj_refs(ctx, obj);
     pdf_page* loaded = nullptr;
     fz_var(loaded);
-    fz_try(ctx) {
-        const int before = pdf_obj_refs(ctx, obj);
-        loaded = pdf_load_page(ctx, doc->doc, page);
-        if (loaded->obj == obj)
-            for (int extra = pdf_obj_refs(ctx, obj) - before - 1; extra > 0; --extra) pdf_drop_obj(ctx, obj);
+    fz_try(ctx) loaded = pdf_load_page(ctx, doc->doc, page);
+    fz_always(ctx) {
+        const int own = loaded && loaded->obj == obj ? 1 : 0;
+        for (int extra = pdf_obj_refs(ctx, obj) - before - own; extra > 0; --extra) pdf_drop_obj(ctx, obj);
+        pdf_drop_obj(ctx, obj);
     }
-    fz_always(ctx) pdf_drop_obj(ctx, obj);
     fz_catch(ctx) fz_rethrow(ctx);
     return loaded;
 }

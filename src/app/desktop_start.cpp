@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "app/show_mode.h"
 #include "app/test_hooks.h"
 #include "base/files.h"
@@ -117,9 +117,9 @@ void runApp(const std::vector<std::string>& files) {
     }
     base::logf("помощник %s запущен, привязан: %v", core::kVersion, paired);
 
-    installUpdateHooks();
+    installUpdateCalls();
     update::startupUpdate(cfg);
-    installDesktopHooks();
+    installDesktopCalls();
     int show = loadShow();
     bool quiet = takeQuietFlag();
     if (!files.empty()) zt_open_files(joinLines(files).c_str());

@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "app/backup_side.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "app/job.h"
 #include "app/login_item.h"
 #include "app/printer_doctor.h"
@@ -117,9 +117,9 @@ void App::startAgent() {
     tasks.spawn([this] { ensureAutostart(*this); });
     startUpdater(*cfg);
     startBackups(*this);
-    hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
-    hooks().pushUI.set([] { theApp().push(); });
-    hooks().showNotice.set(showNoticeNatively);
+    desktopCalls().chatNew.set([](int unread) { zt_chat_new(unread); });
+    desktopCalls().pushUI.set([] { theApp().push(); });
+    desktopCalls().showNotice.set(showNoticeNatively);
     startSupportLoops();
 }
 

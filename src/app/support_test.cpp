@@ -3,7 +3,7 @@
 
 #include "app/agent_fixture.h"
 #include "app/claim.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "app/server_features.h"
 #include "app/support_side.h"
 #include "app/test_hooks.h"
@@ -21,7 +21,7 @@ protected:
     Support() {
         support::resetChat();
         setServerFeatures({});
-        installDesktopHooks();
+        installDesktopCalls();
         fake::setOpenURLResult(1);
     }
     void claim() {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "backup/hooks.h"
+#include "backup/app_calls.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "core/data_dir.h"
@@ -26,9 +26,9 @@ Snapshot& snapshot() {
 
 }  // namespace
 
-Hooks& hooks() {
-    static Hooks h;
-    return h;
+AppCalls& appCalls() {
+    static AppCalls calls;
+    return calls;
 }
 
 bool decode(const base::Json& v, backupState& out) {
@@ -81,7 +81,7 @@ void save(const backupState& s) {
         std::lock_guard lock(snapshot().mu);
         snapshot().state = std::move(fresh);
     }
-    hooks().stateChanged();
+    appCalls().stateChanged();
 }
 
 std::shared_ptr<const backupState> backupSnapshot() {

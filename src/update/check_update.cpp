@@ -21,10 +21,10 @@
 #include "update/confirm.h"
 #include "update/failed.h"
 #include "update/fetch.h"
-#include "update/install.h"
 #include "update/paths.h"
 #include "update/pending.h"
 #include "update/report.h"
+#include "update/swap.h"
 
 namespace update {
 namespace {

@@ -143,7 +143,7 @@ base::Error installInto(const core::Config& cfg, const install::Bundle& self, Do
         return base::errorf("версия %s не встала: %w", m.Version, swapped.error());
     }
     ::unlink(download.path.c_str());
-    { DownloadLock unpacked = std::move(download.lock); }
+    { download::DownloadLock unpacked = std::move(download.lock); }
     base::logf("обновление: %s → %s поставлено, запускаю новую версию и жду её на связи", core::kVersion,
                m.Version);
     return handoff(cfg, *swapped);

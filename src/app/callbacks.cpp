@@ -2,7 +2,6 @@
 // the process's record, so the main thread never waits for the core.
 #include "app/app.h"
 #include "app/backup_side.h"
-#include "app/login_item.h"
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
 #include "app/support_side.h"
@@ -25,18 +24,7 @@ extern "C" {
 void goStarted(void) {
     onTask([] {
         app::App& a = app::theApp();
-        a.push();
-        bool paired;
-        {
-            std::lock_guard lock(a.mu);
-            paired = a.paired;
-        }
-        if (paired) {
-            a.startAgent();
-        } else {
-            a.startUnpaired();
-            app::ensureAutostart(a);
-        }
+        a.start();
         app::testHooks(a, app::takeTestHooks());
     });
 }
@@ -53,7 +41,7 @@ void goPair(const char* code) {
 }
 
 void goPairOpen(int32_t open) {
-    onTask([open] { app::theApp().set([open](app::App& a) { a.pairOpen = open != 0; }); });
+    onTask([open] { app::theApp().set([open](app::App& a) { a.pairing.open = open != 0; }); });
 }
 
 void goPrintHere(const char* id, const char* size, int32_t flip) {

@@ -123,6 +123,8 @@ void runApp(const std::vector<std::string>& files) {
     int show = loadShow();
     bool quiet = takeQuietFlag();
     if (!files.empty()) zt_open_files(joinLines(files).c_str());
+    // Once the window has started it calls goStarted, which starts the agent
+    // or the unpaired mode (App::start, agent_start.cpp).
     zt_app_run(quiet ? 1 : 0, show);
     // The background tasks still run and wait on the process clock; the
     // static destructors would take their state away under them (and the

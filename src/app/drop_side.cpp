@@ -13,25 +13,25 @@ void installDropCalls(App& a) {
     });
     calls.beginBatch.set([&a] {
         std::lock_guard lock(a.mu);
-        if (a.dropBusy) return false;
-        a.dropBusy = true;
+        if (a.dropPanel.busy) return false;
+        a.dropPanel.busy = true;
         return true;
     });
     calls.endBatch.set([&a] {
         std::lock_guard lock(a.mu);
-        a.dropBusy = false;
+        a.dropPanel.busy = false;
     });
     calls.setDrop.set([&a](const std::string& text) { a.setDrop(text); });
     calls.push.set([&a] { a.push(); });
     calls.explainFailure.set(doctorSentence);
 }
 
-drop::panelState dropPanel(const App& a) {
+drop::panelState dropPanelView(const App& a) {
     return {.printers = a.printers,
             .names = a.names,
-            .text = a.dropText,
-            .busy = a.dropBusy,
-            .pairOpen = a.pairOpen};
+            .text = a.dropPanel.text,
+            .busy = a.dropPanel.busy,
+            .pairOpen = a.pairing.open};
 }
 
 }  // namespace app

@@ -11,6 +11,6 @@ namespace app {
 void installDropCalls(App& a);
 
 // What the drop panel shows of a. Caller holds a.mu.
-drop::panelState dropPanel(const App& a);
+drop::panelState dropPanelView(const App& a);
 
 }  // namespace app

@@ -26,8 +26,8 @@ protected:
         app::installDropCalls(app::theApp());
         setApp([](app::App& a) {
             a.paired = false;
-            a.dropBusy = false;
-            a.dropText.clear();
+            a.dropPanel.busy = false;
+            a.dropPanel.text.clear();
             a.printers.clear();
             a.names.clear();
         });
@@ -38,18 +38,18 @@ protected:
     }
     static std::string dropText() {
         std::lock_guard lock(app::theApp().mu);
-        return app::theApp().dropText;
+        return app::theApp().dropPanel.text;
     }
     static base::Json ui() {
         std::lock_guard lock(app::theApp().mu);
-        return dropUI(app::dropPanel(app::theApp()));
+        return dropUI(app::dropPanelView(app::theApp()));
     }
     testkit::Sandbox sandbox;
 };
 
 TEST_F(DropWindow, ASecondBatchWhileOneRunsIsRefusedWhole) {
     sandbox.write(sandbox.path("a.zpl"), "^XA^XZ");
-    setApp([](app::App& a) { a.dropBusy = true; });
+    setApp([](app::App& a) { a.dropPanel.busy = true; });
     dropFiles({sandbox.path("a.zpl")}, true);
     EXPECT_EQ(dropText(), "Ещё печатаю прошлые файлы. Перетащите эти, когда закончу.");
     EXPECT_EQ(testkit::slurp(sandbox.dataDir() + "/prints.jsonl"), "");
@@ -66,7 +66,7 @@ TEST_F(DropWindow, ABatchEndsWithItsSummaryAndFreesThePanel) {
               "файл не из них.");
     EXPECT_TRUE(fake::callsNamed("zt_ui_show").empty());
     std::lock_guard lock(app::theApp().mu);
-    EXPECT_FALSE(app::theApp().dropBusy);
+    EXPECT_FALSE(app::theApp().dropPanel.busy);
 }
 
 TEST(DroppedPaths, SkipEmptyLines) {
@@ -197,7 +197,7 @@ TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     panel = ui();
     EXPECT_EQ(panel["proto"], 1);
     EXPECT_EQ(panel["protoOn"], false);
-    setApp([](app::App& a) { a.dropText = "Печатаю «a.pdf»…"; });
+    setApp([](app::App& a) { a.dropPanel.text = "Печатаю «a.pdf»…"; });
     EXPECT_EQ(ui()["line"], "Печатаю «a.pdf»…");
 }
 
@@ -236,7 +236,7 @@ TEST_F(DropWindow, APrinterFailureShowsTheDoctorsSentence) {
         ASSERT_FALSE(saveDropChoice(c.printer));
         setApp([&](app::App& a) {
             a.paired = true;
-            a.online = 1;
+            a.online = app::Link::online;
             a.msg.clear();
             a.printers = {{c.printer, c.printer.substr(0, 3), c.printer.substr(4)}};
         });

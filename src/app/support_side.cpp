@@ -89,7 +89,7 @@ void App::help() {
         if (isPaired)
             msg = helpMsg = "Отправляю разбор…";
         else
-            dropText = "Собираю разбор…";
+            dropPanel.text = "Собираю разбор…";
         found = printers;
     }
     push();
@@ -99,7 +99,7 @@ void App::help() {
         if (isPaired)
             a.msg = a.helpMsg = result;
         else
-            a.dropText = result;
+            a.dropPanel.text = result;
     });
 }
 

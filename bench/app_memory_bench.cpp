@@ -24,7 +24,7 @@
 
 #include "app/app.h"
 #include "app/claim.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "bench/ready_printer.h"
 #include "demo_service.h"
 #include "demo_support.h"
@@ -106,7 +106,7 @@ const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
 // The core as the program runs it, update loop included, less the window.
 void startPairedCore(core::Config& cfg, const std::string& url, const std::string& code) {
     native::install({.pdf = native::realPdf(), .usb = native::realUsb(), .system = native::realSystem()});
-    app::installUpdateHooks();
+    app::installUpdateCalls();
     cfg.Server = url;
     if (base::Error e = app::claimCode(cfg, code)) {
         std::fprintf(stderr, "pairing failed: %s\n", e.text().c_str());

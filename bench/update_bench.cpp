@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "update/fetch.h"
+#include "download/fetch.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ void BM_DownloadAndDigest(benchmark::State& state) {
     long before = peakRssKiB();
     for (auto _ : state) {
         ::unlink(path.c_str());
-        if (auto err = update::fetchResume(url, path, static_cast<int64_t>(size)))
+        if (auto err = download::fetchResume(url, path, static_cast<int64_t>(size)))
             state.SkipWithError(err.text().c_str());
-        auto digest = update::fileSHA256(path);
+        auto digest = download::fileSHA256(path);
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

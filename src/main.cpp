@@ -13,19 +13,19 @@
 
 int main(int argc, char** argv) {
     installNative();
-    core::Entrypoints entry;
-    entry.runApp = app::runApp;
-    entry.commands["list"] = printers::listCommand;
-    entry.commands["doctor"] = doctor::doctorCommand;
-    entry.commands["pair"] = app::pairCommand;
-    entry.commands["update"] = update::updateCommand;
-    entry.commands["backup"] = backup::backupCommand;
-    entry.commands["backup-dir"] = backup::backupDirCommand;
-    entry.dropCLI = drop::dropCLI;
-    entry.cliTest = app::cliTest;
-    entry.commands["test"] = app::testUsage;  // reached only without a printer ID
-    entry.commands["autostart"] = install::autostartCommand;
-    entry.commands["uninstall"] = install::uninstallCommand;
-    entry.loginItem = install::loginItem;
-    return core::runMain(core::Args(argv + 1, argv + argc), entry);
+    core::AppCalls& calls = core::appCalls();
+    calls.runApp.set(app::runApp);
+    calls.commands["list"].set(printers::listCommand);
+    calls.commands["doctor"].set(doctor::doctorCommand);
+    calls.commands["pair"].set(app::pairCommand);
+    calls.commands["update"].set(update::updateCommand);
+    calls.commands["backup"].set(backup::backupCommand);
+    calls.commands["backup-dir"].set(backup::backupDirCommand);
+    calls.dropCLI.set(drop::dropCLI);
+    calls.cliTest.set(app::cliTest);
+    calls.commands["test"].set(app::testUsage);  // reached only without a printer ID
+    calls.commands["autostart"].set(install::autostartCommand);
+    calls.commands["uninstall"].set(install::uninstallCommand);
+    calls.loginItem.set(install::loginItem);
+    return core::runMain(core::Args(argv + 1, argv + argc));
 }

@@ -44,29 +44,24 @@ std::string App::target() const {
 }
 
 void App::setDrop(const std::string& text) {
-    set([&](App& a) { (a.paired ? a.msg : a.dropText) = text; });
+    set([&](App& a) { (a.paired ? a.msg : a.dropPanel.text) = text; });
 }
 
-namespace {
-
-// The printers with CUPS as last listed; the other ways are asked now.
-PrinterList storePrinters(App& app) {
-    std::lock_guard order(app.discoverMu);
-    ::printers::CupsListing cups;
+PrinterList App::storePrinters() {
+    std::lock_guard order(m_discoverMu);
+    ::printers::CupsListing listed;
     {
-        std::lock_guard lock(app.mu);
-        cups = app.cups;
+        std::lock_guard lock(mu);
+        listed = cups;
     }
-    PrinterList found = ::printers::Discover(*app.cfg, cups.queues);
-    ::printers::NameTable foundNames = ::printers::printerNames(std::move(cups.descriptions), found);
-    app.set([&](App& a) {
+    PrinterList found = ::printers::Discover(*cfg, listed.queues);
+    ::printers::NameTable foundNames = ::printers::printerNames(std::move(listed.descriptions), found);
+    set([&](App& a) {
         a.printers = found;
         a.names = std::move(foundNames);
     });
     return found;
 }
-
-}  // namespace
 
 PrinterList App::refreshPrinters() {
     ::printers::CupsListing listed = ::printers::listCups();
@@ -74,15 +69,15 @@ PrinterList App::refreshPrinters() {
         std::lock_guard lock(mu);
         cups = std::move(listed);
     }
-    return storePrinters(*this);
+    return storePrinters();
 }
 
 PrinterList App::refreshPrintersSoon() {
     bool start = false;
     {
         std::lock_guard lock(mu);
-        start = !cupsListing;
-        cupsListing = true;
+        start = !m_cupsListing;
+        m_cupsListing = true;
     }
     if (start) {
         tasks.spawn([this] {
@@ -92,12 +87,12 @@ PrinterList App::refreshPrintersSoon() {
                 std::lock_guard lock(mu);
                 changed = !(listed == cups);
                 cups = std::move(listed);
-                cupsListing = false;
+                m_cupsListing = false;
             }
-            if (changed) storePrinters(*this);
+            if (changed) storePrinters();
         });
     }
-    return storePrinters(*this);
+    return storePrinters();
 }
 
 }  // namespace app

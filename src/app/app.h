@@ -31,6 +31,23 @@ struct savedSize {
 
 using PrinterList = std::vector<::printers::PrinterInfo>;
 
+// The server connection as the last poll left it.
+enum class Link { connecting, online, offline };
+
+// The pairing panel: whether it shows, its line, and the attempts from it.
+struct PairingState {
+    bool open = false;
+    std::string msg;
+    std::string code;  // one-shot: sent once by push, then cleared
+    int64_t gen = 0;   // the newest attempt; an older one stops at its next retry
+};
+
+// The drop panel's own part; the printers it lists are the record's.
+struct DropPanelState {
+    bool busy = false;  // a window batch runs
+    std::string text;   // its status line, used while unpaired (see setDrop)
+};
+
 // Every field is guarded by mu. Lock order: mu before the credentials lock;
 // the print lock is never taken while mu is held.
 class App {
@@ -38,30 +55,22 @@ public:
     std::mutex mu;
     core::Config* cfg = nullptr;  // the same record for the whole run
     bool paired = false;
-    int online = 0;  // 0 connecting, 1 last poll succeeded, 2 last poll failed
+    Link online = Link::connecting;
     bool busy = false;
-    std::string pairMsg;
-    std::string code;  // one-shot: sent once by push, then cleared
     std::string msg;
     std::string note;
     PrinterList printers;
     ::printers::NameTable names;
     ::printers::CupsListing cups;  // the last one finished
-    bool cupsListing = false;      // a listing task runs
-    // Taken before mu: discoveries store their printers in the order they
-    // read the CUPS listing, so an older one never overwrites a newer.
-    std::mutex discoverMu;
     std::map<std::string, savedSize> settings;
-    std::string selectID;  // one-shot, like code
-    int64_t pairGen = 0;
+    std::string selectID;  // one-shot, like pairing.code
     bool agentOn = false;
     std::vector<std::string> features;
     bool busyDir = false;
     bool helpBusy = false;
     std::string helpMsg;
-    bool pairOpen = false;
-    bool dropBusy = false;
-    std::string dropText;
+    PairingState pairing;
+    DropPanelState dropPanel;
     bool waitOn = false;
     // startAgent starts the chat and notice loops too; tests of the job loop
     // alone switch them off, as their waits would share its clock.
@@ -81,7 +90,7 @@ public:
     base::OrderedJson stateDocument();
     // The printer set up last (greatest Updated), "" without settings. Caller holds mu.
     std::string target() const;
-    // Writes text into msg when paired, else into dropText.
+    // Writes text into msg when paired, else into dropPanel.text.
     void setDrop(const std::string& text);
     // Discovers printers (outside the lock) and stores them with their
     // names; answers what it found.
@@ -91,8 +100,15 @@ public:
     // changed, so a hung CUPS holds up no job for another printer.
     PrinterList refreshPrintersSoon();
 
-    // The job loop and its companions.
+    // Once the window has started (agent_start.cpp): the agent when paired,
+    // else the unpaired mode (unpaired.cpp). startAgent starts the job loop
+    // (poll) and its companions; a pairing from the window starts it too.
+    void start();
     void startAgent();
+    void startUnpaired();
+
+    // The job loop (job_loop.cpp), the server's printer settings and the
+    // end of a pairing.
     void poll();
     void applySettings(const ::printers::PrinterSettingsTable& table);
     void unpair(const std::string& message);
@@ -102,15 +118,21 @@ public:
     void help();
     void openWeb(int page);
 
-    // Pairing from the window, and the unpaired mode.
+    // Pairing from the window.
     void pair(const std::string& typed, base::Duration retryWait);
-    void startUnpaired();
 
     Tasks tasks;
 
 private:
     // Starts the chat and notice loops once for the record's life.
     void startSupportLoops();
+    // The printers with CUPS as last listed; the other ways are asked now.
+    PrinterList storePrinters();
+
+    // Taken before mu: discoveries store their printers in the order they
+    // read the CUPS listing, so an older one never overwrites a newer.
+    std::mutex m_discoverMu;
+    bool m_cupsListing = false;  // a listing task runs; guarded by mu
 
     std::mutex m_pushMu;
     bool m_supportLoopsOn = false;  // guarded by mu

@@ -2,8 +2,6 @@
 // the process's record, so the main thread never waits for the core.
 #include "app/app.h"
 #include "app/backup_side.h"
-#include "app/drop_side.h"
-#include "app/login_item.h"
 #include "app/printer_setup.h"
 #include "app/show_mode.h"
 #include "app/support_side.h"
@@ -19,14 +17,6 @@ std::string copied(const char* text) { return text ? text : ""; }
 
 void onTask(std::function<void()> task) { app::theApp().tasks.spawn(std::move(task)); }
 
-// Drop work on the process's record, which it sees through its drop side.
-void onDropTask(std::function<void(drop::AppSide&)> edit) {
-    onTask([edit = std::move(edit)] {
-        app::DropSide side(app::theApp());
-        edit(side);
-    });
-}
-
 }  // namespace
 
 extern "C" {
@@ -34,18 +24,7 @@ extern "C" {
 void goStarted(void) {
     onTask([] {
         app::App& a = app::theApp();
-        a.push();
-        bool paired;
-        {
-            std::lock_guard lock(a.mu);
-            paired = a.paired;
-        }
-        if (paired) {
-            a.startAgent();
-        } else {
-            a.startUnpaired();
-            app::ensureAutostart(a);
-        }
+        a.start();
         app::testHooks(a, app::takeTestHooks());
     });
 }
@@ -62,7 +41,7 @@ void goPair(const char* code) {
 }
 
 void goPairOpen(int32_t open) {
-    onTask([open] { app::theApp().set([open](app::App& a) { a.pairOpen = open != 0; }); });
+    onTask([open] { app::theApp().set([open](app::App& a) { a.pairing.open = open != 0; }); });
 }
 
 void goPrintHere(const char* id, const char* size, int32_t flip) {
@@ -83,29 +62,25 @@ void goShowMode(int32_t mode) {
 
 void goDropFiles(const char* paths, int32_t source) {
     const bool fromDock = source != 0;
-    onDropTask([list = drop::droppedPaths(copied(paths)), fromDock](drop::AppSide& side) {
-        drop::dropFiles(side, list, fromDock);
-    });
+    onTask([list = drop::droppedPaths(copied(paths)), fromDock] { drop::dropFiles(list, fromDock); });
 }
 
 void goDropPrinter(const char* printer_id) {
-    onDropTask([id = copied(printer_id)](drop::AppSide& side) { drop::choosePrinter(side, id); });
+    onTask([id = copied(printer_id)] { drop::choosePrinter(id); });
 }
 
 void goDropSize(const char* size) {
-    onDropTask([typed = copied(size)](drop::AppSide& side) { drop::chooseSize(side, typed); });
+    onTask([typed = copied(size)] { drop::chooseSize(typed); });
 }
 
 void goDropFlip(int32_t flip) {
     const bool on = flip != 0;
-    onDropTask([on](drop::AppSide& side) {
-        drop::changeLocal(side, [on](printers::PrinterSettings& s) { s.Flip = on; });
-    });
+    onTask([on] { drop::changeLocal([on](printers::PrinterSettings& s) { s.Flip = on; }); });
 }
 
 void goDropProto(int32_t index) {
     if (!drop::knownProtocolIndex(index)) return;
-    onDropTask([index](drop::AppSide& side) { drop::chooseProtocol(side, index); });
+    onTask([index] { drop::chooseProtocol(index); });
 }
 
 void goHelp(void) {

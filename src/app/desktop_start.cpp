@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "app/show_mode.h"
 #include "app/test_hooks.h"
 #include "base/files.h"
@@ -117,12 +117,14 @@ void runApp(const std::vector<std::string>& files) {
     }
     base::logf("помощник %s запущен, привязан: %v", core::kVersion, paired);
 
-    installUpdateHooks();
+    installUpdateCalls();
     update::startupUpdate(cfg);
-    installDesktopHooks();
+    installDesktopCalls();
     int show = loadShow();
     bool quiet = takeQuietFlag();
     if (!files.empty()) zt_open_files(joinLines(files).c_str());
+    // Once the window has started it calls goStarted, which starts the agent
+    // or the unpaired mode (App::start, agent_start.cpp).
     zt_app_run(quiet ? 1 : 0, show);
     // The background tasks still run and wait on the process clock; the
     // static destructors would take their state away under them (and the

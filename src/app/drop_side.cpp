@@ -1,34 +1,37 @@
 #include "app/drop_side.h"
 
 #include "app/printer_doctor.h"
+#include "drop/app_calls.h"
 
 namespace app {
 
-const core::Config* DropSide::config() {
-    std::lock_guard lock(m_app.mu);
-    return m_app.cfg;
+void installDropCalls(App& a) {
+    drop::AppCalls& calls = drop::appCalls();
+    calls.config.set([&a] {
+        std::lock_guard lock(a.mu);
+        return a.cfg;
+    });
+    calls.beginBatch.set([&a] {
+        std::lock_guard lock(a.mu);
+        if (a.dropPanel.busy) return false;
+        a.dropPanel.busy = true;
+        return true;
+    });
+    calls.endBatch.set([&a] {
+        std::lock_guard lock(a.mu);
+        a.dropPanel.busy = false;
+    });
+    calls.setDrop.set([&a](const std::string& text) { a.setDrop(text); });
+    calls.push.set([&a] { a.push(); });
+    calls.explainFailure.set(doctorSentence);
 }
 
-bool DropSide::beginBatch() {
-    std::lock_guard lock(m_app.mu);
-    if (m_app.dropBusy) return false;
-    m_app.dropBusy = true;
-    return true;
-}
-
-void DropSide::endBatch() {
-    std::lock_guard lock(m_app.mu);
-    m_app.dropBusy = false;
-}
-
-std::string DropSide::explainFailure(const std::string& printerID) { return doctorSentence(printerID); }
-
-drop::panelState dropPanel(const App& a) {
+drop::panelState dropPanelView(const App& a) {
     return {.printers = a.printers,
             .names = a.names,
-            .text = a.dropText,
-            .busy = a.dropBusy,
-            .pairOpen = a.pairOpen};
+            .text = a.dropPanel.text,
+            .busy = a.dropPanel.busy,
+            .pairOpen = a.pairing.open};
 }
 
 }  // namespace app

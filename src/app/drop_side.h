@@ -3,27 +3,14 @@
 #pragma once
 
 #include "app/app.h"
-#include "drop/app_side.h"
 #include "drop/drop_ui.h"
 
 namespace app {
 
-class DropSide final : public drop::AppSide {
-public:
-    explicit DropSide(App& a) : m_app(a) {}
-
-    const core::Config* config() override;
-    bool beginBatch() override;
-    void endBatch() override;
-    void setDrop(const std::string& text) override { m_app.setDrop(text); }
-    void push() override { m_app.push(); }
-    std::string explainFailure(const std::string& printerID) override;
-
-private:
-    App& m_app;
-};
+// Points the drop code's calls up at a.
+void installDropCalls(App& a);
 
 // What the drop panel shows of a. Caller holds a.mu.
-drop::panelState dropPanel(const App& a);
+drop::panelState dropPanelView(const App& a);
 
 }  // namespace app

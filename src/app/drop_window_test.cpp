@@ -23,10 +23,11 @@ class DropWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
+        app::installDropCalls(app::theApp());
         setApp([](app::App& a) {
             a.paired = false;
-            a.dropBusy = false;
-            a.dropText.clear();
+            a.dropPanel.busy = false;
+            a.dropPanel.text.clear();
             a.printers.clear();
             a.names.clear();
         });
@@ -37,20 +38,19 @@ protected:
     }
     static std::string dropText() {
         std::lock_guard lock(app::theApp().mu);
-        return app::theApp().dropText;
+        return app::theApp().dropPanel.text;
     }
     static base::Json ui() {
         std::lock_guard lock(app::theApp().mu);
-        return dropUI(app::dropPanel(app::theApp()));
+        return dropUI(app::dropPanelView(app::theApp()));
     }
     testkit::Sandbox sandbox;
-    app::DropSide side{app::theApp()};
 };
 
 TEST_F(DropWindow, ASecondBatchWhileOneRunsIsRefusedWhole) {
     sandbox.write(sandbox.path("a.zpl"), "^XA^XZ");
-    setApp([](app::App& a) { a.dropBusy = true; });
-    dropFiles(side, {sandbox.path("a.zpl")}, true);
+    setApp([](app::App& a) { a.dropPanel.busy = true; });
+    dropFiles({sandbox.path("a.zpl")}, true);
     EXPECT_EQ(dropText(), "Ещё печатаю прошлые файлы. Перетащите эти, когда закончу.");
     EXPECT_EQ(testkit::slurp(sandbox.dataDir() + "/prints.jsonl"), "");
     EXPECT_EQ(fake::callsNamed("zt_ui_show").size(), 1u);
@@ -59,14 +59,14 @@ TEST_F(DropWindow, ASecondBatchWhileOneRunsIsRefusedWhole) {
 TEST_F(DropWindow, ABatchEndsWithItsSummaryAndFreesThePanel) {
     sandbox.write(sandbox.path("notes.txt"), "hello");
     ASSERT_FALSE(saveDropChoice("tcp:127.0.0.1:1"));
-    dropFiles(side, {sandbox.path("notes.txt")}, false);
+    dropFiles({sandbox.path("notes.txt")}, false);
     EXPECT_EQ(dropText(),
               "«notes.txt» не напечатался. Tolvane печатает PDF, PNG, JPG и файлы для принтера ZPL или TSPL, "
               "а этот "
               "файл не из них.");
     EXPECT_TRUE(fake::callsNamed("zt_ui_show").empty());
     std::lock_guard lock(app::theApp().mu);
-    EXPECT_FALSE(app::theApp().dropBusy);
+    EXPECT_FALSE(app::theApp().dropPanel.busy);
 }
 
 TEST(DroppedPaths, SkipEmptyLines) {
@@ -76,19 +76,19 @@ TEST(DroppedPaths, SkipEmptyLines) {
 
 TEST_F(DropWindow, SizeEditsKeepTheGapAndUnchangedOnesWriteNothing) {
     ASSERT_FALSE(saveDropChoice("tcp:a"));
-    chooseSize(side, "58x40");
+    chooseSize("58x40");
     EXPECT_EQ(testkit::slurp(dropChoicePath()),
               "{\n \"printer\": \"tcp:a\"\n}");  // the defaults: nothing written
     printers::PrinterSettings own = defaultSettings();
     own.Gap = 3;
     ASSERT_FALSE(saveLocal("tcp:a", own));
-    chooseSize(side, "100х150");
+    chooseSize("100х150");
     const printers::PrinterSettings after = loadDropConf().Local.at("tcp:a");
     EXPECT_EQ(after.W, 100);
     EXPECT_EQ(after.H, 150);
     EXPECT_EQ(after.Gap, 3);
     EXPECT_EQ(dropText(), "");
-    chooseSize(side, "58 на 40");
+    chooseSize("58 на 40");
     EXPECT_EQ(dropText(), "Размер не понял: нужно ширина×высота в мм, например 58×40.");
 }
 
@@ -103,10 +103,10 @@ TEST_F(DropWindow, ARefusedSizeSaysWhyAndChangesNothing) {
         {"58 на 40", "Размер не понял: нужно ширина×высота в мм, например 58×40."},
     };
     ASSERT_FALSE(saveDropChoice("tcp:a"));
-    chooseSize(side, "100x150");
+    chooseSize("100x150");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        chooseSize(side, c.typed);
+        chooseSize(c.typed);
         EXPECT_EQ(dropText(), c.line);
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").W, 100);
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").H, 150);
@@ -114,7 +114,7 @@ TEST_F(DropWindow, ARefusedSizeSaysWhyAndChangesNothing) {
 }
 
 TEST_F(DropWindow, EditsWithoutAPrinterAskForOne) {
-    chooseProtocol(side, 2);
+    chooseProtocol(2);
     EXPECT_EQ(dropText(), "Выберите принтер.");
     EXPECT_FALSE(testkit::modeOf(dropChoicePath()) >= 0);
 }
@@ -138,9 +138,9 @@ TEST_F(DropWindow, QuickEditsOfOnePrinterAllLand) {
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         const bool flip = round % 2 == 0;
-        std::thread size([&] { chooseSize(side, round % 2 ? "75x120" : "100x150"); });
-        std::thread turn([&] { changeLocal(side, [flip](printers::PrinterSettings& s) { s.Flip = flip; }); });
-        std::thread lang([&] { chooseProtocol(side, 1 + round % 2); });
+        std::thread size([&] { chooseSize(round % 2 ? "75x120" : "100x150"); });
+        std::thread turn([&] { changeLocal([flip](printers::PrinterSettings& s) { s.Flip = flip; }); });
+        std::thread lang([&] { chooseProtocol(1 + round % 2); });
         size.join();
         turn.join();
         lang.join();
@@ -197,7 +197,7 @@ TEST_F(DropWindow, PanelShowsServerSettingsAndLocksWhatTheServerSets) {
     panel = ui();
     EXPECT_EQ(panel["proto"], 1);
     EXPECT_EQ(panel["protoOn"], false);
-    setApp([](app::App& a) { a.dropText = "Печатаю «a.pdf»…"; });
+    setApp([](app::App& a) { a.dropPanel.text = "Печатаю «a.pdf»…"; });
     EXPECT_EQ(ui()["line"], "Печатаю «a.pdf»…");
 }
 
@@ -236,11 +236,11 @@ TEST_F(DropWindow, APrinterFailureShowsTheDoctorsSentence) {
         ASSERT_FALSE(saveDropChoice(c.printer));
         setApp([&](app::App& a) {
             a.paired = true;
-            a.online = 1;
+            a.online = app::Link::online;
             a.msg.clear();
             a.printers = {{c.printer, c.printer.substr(0, 3), c.printer.substr(4)}};
         });
-        dropFiles(side, {sandbox.path("a.prn")}, false);
+        dropFiles({sandbox.path("a.prn")}, false);
         std::string msg;
         {
             std::lock_guard lock(app::theApp().mu);

@@ -1,21 +1,17 @@
 // The paired agent: the job loop that polls the server, prints what it hands
 // out and takes in the settings and features that come with each answer.
+// startAgent (agent_start.cpp) starts it.
 #include <algorithm>
 #include <optional>
 
 #include "app/app.h"
-#include "app/backup_side.h"
-#include "app/hooks.h"
 #include "app/job.h"
-#include "app/login_item.h"
 #include "app/printer_doctor.h"
 #include "app/server_features.h"
-#include "app/support_side.h"
 #include "base/log.h"
 #include "base/time.h"
 #include "core/build_settings.h"
 #include "core/server.h"
-#include "native/bridge.h"
 #include "printers/print_lock.h"
 #include "update/confirm.h"
 
@@ -89,8 +85,8 @@ void takeAnswer(App& a, const pollBody& body) {
     bool changed = false;
     {
         std::lock_guard lock(a.mu);
-        changed = a.online != 1 || (body.features && *body.features != a.features);
-        a.online = 1;
+        changed = a.online != Link::online || (body.features && *body.features != a.features);
+        a.online = Link::online;
         if (body.features) {
             a.features = *body.features;
             setServerFeatures(*body.features);
@@ -105,23 +101,6 @@ void takeAnswer(App& a, const pollBody& body) {
 }
 
 }  // namespace
-
-void App::startAgent() {
-    {
-        std::lock_guard lock(mu);
-        if (agentOn) return;
-        agentOn = true;
-    }
-    tasks.spawn([this] { refreshPrinters(); });
-    tasks.spawn([this] { poll(); });
-    tasks.spawn([this] { ensureAutostart(*this); });
-    startUpdater(*cfg);
-    startBackups(*this);
-    hooks().chatNew.set([](int unread) { zt_chat_new(unread); });
-    hooks().pushUI.set([] { theApp().push(); });
-    hooks().showNotice.set(showNoticeNatively);
-    startSupportLoops();
-}
 
 void App::poll() {
     base::logf("агент %s, сервер %s, устройство %s", core::kVersion, cfg->Server, cfg->device());
@@ -153,7 +132,7 @@ void App::poll() {
         }
         if (r.error) {
             base::logf("нет связи с сервером: %v (повтор через %s)", r.error, base::formatDuration(retry));
-            set([](App& a) { a.online = 2; });
+            set([](App& a) { a.online = Link::offline; });
             if (!tasks.sleep(retry)) return;
             if (retry < kLongestRetry) retry *= 2;
             continue;

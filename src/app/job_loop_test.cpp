@@ -230,7 +230,7 @@ TEST_F(JobLoop, BacksOffWhileThePollFailsAndRecovers) {
         gaps.push_back(std::chrono::duration_cast<std::chrono::seconds>(times[i] - times[i - 1]).count());
     EXPECT_EQ(gaps, (std::vector<int64_t>{1, 2, 4, 8, 16, 32, 64, 64, 3}));
     std::lock_guard lock(a.mu);
-    EXPECT_EQ(a.online, 1);
+    EXPECT_EQ(a.online, Link::online);
 }
 
 TEST_F(JobLoop, ServerGoneAndBack) {
@@ -251,7 +251,7 @@ TEST_F(JobLoop, ServerGoneAndBack) {
     expectWait(2s);
     {
         std::lock_guard lock(a.mu);
-        EXPECT_EQ(a.online, 2);
+        EXPECT_EQ(a.online, Link::offline);
     }
     EXPECT_THAT(fake::stateDocuments().back(), HasSubstr("Нет связи с сервером, пробую снова."));
     server = std::make_unique<httplib::Server>();
@@ -263,7 +263,7 @@ TEST_F(JobLoop, ServerGoneAndBack) {
     EXPECT_TRUE(demo.waitUntil([](const demo::Service& s) { return s.polls() == 2; }, 10s));
     {
         std::lock_guard lock(a.mu);
-        EXPECT_EQ(a.online, 1);
+        EXPECT_EQ(a.online, Link::online);
     }
     a.tasks.stop();
     server->stop();
@@ -286,10 +286,10 @@ TEST_F(JobLoop, ForgottenDeviceUnpairs) {
     std::lock_guard lock(a.mu);
     EXPECT_FALSE(a.paired);
     EXPECT_FALSE(a.agentOn);
-    EXPECT_TRUE(a.pairOpen);
+    EXPECT_TRUE(a.pairing.open);
     EXPECT_TRUE(a.waitOn) << "the unpaired mode runs";
     EXPECT_TRUE(a.settings.empty());
-    EXPECT_EQ(a.pairMsg, "Этот компьютер отвязан от аккаунта, нужен новый код.");
+    EXPECT_EQ(a.pairing.msg, "Этот компьютер отвязан от аккаунта, нужен новый код.");
 }
 
 TEST_F(JobLoop, PollEveryIsHonoured) {

@@ -25,14 +25,14 @@ void App::pair(const std::string& typed, base::Duration retryWait) {
     int64_t attempt = 0;
     {
         std::lock_guard lock(mu);
-        attempt = ++pairGen;
+        attempt = ++pairing.gen;
     }
-    if (base::trimSpace(typed).empty()) return set([](App& a) { a.pairMsg = kEmpty; });
+    if (base::trimSpace(typed).empty()) return set([](App& a) { a.pairing.msg = kEmpty; });
     const std::vector<std::string> candidates = normalizeCode(typed);
-    if (candidates.empty()) return set([](App& a) { a.pairMsg = kNotACode; });
+    if (candidates.empty()) return set([](App& a) { a.pairing.msg = kNotACode; });
     set([](App& a) {
         a.busy = true;
-        a.pairMsg = kChecking;
+        a.pairing.msg = kChecking;
     });
     for (const auto& candidate : candidates) {
         for (;;) {
@@ -41,11 +41,11 @@ void App::pair(const std::string& typed, base::Duration retryWait) {
                 base::logf("привязан кодом из окна, устройство %s", cfg->device());
                 set([](App& a) {
                     a.busy = false;
-                    a.pairMsg.clear();
+                    a.pairing.msg.clear();
                     a.paired = true;
-                    a.online = 0;
-                    a.pairOpen = false;
-                    a.dropText.clear();
+                    a.online = Link::connecting;
+                    a.pairing.open = false;
+                    a.dropPanel.text.clear();
                     a.msg = kPaired;
                 });
                 return startAgent();
@@ -55,24 +55,24 @@ void App::pair(const std::string& typed, base::Duration retryWait) {
                 base::logf("привязка: %v — код %s больше не пробую", e, displayCode(candidate));
                 return set([&](App& a) {
                     a.busy = false;
-                    a.pairMsg = kNoKey;
-                    a.code = typed;
+                    a.pairing.msg = kNoKey;
+                    a.pairing.code = typed;
                 });
             }
             base::logf("привязка: нет связи: %v", e);
             set([](App& a) {
                 a.busy = false;
-                a.pairMsg = kNoConnection;
+                a.pairing.msg = kNoConnection;
             });
             if (!tasks.sleep(retryWait)) return;
             std::lock_guard lock(mu);
-            if (pairGen != attempt) return;
+            if (pairing.gen != attempt) return;
         }
     }
     set([&](App& a) {
         a.busy = false;
-        a.pairMsg = kRefused;
-        a.code = typed;
+        a.pairing.msg = kRefused;
+        a.pairing.code = typed;
     });
 }
 

@@ -149,8 +149,8 @@ TEST_F(PairFlow, RefusedCandidateThenTheNext) {
     EXPECT_EQ(docs[1]["msg"], kPaired);
     std::lock_guard lock(a.mu);
     EXPECT_TRUE(a.agentOn) << "the agent starts";
-    EXPECT_FALSE(a.pairOpen);
-    EXPECT_EQ(a.online, 0);
+    EXPECT_FALSE(a.pairing.open);
+    EXPECT_EQ(a.online, Link::connecting);
 }
 
 TEST_F(PairFlow, EveryCandidateRefusedKeepsTheTypedText) {
@@ -183,7 +183,7 @@ TEST_F(PairFlow, TextThatIsNoCodeIsNotSent) {
     }
     EXPECT_TRUE(claimed().empty());
     std::lock_guard lock(a.mu);
-    EXPECT_EQ(a.pairGen, 3);
+    EXPECT_EQ(a.pairing.gen, 3);
 }
 
 TEST_F(PairFlow, RetriesWhileTheServerFails) {
@@ -263,8 +263,8 @@ TEST(PairCallbacks, RunOnTheProcessRecord) {
     goPair(" ");
     theApp().tasks.stop();  // waits for both tasks; the record takes no more in this process
     std::lock_guard lock(theApp().mu);
-    EXPECT_TRUE(theApp().pairOpen);
-    EXPECT_EQ(theApp().pairMsg, "Впишите код из приложения Tolvane.");
+    EXPECT_TRUE(theApp().pairing.open);
+    EXPECT_EQ(theApp().pairing.msg, "Впишите код из приложения Tolvane.");
     EXPECT_EQ(fake::stateDocuments().size(), 2u);
 }
 

@@ -29,7 +29,7 @@ protected:
         demo.addCode("TEST-CODE");
         EXPECT_FALSE(claimCode(cfg, "TEST-CODE"));
         a.paired = true;
-        a.online = 1;
+        a.online = Link::online;
         // Listed, or the document shows the USB hint in place of msg.
         a.printers = {{printerID(), "tcp", printerAddress()}};
         a.names[printerID()] = "Склад";

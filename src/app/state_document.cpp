@@ -19,9 +19,9 @@ struct Connection {
     const char* conn;
 };
 
-Connection connection(int online) {
-    if (online == 1) return {"Связь: есть", "Связь с сервером есть."};
-    if (online == 2) return {"Связь: нет, пробую снова", "Нет связи с сервером, пробую снова."};
+Connection connection(Link online) {
+    if (online == Link::online) return {"Связь: есть", "Связь с сервером есть."};
+    if (online == Link::offline) return {"Связь: нет, пробую снова", "Нет связи с сервером, пробую снова."};
     return {nullptr, "Соединяюсь с сервером…"};
 }
 
@@ -87,7 +87,7 @@ base::OrderedJson sizeList(const std::vector<std::string>& printerSizes) {
 std::string statusLine(App& a) {
     if (!a.helpMsg.empty() && a.helpMsg == a.msg) return a.msg;
     a.helpMsg.clear();
-    if (a.paired && a.printers.empty() && a.online != 0) return kUsbHint;
+    if (a.paired && a.printers.empty() && a.online != Link::connecting) return kUsbHint;
     return a.msg;
 }
 
@@ -100,10 +100,10 @@ base::OrderedJson App::stateDocument() {
     doc["note"] = note;
     doc["menu"] = menuLines(*this);
     if (paired) doc["conn"] = connection(online).conn;
-    doc["pairMsg"] = pairMsg;
-    if (!code.empty()) {
-        doc["code"] = code;
-        code.clear();
+    doc["pairMsg"] = pairing.msg;
+    if (!pairing.code.empty()) {
+        doc["code"] = pairing.code;
+        pairing.code.clear();
     }
     std::vector<std::string> printerSizes;
     doc["printers"] = printerList(*this, printerSizes);
@@ -117,7 +117,7 @@ base::OrderedJson App::stateDocument() {
     doc["chat"] = support::chatView(paired, featureOn("chat"));
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
-    doc["drop"] = drop::dropUI(dropPanel(*this));
+    doc["drop"] = drop::dropUI(dropPanelView(*this));
     return doc;
 }
 

@@ -38,7 +38,7 @@ const std::string kDropDefaults =
 
 TEST_F(StateDocument, PairedGolden) {
     a.paired = true;
-    a.online = 1;
+    a.online = Link::online;
     a.note = "Автозапуск выключен.";
     a.msg = "Готово.";
     a.selectID = "usb:A";
@@ -67,9 +67,9 @@ TEST_F(StateDocument, PairedGolden) {
 }
 
 TEST_F(StateDocument, UnpairedGolden) {
-    a.pairMsg = "Этот компьютер отвязан от аккаунта, нужен новый код.";
-    a.code = "abcd-ef23";
-    a.online = 2;
+    a.pairing.msg = "Этот компьютер отвязан от аккаунта, нужен новый код.";
+    a.pairing.code = "abcd-ef23";
+    a.online = Link::offline;
     a.msg = "не показывается как подсказка";
     const std::string want =
         std::string(R"({"paired":false,"busy":false,"note":"","menu":["Не привязан"],)") +
@@ -84,22 +84,24 @@ TEST_F(StateDocument, UnpairedGolden) {
 
 TEST_F(StateDocument, MenuFollowsTheConnection) {
     struct Case {
-        int online;
+        Link online;
         std::vector<std::string> menu;
         std::string conn;
     };
     const Case cases[] = {
-        {0, {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран"}, "Соединяюсь с сервером…"},
-        {1,
+        {Link::connecting,
+         {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран"},
+         "Соединяюсь с сервером…"},
+        {Link::online,
          {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: есть"},
          "Связь с сервером есть."},
-        {2,
+        {Link::offline,
          {"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: нет, пробую снова"},
          "Нет связи с сервером, пробую снова."},
     };
     a.paired = true;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.online);
+        SCOPED_TRACE(static_cast<int>(c.online));
         a.online = c.online;
         base::Json doc = pushedJson();
         EXPECT_EQ(doc["menu"].get<std::vector<std::string>>(), c.menu);
@@ -113,18 +115,18 @@ TEST_F(StateDocument, UsbHintGivesWayToADiagnosticsResult) {
     struct Case {
         const char* name;
         bool paired;
-        int online;
+        Link online;
         bool printers;
         std::string msg, helpMsg, want;
     };
     const Case cases[] = {
-        {"paired, online, no printers", true, 1, false, "Готово.", "", hint},
-        {"still connecting", true, 0, false, "Готово.", "", "Готово."},
-        {"a printer is there", true, 1, true, "Готово.", "", "Готово."},
-        {"unpaired", false, 2, false, "Готово.", "", "Готово."},
-        {"diagnostics result kept", true, 1, false, "Отчёт отправлен.", "Отчёт отправлен.",
+        {"paired, online, no printers", true, Link::online, false, "Готово.", "", hint},
+        {"still connecting", true, Link::connecting, false, "Готово.", "", "Готово."},
+        {"a printer is there", true, Link::online, true, "Готово.", "", "Готово."},
+        {"unpaired", false, Link::offline, false, "Готово.", "", "Готово."},
+        {"diagnostics result kept", true, Link::online, false, "Отчёт отправлен.", "Отчёт отправлен.",
          "Отчёт отправлен."},
-        {"msg changed after diagnostics", true, 1, false, "Сохранено.", "Отчёт отправлен.", hint},
+        {"msg changed after diagnostics", true, Link::online, false, "Сохранено.", "Отчёт отправлен.", hint},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +156,7 @@ TEST_F(StateDocument, EverySetPushesTheChangedRecord) {
     EXPECT_EQ(base::parseJson(docs[before + 3])->at("msg"), "Печатаю…") << "paired: a drop text goes to msg";
     a.paired = false;
     a.setDrop("Готово.");
-    EXPECT_EQ(a.dropText, "Готово.");
+    EXPECT_EQ(a.dropPanel.text, "Готово.");
 }
 
 TEST(SizeKey, ShortestPlainDecimals) {

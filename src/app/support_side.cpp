@@ -3,7 +3,7 @@
 #include "app/support_side.h"
 
 #include "app/app.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "app/server_features.h"
 #include "base/log.h"
 #include "doctor/examine.h"
@@ -21,15 +21,17 @@ support::LoopSide loopSide(App& a) {
     support::LoopSide side;
     side.featureOn = [](std::string_view name) { return featureOn(name); };
     side.sleep = [&a](base::Duration d) { return a.tasks.sleep(d); };
-    side.chatNew = [](int unread) { hooks().chatNew(unread); };
-    side.pushUI = [] { hooks().pushUI(); };
-    side.showNotice = [](int count, const support::notice& first) { hooks().showNotice(count, first); };
+    side.chatNew = [](int unread) { desktopCalls().chatNew(unread); };
+    side.pushUI = [] { desktopCalls().pushUI(); };
+    side.showNotice = [](int count, const support::notice& first) {
+        desktopCalls().showNotice(count, first);
+    };
     return side;
 }
 
 std::string guardedHelp(const core::Config& cfg, const PrinterList& printers) {
     const support::DiagSide side{serverFeatures(),
-                                 [](const std::string& url) { return hooks().openURL(url); },
+                                 [](const std::string& url) { return desktopCalls().openURL(url); },
                                  // What `doctor --json` prints, so support reads the same findings.
                                  [&cfg] { return doctor::reportJson(doctor::examinePrinters(cfg)); }};
     try {
@@ -62,7 +64,7 @@ void showNoticeNatively(int count, const support::notice& first) {
 }
 
 void openSupport(App& a) {
-    if (hooks().openURL(std::string(support::kSupportLink))) return;
+    if (desktopCalls().openURL(std::string(support::kSupportLink))) return;
     a.setDrop("Напишите нам в Telegram: @" + std::string(support::kSupportBot) + ".");
 }
 
@@ -87,7 +89,7 @@ void App::help() {
         if (isPaired)
             msg = helpMsg = "Отправляю разбор…";
         else
-            dropText = "Собираю разбор…";
+            dropPanel.text = "Собираю разбор…";
         found = printers;
     }
     push();
@@ -97,7 +99,7 @@ void App::help() {
         if (isPaired)
             a.msg = a.helpMsg = result;
         else
-            a.dropText = result;
+            a.dropPanel.text = result;
     });
 }
 

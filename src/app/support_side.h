@@ -8,7 +8,7 @@ namespace app {
 
 class App;
 
-// The showNotice hook's value: title, body and a link only when it is a web one.
+// The showNotice call's value: title, body and a link only when it is a web one.
 void showNoticeNatively(int count, const support::notice& first);
 // "Чат с поддержкой": the bot's link, or its handle when nothing opens it.
 void openSupport(App& a);

@@ -4,7 +4,7 @@
 
 #include "app/agent_fixture.h"
 #include "app/claim.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "app/server_features.h"
 #include "app/support_side.h"
 #include "app/test_hooks.h"
@@ -25,7 +25,7 @@ protected:
     Support() {
         support::resetChat();
         setServerFeatures({});
-        installDesktopHooks();
+        installDesktopCalls();
         fake::setOpenURLResult(1);
     }
     void claim() {
@@ -36,6 +36,10 @@ protected:
     std::string field(std::string App::*member) {
         std::lock_guard lock(a.mu);
         return a.*member;
+    }
+    std::string field(std::string DropPanelState::*member) {
+        std::lock_guard lock(a.mu);
+        return a.dropPanel.*member;
     }
 };
 
@@ -94,11 +98,11 @@ TEST_F(Support, SupportOpensTheBotOrNamesIt) {
     openSupport(a);
     ASSERT_EQ(fake::callsNamed("zt_open_url").size(), 1u);
     EXPECT_EQ(fake::callsNamed("zt_open_url")[0].args[0], support::kSupportLink);
-    EXPECT_EQ(field(&App::dropText), "");
+    EXPECT_EQ(field(&DropPanelState::text), "");
     fake::setOpenURLResult(0);
     const std::string said = "Напишите нам в Telegram: @" + std::string(support::kSupportBot) + ".";
     openSupport(a);
-    EXPECT_EQ(field(&App::dropText), said);
+    EXPECT_EQ(field(&DropPanelState::text), said);
     a.paired = true;
     openSupport(a);
     EXPECT_EQ(field(&App::msg), said);
@@ -133,7 +137,7 @@ TEST_F(Support, TwoQuickPressesMakeOneUpload) {
 
 TEST_F(Support, UnpairedHelpSavesTheZipAndOpensTheSupportChat) {
     a.help();
-    const std::string said = field(&App::dropText);
+    const std::string said = field(&DropPanelState::text);
     EXPECT_TRUE(said.starts_with("Сохранил разбор на рабочем столе: «Tolvane разбор печати ")) << said;
     EXPECT_TRUE(said.ends_with("». Открыл чат поддержки, приложите этот файл в чат.")) << said;
     EXPECT_TRUE(support.uploads().empty());
@@ -179,7 +183,7 @@ TEST_F(SupportDoctor, TheUploadCarriesTheDoctorsReport) {
 
 TEST_F(SupportDoctor, TheZipCarriesTheDoctorsReport) {
     a.help();
-    const std::string said = field(&App::dropText);
+    const std::string said = field(&DropPanelState::text);
     const std::string start = "Сохранил разбор на рабочем столе: «";
     ASSERT_TRUE(said.starts_with(start)) << said;
     const std::string name = said.substr(start.size(), said.find("»", start.size()) - start.size());

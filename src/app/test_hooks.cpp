@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "app/backup_side.h"
-#include "app/drop_side.h"
 #include "app/printer_setup.h"
 #include "base/format.h"
 #include "base/strings.h"
@@ -86,15 +85,13 @@ public:
 
     bool dropPrinter() {
         if (m_hooks.dropPrinter.empty()) return true;
-        DropSide side(m_app);
-        drop::choosePrinter(side, m_hooks.dropPrinter);
+        drop::choosePrinter(m_hooks.dropPrinter);
         return snapshot();
     }
 
     bool dropFiles() {
         if (m_hooks.drop.empty()) return true;
-        DropSide side(m_app);
-        drop::dropFiles(side, nonEmptyPieces(m_hooks.drop), false);
+        drop::dropFiles(nonEmptyPieces(m_hooks.drop), false);
         return snapshot();
     }
 

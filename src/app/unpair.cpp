@@ -13,8 +13,8 @@ void App::unpair(const std::string& message) {
         agentOn = false;
         msg.clear();
         settings.clear();
-        pairMsg = message;
-        pairOpen = true;
+        pairing.msg = message;
+        pairing.open = true;
     }
     push();
     zt_ui_show();

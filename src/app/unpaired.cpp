@@ -1,7 +1,7 @@
 // The unpaired mode: printers stay fresh for drop printing until a pairing
 // succeeds.
 #include "app/app.h"
-#include "app/hooks.h"
+#include "app/desktop_calls.h"
 #include "base/log.h"
 
 namespace app {

@@ -16,7 +16,7 @@ std::mutex& processLock() {
 base::Result<BackupLock> BackupLock::take() {
     std::unique_lock inProcess(processLock());
     if (base::Error e = base::mkdirAll(core::appDir(), 0700)) return base::fail(e);
-    auto file = update::DownloadLock::take(core::dataFile("backup.lock"));
+    auto file = download::DownloadLock::take(core::dataFile("backup.lock"));
     if (!file) return base::fail(file.error());
     return BackupLock(std::move(inProcess), std::move(*file));
 }

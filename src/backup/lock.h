@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "base/error.h"
-#include "update/download_lock.h"
+#include "download/download_lock.h"
 
 namespace backup {
 
@@ -18,10 +18,10 @@ public:
     static base::Result<BackupLock> take();
 
 private:
-    BackupLock(std::unique_lock<std::mutex> inProcess, update::DownloadLock file)
+    BackupLock(std::unique_lock<std::mutex> inProcess, download::DownloadLock file)
         : m_inProcess(std::move(inProcess)), m_file(std::move(file)) {}
     std::unique_lock<std::mutex> m_inProcess;
-    update::DownloadLock m_file;
+    download::DownloadLock m_file;
 };
 
 }  // namespace backup

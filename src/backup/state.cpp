@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "backup/hooks.h"
+#include "backup/app_calls.h"
 #include "base/files.h"
 #include "base/json_keys.h"
 #include "base/log.h"
@@ -27,9 +27,9 @@ Snapshot& snapshot() {
 
 }  // namespace
 
-Hooks& hooks() {
-    static Hooks h;
-    return h;
+AppCalls& appCalls() {
+    static AppCalls calls;
+    return calls;
 }
 
 constexpr auto omitEmpty = base::JsonWrite::OmitEmpty;
@@ -65,7 +65,7 @@ void save(const backupState& s) {
         std::lock_guard lock(snapshot().mu);
         snapshot().state = std::move(fresh);
     }
-    hooks().stateChanged();
+    appCalls().stateChanged();
 }
 
 std::shared_ptr<const backupState> backupSnapshot() {

@@ -33,7 +33,7 @@ std::string backupStatePath();
 // The zero state when the file is missing, unreadable or broken.
 backupState loadBackupState();
 // Writes the file (a failure is logged, the work goes on), keeps the record as
-// the snapshot and calls the stateChanged hook.
+// the snapshot and calls the app's stateChanged.
 void save(const backupState& s);
 // The last saved record, read from the file the first time.
 std::shared_ptr<const backupState> backupSnapshot();

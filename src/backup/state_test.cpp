@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "backup/hooks.h"
+#include "backup/app_calls.h"
 #include "backup/paths.h"
 #include "backup/view.h"
 #include "base/files.h"
@@ -16,7 +16,7 @@ namespace {
 TEST(BackupState, FileKeepsKeyOrderAndNullFilesUntilFilled) {
     testkit::Sandbox sandbox;
     std::atomic<int> changed{0};
-    hooks().stateChanged = [&changed] { ++changed; };
+    appCalls().stateChanged.set([&changed] { ++changed; });
     backupState s;
     save(s);
     EXPECT_EQ(testkit::slurp(backupStatePath()), "{\n  \"files\": null,\n  \"enabled\": false\n}");
@@ -31,7 +31,7 @@ TEST(BackupState, FileKeepsKeyOrderAndNullFilesUntilFilled) {
     EXPECT_EQ(loadBackupState(), s);
     EXPECT_EQ(*backupSnapshot(), s);
     EXPECT_EQ(changed, 2);
-    hooks().stateChanged = [] {};
+    appCalls().stateChanged.set([] {});
 }
 
 TEST(BackupState, BrokenFileReadsAsZero) {

@@ -13,7 +13,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/strings.h"
-#include "update/fetch.h"
+#include "download/fetch.h"
 
 namespace backup {
 namespace {
@@ -101,7 +101,7 @@ bool roomFor(const std::string& folder, const std::string& part, int64_t size) {
 }
 
 base::Error verify(const std::string& part, const std::string& name, const std::string& want) {
-    auto digest = update::fileSHA256(part);
+    auto digest = download::fileSHA256(part);
     if (!digest) return hardError(digest.error());
     if (want.empty() || base::equalFold(*digest, want)) return {};
     ::unlink(part.c_str());
@@ -154,7 +154,7 @@ base::Error takeArchive(backupState& state, const std::string& folder, const std
             return e;
         }
     }
-    if (base::Error e = update::fetchResume(info.URL, part, info.Size)) {
+    if (base::Error e = download::fetchResume(info.URL, part, info.Size)) {
         if (!e.is(base::kNoSpace)) return e;
         dropPartial(state, part);
         return noRoom(folder, name, info.Size, e);

@@ -65,7 +65,13 @@ void narrowUmask() { ::umask(::umask(0) | 022); }
 
 }  // namespace
 
-int runMain(const Args& args, const Entrypoints& entry) {
+AppCalls& appCalls() {
+    static AppCalls calls;
+    return calls;
+}
+
+int runMain(const Args& args) {
+    const AppCalls& calls = appCalls();
     narrowUmask();
     // Past a file size limit the system would end the process with SIGXFSZ;
     // ignored, the write fails with EFBIG and is reported like a full disk,
@@ -74,12 +80,12 @@ int runMain(const Args& args, const Entrypoints& entry) {
     if (const char* usb = std::getenv("ZENTREL_USB_DIRECT"); !usb || !*usb)
         ::setenv("ZENTREL_USB_DIRECT", "1", 1);
 
-    if (args.size() >= 2 && args[0] == "test" && entry.cliTest) {
-        entry.cliTest(Args(args.begin() + 1, args.end()));
+    if (args.size() >= 2 && args[0] == "test" && calls.cliTest.isSet()) {
+        calls.cliTest(Args(args.begin() + 1, args.end()));
         return 0;
     }
-    if (args.size() == 1 && args[0] == "loginitem" && entry.loginItem) {
-        entry.loginItem();
+    if (args.size() == 1 && args[0] == "loginitem" && calls.loginItem.isSet()) {
+        calls.loginItem();
         return 0;
     }
     bool openWith = isOpenWith(args);
@@ -88,16 +94,16 @@ int runMain(const Args& args, const Entrypoints& entry) {
         ::unsetenv(std::string(kOpenWithEnv).c_str());
         setupLog();
         migrateSettings();
-        if (!entry.runApp)
+        if (!calls.runApp.isSet())
             base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
-        entry.runApp(launchFiles(args, openWith));
+        calls.runApp(launchFiles(args, openWith));
         return 0;
     }
 
     setupLog();
     migrateSettings();
     Config cfg = loadConfig();
-    if (isDropArgs(args) && entry.dropCLI) return entry.dropCLI(cfg, args);
+    if (isDropArgs(args) && calls.dropCLI.isSet()) return calls.dropCLI(cfg, args);
 
     const std::string word = args[0];
     Args rest(args.begin() + 1, args.end());
@@ -105,7 +111,7 @@ int runMain(const Args& args, const Entrypoints& entry) {
         version(cfg, rest);
         return 0;
     }
-    if (auto it = entry.commands.find(word); it != entry.commands.end()) {
+    if (auto it = calls.commands.find(word); it != calls.commands.end() && it->second.isSet()) {
         it->second(cfg, rest);
         return 0;
     }

@@ -1,32 +1,13 @@
 // The launch decision and the command dispatcher. The subsystems that own
-// the commands hand their entry points in through Entrypoints, so the core
+// the commands hand their entry points in through appCalls(), so the core
 // does not depend on them.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "core/config.h"
+#include "core/app_calls.h"
 
 namespace core {
-
-using Args = std::vector<std::string>;
-
-struct Entrypoints {
-    // The desktop start sequence; returns when the app terminates. files are
-    // those opened with the program from the file manager (usually none).
-    std::function<void(const Args& files)> runApp;
-    // Prints the named files as a drop batch; returns the exit status.
-    std::function<int(Config&, const Args& paths)> dropCLI;
-    // `test` with a printer ID and optionally a size.
-    std::function<void(const Args& rest)> cliTest;
-    // `loginitem` as the single argument.
-    std::function<void()> loginItem;
-    // Command word -> command; arguments after the word.
-    std::map<std::string, std::function<void(Config&, const Args& rest)>> commands;
-};
 
 // The fourteen words that are never taken for file names.
 bool isCommandWord(const std::string& word);
@@ -41,7 +22,8 @@ Args launchFiles(const Args& args, bool openWith);
 // Points the logger at "agent.log" in the data folder and standard error.
 void setupLog();
 
-// Runs the program with argv[1..]; returns the exit status.
-int runMain(const Args& args, const Entrypoints& entry);
+// Runs the program with argv[1..] on the entry points in appCalls(); returns
+// the exit status.
+int runMain(const Args& args);
 
 }  // namespace core

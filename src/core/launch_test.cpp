@@ -15,32 +15,41 @@ using ::testing::HasSubstr;
 namespace core {
 namespace {
 
-// Which way runMain sent the arguments.
+// Which way runMain sent the arguments, while it is the program's entry points.
 struct Routes {
     std::string taken;
     Args args;
-    Entrypoints entry() {
-        Entrypoints e;
-        e.runApp = [this](const Args& files) {
+    Routes() {
+        AppCalls& calls = appCalls();
+        calls.runApp.set([this](const Args& files) {
             taken = "app";
             args = files;
-        };
-        e.dropCLI = [this](Config&, const Args& paths) {
+        });
+        calls.dropCLI.set([this](Config&, const Args& paths) {
             taken = "drop";
             args = paths;
             return 3;
-        };
-        e.cliTest = [this](const Args& rest) {
+        });
+        calls.cliTest.set([this](const Args& rest) {
             taken = "test";
             args = rest;
-        };
-        e.loginItem = [this] { taken = "loginitem"; };
-        e.commands["list"] = [this](Config&, const Args& rest) {
+        });
+        calls.loginItem.set([this] { taken = "loginitem"; });
+        calls.commands["list"].set([this](Config&, const Args& rest) {
             taken = "list";
             args = rest;
-        };
-        return e;
+        });
     }
+    ~Routes() {
+        AppCalls& calls = appCalls();
+        calls.runApp.set({});
+        calls.dropCLI.set({});
+        calls.cliTest.set({});
+        calls.loginItem.set({});
+        calls.commands.clear();
+    }
+    Routes(const Routes&) = delete;
+    Routes& operator=(const Routes&) = delete;
 };
 
 class LaunchTest : public ::testing::Test {
@@ -85,7 +94,7 @@ TEST_F(LaunchTest, ArgumentShapesFindTheirWay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " ×" + std::to_string(c.args.size()));
         Routes routes;
-        EXPECT_EQ(runMain(c.args, routes.entry()), c.status);
+        EXPECT_EQ(runMain(c.args), c.status);
         EXPECT_EQ(routes.taken, c.route);
         EXPECT_EQ(routes.args, c.passed);
     }
@@ -94,13 +103,13 @@ TEST_F(LaunchTest, ArgumentShapesFindTheirWay) {
 TEST_F(LaunchTest, OpenWithMarkerSendsFilesToTheDesktopApp) {
     ::setenv("ZENTREL_OPEN_WITH", "1", 1);
     Routes routes;
-    EXPECT_EQ(runMain({"label.pdf", "b.png"}, routes.entry()), 0);
+    EXPECT_EQ(runMain({"label.pdf", "b.png"}), 0);
     EXPECT_EQ(routes.taken, "app");
     EXPECT_EQ(routes.args, (Args{"label.pdf", "b.png"}));
     EXPECT_EQ(std::getenv("ZENTREL_OPEN_WITH"), nullptr);  // not passed on
 
     Routes plain;  // without the marker the same files are a command-line batch
-    EXPECT_EQ(runMain({"label.pdf"}, plain.entry()), 3);
+    EXPECT_EQ(runMain({"label.pdf"}), 3);
     EXPECT_EQ(plain.taken, "drop");
 }
 
@@ -114,7 +123,7 @@ TEST_F(LaunchTest, AnOpenUmaskIsNarrowedSoOthersCannotWrite) {
         SCOPED_TRACE(c.startedWith);
         ::umask(c.startedWith);
         Routes routes;
-        (void)runMain({"list"}, routes.entry());
+        (void)runMain({"list"});
         const mode_t now = ::umask(before);
         EXPECT_EQ(now, c.runsWith);
         EXPECT_EQ(routes.taken, "list");
@@ -137,18 +146,17 @@ TEST_F(LaunchTest, UnknownWordsAreFatal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         Routes routes;
-        Entrypoints entry = routes.entry();
-        EXPECT_EXIT(runMain(c.args, entry), ::testing::ExitedWithCode(1), c.message);
+        EXPECT_EXIT(runMain(c.args), ::testing::ExitedWithCode(1), c.message);
     }
 }
 
 TEST_F(LaunchTest, DirectUsbIsOnUnlessSetOtherwise) {
     Routes routes;
     ::unsetenv("ZENTREL_USB_DIRECT");
-    (void)runMain({"list"}, routes.entry());
+    (void)runMain({"list"});
     EXPECT_STREQ(std::getenv("ZENTREL_USB_DIRECT"), "1");
     ::setenv("ZENTREL_USB_DIRECT", "0", 1);
-    (void)runMain({"list"}, routes.entry());
+    (void)runMain({"list"});
     EXPECT_STREQ(std::getenv("ZENTREL_USB_DIRECT"), "0");
     ::unsetenv("ZENTREL_USB_DIRECT");
 }

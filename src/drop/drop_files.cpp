@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/strings.h"
+#include "drop/app_calls.h"
 #include "drop/drop_run.h"
 #include "drop/summary.h"
 #include "native/bridge.h"
@@ -13,10 +14,9 @@ namespace drop {
 namespace {
 
 // The summary, or the internal-failure text when the batch broke off.
-std::string runBatch(AppSide& app, const core::Config& cfg, const std::vector<std::string>& paths,
-                     bool fromDock) {
-    const auto progress = [&app](size_t index, size_t count, const std::string& name) {
-        app.setDrop(dropProgress(index, count, name));
+std::string runBatch(const core::Config& cfg, const std::vector<std::string>& paths, bool fromDock) {
+    const auto progress = [](size_t index, size_t count, const std::string& name) {
+        appCalls().setDrop(dropProgress(index, count, name));
     };
     try {
         auto results = printDropped(cfg, paths, fromDock ? "dock" : "window", progress);
@@ -24,7 +24,7 @@ std::string runBatch(AppSide& app, const core::Config& cfg, const std::vector<st
         auto failed =
             std::find_if(results.begin(), results.end(), [](const dropResult& r) { return !r.Err.ok(); });
         if (failed != results.end() && !failed->FailedOn.empty())
-            if (std::string why = app.explainFailure(failed->FailedOn); !why.empty())
+            if (std::string why = appCalls().explainFailure(failed->FailedOn); !why.empty())
                 failed->Err = base::Error(why);
         return dropSummary(results).text;
     } catch (const std::exception& e) {
@@ -44,18 +44,18 @@ std::vector<std::string> droppedPaths(const std::string& joined) {
     return paths;
 }
 
-void dropFiles(AppSide& app, const std::vector<std::string>& paths, bool fromDock) {
+void dropFiles(const std::vector<std::string>& paths, bool fromDock) {
     if (paths.empty()) return;
     if (fromDock) zt_ui_show();
-    if (!app.beginBatch()) {
-        app.setDrop(kStillPrinting);
+    if (!appCalls().beginBatch()) {
+        appCalls().setDrop(kStillPrinting);
         return;
     }
-    const core::Config* cfg = app.config();
+    const core::Config* cfg = appCalls().config();
     const core::Config fallback;
-    const std::string text = runBatch(app, cfg ? *cfg : fallback, paths, fromDock);
-    app.endBatch();
-    app.setDrop(text);
+    const std::string text = runBatch(cfg ? *cfg : fallback, paths, fromDock);
+    appCalls().endBatch();
+    appCalls().setDrop(text);
 }
 
 }  // namespace drop

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "drop/app_side.h"
-
 namespace drop {
 
 inline constexpr const char* kStillPrinting = "Ещё печатаю прошлые файлы. Перетащите эти, когда закончу.";
 inline constexpr const char* kPrintStopped = "Печать остановилась. Нажмите «Помочь с печатью», разберёмся.";
 
 // Runs on the caller's task; a batch started while another runs is refused whole.
-void dropFiles(AppSide& app, const std::vector<std::string>& paths, bool fromDock);
+void dropFiles(const std::vector<std::string>& paths, bool fromDock);
 
 // The LF-separated paths the native layer hands over, empty lines skipped.
 std::vector<std::string> droppedPaths(const std::string& joined);

@@ -2,58 +2,59 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "drop/app_calls.h"
 #include "drop/drop_conf.h"
 #include "drop/texts.h"
 #include "render/label_size.h"
 
 namespace drop {
 
-void changeLocal(AppSide& app, const std::function<void(printers::PrinterSettings&)>& edit) {
+void changeLocal(const std::function<void(printers::PrinterSettings&)>& edit) {
     const dropConf conf = loadDropConf();
     auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     if (!target) {
-        app.setDrop(kPanelChoosePrinter);
+        appCalls().setDrop(kPanelChoosePrinter);
         return;
     }
     const localChange change = updateLocal(target->Printer, edit);
     if (!change.changed) {
-        app.push();
+        appCalls().push();
         return;
     }
     if (change.err) {
         base::logf("свои настройки принтера не сохранены: %v", change.err);
-        app.setDrop("Не сохранилось: " + sentence(change.err.text()));
+        appCalls().setDrop("Не сохранилось: " + sentence(change.err.text()));
         return;
     }
     const printers::PrinterSettings& s = change.settings;
     base::logf("свои настройки принтера %s: %s×%s мм, перевернуть %v, язык %q", target->Printer,
                base::format("%.6g", s.W), base::format("%.6g", s.H), s.Flip, s.Protocol);
-    app.setDrop("");
+    appCalls().setDrop("");
 }
 
-void choosePrinter(AppSide& app, const std::string& printerID) {
+void choosePrinter(const std::string& printerID) {
     if (auto err = saveDropChoice(printerID))
         base::logf("выбор принтера для перетаскивания не сохранён: %v", err);
     base::logf("принтер для перетаскивания: %s", printerID);
-    app.setDrop("");
+    appCalls().setDrop("");
 }
 
-void chooseSize(AppSide& app, const std::string& typed) {
+void chooseSize(const std::string& typed) {
     const render::parsedSize size = render::parseSize(typed);
     if (!size.found) {
-        app.setDrop(size.outOfRange ? kSizeOutOfRange : kSizeNotUnderstood);
+        appCalls().setDrop(size.outOfRange ? kSizeOutOfRange : kSizeNotUnderstood);
         return;
     }
-    changeLocal(app, [&](printers::PrinterSettings& s) {
+    changeLocal([&](printers::PrinterSettings& s) {
         s.W = size.width;
         s.H = size.height;
     });
 }
 
-void chooseProtocol(AppSide& app, int index) {
+void chooseProtocol(int index) {
     static const char* const stored[] = {"", "tspl", "zpl"};
     if (!knownProtocolIndex(index)) return;
-    changeLocal(app, [&](printers::PrinterSettings& s) { s.Protocol = stored[index]; });
+    changeLocal([&](printers::PrinterSettings& s) { s.Protocol = stored[index]; });
 }
 
 }  // namespace drop

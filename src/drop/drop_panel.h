@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "drop/app_side.h"
 #include "printers/printer_settings.h"
 
 namespace drop {
@@ -17,11 +16,11 @@ inline constexpr const char* kSizeOutOfRange =
     "Такой размер не подходит: ширина от 10 до 120 мм, высота от 10 до 300 мм.";
 
 // One edit of the drop printer's own settings.
-void changeLocal(AppSide& app, const std::function<void(printers::PrinterSettings&)>& edit);
-void choosePrinter(AppSide& app, const std::string& printerID);
-void chooseSize(AppSide& app, const std::string& typed);
+void changeLocal(const std::function<void(printers::PrinterSettings&)>& edit);
+void choosePrinter(const std::string& printerID);
+void chooseSize(const std::string& typed);
 // Index into the language list: 0 automatic, 1 TSPL, 2 ZPL; others are ignored.
-void chooseProtocol(AppSide& app, int index);
+void chooseProtocol(int index);
 inline bool knownProtocolIndex(int index) { return index >= 0 && index <= 2; }
 
 }  // namespace drop

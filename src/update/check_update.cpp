@@ -16,15 +16,15 @@
 #include "base/strings.h"
 #include "core/build_settings.h"
 #include "core/server.h"
+#include "download/fetch.h"
 #include "release/check.h"
 #include "release/update_pub.h"
 #include "update/confirm.h"
 #include "update/failed.h"
-#include "update/fetch.h"
-#include "update/install.h"
 #include "update/paths.h"
 #include "update/pending.h"
 #include "update/report.h"
+#include "update/swap.h"
 
 namespace update {
 namespace {
@@ -124,11 +124,11 @@ base::Result<Download> downloadUpdate(const core::Config& cfg, const release::Ma
     if (auto refusal = versionTextRefusal(m.Version)) return base::fail(refusal);
     std::string path = downloadPath(m.Version);
     if (auto err = base::mkdirAll(updateDir(), 0700)) return base::fail(err);
-    auto lock = DownloadLock::take(path);
+    auto lock = download::DownloadLock::take(path);
     if (!lock) return base::fail(lock.error());
-    if (auto err = fetchResume(archiveURL(cfg, m.URL), path, m.Size))
+    if (auto err = download::fetchResume(archiveURL(cfg, m.URL), path, m.Size))
         return base::fail(base::errorf("обновление %s не скачалось: %w", m.Version, err));
-    auto digest = fileSHA256(path);
+    auto digest = download::fileSHA256(path);
     if (!digest) return base::fail(digest.error());
     if (!sameDigest(*digest, m.SHA256)) {
         ::unlink(path.c_str());

@@ -6,15 +6,15 @@
 
 #include "base/error.h"
 #include "core/config.h"
+#include "download/download_lock.h"
 #include "release/manifest.h"
-#include "update/download_lock.h"
 
 namespace update {
 
 // A verified archive, locked against other writers until it goes away.
 struct Download {
     std::string path;
-    DownloadLock lock;
+    download::DownloadLock lock;
 };
 
 // manual: the `update` command (downloads and verifies only, ignores the

@@ -181,13 +181,13 @@ TEST(DownloadUpdate, WaitsForTheHolderThenFindsTheFileComplete) {
     release::Manifest m = testing::signedFor(archive);
     a.server.offerRelease(archive, m);
     ASSERT_FALSE(base::mkdirAll(updateDir()));
-    auto held = DownloadLock::take(downloadPath("0.9.0"));
+    auto held = download::DownloadLock::take(downloadPath("0.9.0"));
     ASSERT_TRUE(held);
 
     std::optional<base::Result<Download>> got;
     std::thread other([&] { got = downloadUpdate(a.cfg, m); });
     a.box.write(downloadPath("0.9.0"), archive);  // the holder finishes its download
-    { DownloadLock done = std::move(*held); }
+    { download::DownloadLock done = std::move(*held); }
     other.join();
     ASSERT_TRUE(*got) << (*got).error().text();
     EXPECT_EQ(a.server.downloads, 0);

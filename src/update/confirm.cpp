@@ -8,9 +8,9 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "core/build_settings.h"
-#include "update/install.h"
 #include "update/paths.h"
 #include "update/report.h"
+#include "update/swap.h"
 
 namespace update {
 

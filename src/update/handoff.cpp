@@ -17,10 +17,10 @@
 #include "base/spawn.h"
 #include "core/instance.h"
 #include "core/process.h"
+#include "update/app_calls.h"
 #include "update/failed.h"
-#include "update/hooks.h"
-#include "update/install.h"
 #include "update/report.h"
+#include "update/swap.h"
 
 extern char** environ;
 
@@ -121,8 +121,8 @@ base::Error rollback(const core::Config& cfg, const Pending& p, base::Error caus
     removePending();
     markFailed(p.To);
     retakeInstance();
-    hooks().unhideUI();
-    hooks().resumeWork();
+    appCalls().unhideUI();
+    appCalls().resumeWork();
     reportUpdateLater(cfg, p.From, p.To, "rolled_back", cause.text());
     return cause;
 }
@@ -155,7 +155,7 @@ base::Error watchNewVersion(const Pending& p, pid_t pid) {
 }
 
 base::Error handoff(const core::Config& cfg, const Pending& p) {
-    hooks().hideUI();
+    appCalls().hideUI();
     releaseInstanceForSuccessor();
     auto pid = core::startDetached(p.Exe, {}, watchedEnvironment(currentEnvironment()));
     if (!pid) return rollback(cfg, p, base::errorf("новая версия не запустилась: %w", pid.error()));

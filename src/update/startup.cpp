@@ -11,11 +11,11 @@
 #include "base/spawn.h"
 #include "core/build_settings.h"
 #include "core/process.h"
+#include "update/app_calls.h"
 #include "update/failed.h"
 #include "update/handoff.h"
-#include "update/hooks.h"
-#include "update/install.h"
 #include "update/report.h"
+#include "update/swap.h"
 
 namespace update {
 namespace {
@@ -39,11 +39,11 @@ void watchSelf(const core::Config& cfg) {
 
 void selfRollback(const core::Config& cfg, Pending p, const base::Error& cause) {
     base::logf("обновление: возвращаю %s: %v", p.From, cause);
-    hooks().pauseWork();
+    appCalls().pauseWork();
     if (auto err = restore(p)) {
         base::logf("обновление: прежняя копия не вернулась: %v — остаюсь на %s", err, core::kVersion);
         removePending();
-        hooks().resumeWork();
+        appCalls().resumeWork();
         return;
     }
     removePending();

@@ -1,4 +1,4 @@
-#include "update/fetch.h"
+#include "download/fetch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "testkit/http_server.h"
 #include "testkit/sandbox.h"
 
-namespace update {
+namespace download {
 namespace {
 
 const int64_t kSize = 1000;
@@ -233,4 +233,4 @@ TEST(FileSHA256, StreamsTheFile) {
 }
 
 }  // namespace
-}  // namespace update
+}  // namespace download

@@ -3,16 +3,16 @@
 // right for command-line runs.
 #pragma once
 
-#include <functional>
+#include "base/call.h"
 
 namespace backup {
 
-struct Hooks {
+struct AppCalls {
     // After every save of the state; must not make its caller wait.
-    std::function<void()> stateChanged = [] {};
+    base::Call<void()> stateChanged{[] {}};
 };
 
-// Set once, before any backup task runs.
-Hooks& hooks();
+// Set before any backup task runs.
+AppCalls& appCalls();
 
 }  // namespace backup

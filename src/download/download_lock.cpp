@@ -1,4 +1,4 @@
-#include "update/download_lock.h"
+#include "download/download_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 
 #include "base/files.h"
 
-namespace update {
+namespace download {
 namespace {
 
 // The holder may have deleted the file (a bad digest) before letting go; the
@@ -52,4 +52,4 @@ DownloadLock::~DownloadLock() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-}  // namespace update
+}  // namespace download

@@ -1,5 +1,5 @@
 // An exclusive lock on one download file, held from opening it through the
-// digest check (and by the installer until the archive is unpacked), so the
+// digest check (and by the bundle swap until the archive is unpacked), so the
 // bytes that were checked are the bytes that get unpacked: the `update`
 // command and the agent may reach for the same file at once.
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 
-namespace update {
+namespace download {
 
 class DownloadLock {
 public:
@@ -23,4 +23,4 @@ private:
     int m_fd;
 };
 
-}  // namespace update
+}  // namespace download

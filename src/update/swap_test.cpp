@@ -1,4 +1,4 @@
-#include "update/install.h"
+#include "update/swap.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,7 +54,7 @@ struct Attack {
     bool downloadKept = false;
 };
 
-TEST(Install, RefusesHostileReleasesAndLeavesTheBundleAlone) {
+TEST(Swap, RefusesHostileReleasesAndLeavesTheBundleAlone) {
     testkit::Sandbox box;
     testing::ReleaseServer server;
     core::Config cfg;
@@ -249,7 +249,7 @@ TEST(Install, RefusesHostileReleasesAndLeavesTheBundleAlone) {
     }
 }
 
-TEST(Install, SwapsTheBundleAndKeepsThePreviousOne) {
+TEST(Swap, SwapsTheBundleAndKeepsThePreviousOne) {
     testkit::Sandbox box;
     const std::string bundle = installedBundle(box);
     std::string archive = testing::archiveOf(box, [](TarWriter& t) {
@@ -285,7 +285,7 @@ TEST(Install, SwapsTheBundleAndKeepsThePreviousOne) {
     EXPECT_FALSE(base::pathExists(root + "/bad"));
 }
 
-TEST(Install, ARecordThatCannotBeWrittenStopsTheSwap) {
+TEST(Swap, ARecordThatCannotBeWrittenStopsTheSwap) {
     testkit::Sandbox box;
     const std::string bundle = installedBundle(box);
     std::string archive = testing::archiveOf(box, testing::goodBundle);
@@ -298,7 +298,7 @@ TEST(Install, ARecordThatCannotBeWrittenStopsTheSwap) {
     EXPECT_FALSE(base::pathExists(base::dirName(bundle) + "/.Tolvane-update/new"));
 }
 
-TEST(Install, RefusesOutsideAnInstalledBundle) {
+TEST(Swap, RefusesOutsideAnInstalledBundle) {
     testkit::Sandbox box;
     box.write(box.path("r.tar.gz"), "x");
     release::Manifest m;

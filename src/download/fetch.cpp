@@ -1,4 +1,4 @@
-#include "update/fetch.h"
+#include "download/fetch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "base/spawn.h"
 #include "core/build_settings.h"
 
-namespace update {
+namespace download {
 namespace {
 
 // Shared with the watchdog task, which may outlive the call by one tick.
@@ -216,4 +216,4 @@ base::Result<std::string> fileSHA256(const std::string& path) {
     return base::hexEncode(h.digest());
 }
 
-}  // namespace update
+}  // namespace download

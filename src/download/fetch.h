@@ -8,7 +8,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 
-namespace update {
+namespace download {
 
 inline constexpr base::Duration kStallLimit = std::chrono::seconds(60);
 // A quarter of the limit plus 1 ms, so four quiet ticks exceed the limit.
@@ -22,4 +22,4 @@ base::Error fetchResume(const std::string& url, const std::string& path, int64_t
 // 64 lower-case hex digits of the regular file at path (a link is refused).
 base::Result<std::string> fileSHA256(const std::string& path);
 
-}  // namespace update
+}  // namespace download

@@ -1,4 +1,4 @@
-#include "update/install.h"
+#include "update/swap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include "base/log.h"
 #include "core/build_settings.h"
 #include "install/location.h"
+#include "update/app_calls.h"
 #include "update/handoff.h"
-#include "update/hooks.h"
 #include "update/report.h"
 #include "update/untar.h"
 
@@ -135,15 +135,15 @@ base::Error installUpdate(const core::Config& cfg, Download download, const rele
 
 base::Error installInto(const core::Config& cfg, const install::Bundle& self, Download download,
                         const release::Manifest& m) {
-    hooks().pauseWork();
+    appCalls().pauseWork();
     auto swapped = swapInto(self, download.path, m);
     if (!swapped) {
-        hooks().resumeWork();
+        appCalls().resumeWork();
         reportUpdateLater(cfg, std::string(core::kVersion), m.Version, "failed", swapped.error().text());
         return base::errorf("версия %s не встала: %w", m.Version, swapped.error());
     }
     ::unlink(download.path.c_str());
-    { DownloadLock unpacked = std::move(download.lock); }
+    { download::DownloadLock unpacked = std::move(download.lock); }
     base::logf("обновление: %s → %s поставлено, запускаю новую версию и жду её на связи", core::kVersion,
                m.Version);
     return handoff(cfg, *swapped);

@@ -1,0 +1,32 @@
+// What the drop code reads and sets on the app record. The app installs them
+// at start, so the drop code never sees the record or its lock; until then
+// each does nothing.
+#pragma once
+
+#include <string>
+
+#include "base/call.h"
+#include "core/config.h"
+
+namespace drop {
+
+struct AppCalls {
+    // The run's configuration; nullptr before the desktop start has loaded it.
+    base::Call<const core::Config*()> config;
+    // Marks a window batch as running; false when one runs already. Without
+    // the app none can run.
+    base::Call<bool()> beginBatch{[] { return true; }};
+    base::Call<void()> endBatch;
+    // Shows text on the status line the user sees (the window's message when
+    // paired, else the panel's line), then pushes.
+    base::Call<void(const std::string& text)> setDrop;
+    // Renders the record again.
+    base::Call<void()> push;
+    // One sentence of why the printer failed and what to do, from a look at
+    // it after the failure; "" keeps the printer's own error.
+    base::Call<std::string(const std::string& printerID)> explainFailure;
+};
+
+AppCalls& appCalls();
+
+}  // namespace drop

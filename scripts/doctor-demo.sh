@@ -56,7 +56,18 @@ ready="" paper="" stalled=""
 start_printer ready
 start_printer paper --status 0x04
 start_printer stalled --stall
-closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print("127.0.0.1:%d" % s.getsockname()[1])')
+# A port bound but never listened on refuses every connection, and while it
+# stays bound no other program on this computer can take it.
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0))
+print("127.0.0.1:%d" % s.getsockname()[1], flush=True); time.sleep(3600)' >"$demo/closed-port" &
+pids+=($!)
+closed=""
+for _ in $(seq 200); do
+    closed=$(cat "$demo/closed-port")
+    [[ -n $closed ]] && break
+    sleep 0.05
+done
 printf '{"network": ["%s", "%s", "%s"]}' "$ready" "$paper" "$closed" >"$XDG_CONFIG_HOME/Tolvane/config.json"
 mkfifo "$demo/lp-fifo"
 

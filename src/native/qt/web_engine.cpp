@@ -67,6 +67,14 @@ QString resourcesProblem() {
     return QFileInfo::exists(pak) ? QString() : "нет " + pak;
 }
 
+// Chromium ends the whole process when it finds no keyboard layouts (the
+// desktop's xkb-data); off-screen it never asks for them.
+QString keyboardProblem() {
+    if (QGuiApplication::platformName() == "offscreen") return {};
+    QString root = qEnvironmentVariable("XKB_CONFIG_ROOT", "/usr/share/X11/xkb");
+    return QFileInfo::exists(root + "/rules/evdev") ? QString() : "нет раскладок клавиатуры в " + root;
+}
+
 class EngineWindows : public WebWindows {
 public:
     explicit EngineWindows(bool offscreen) : m_offscreen(offscreen), m_browser(browserWindows(offscreen)) {}
@@ -147,8 +155,9 @@ QString engineCannotStart() {
     // sandbox off is the person's choice (QTWEBENGINE_DISABLE_SANDBOX=1),
     // never this program's.
     if (::geteuid() == 0 && !sandboxTurnedOff()) return "Tolvane запущен от root, веб-движок так не работает";
-    QString problem = helperProblem();
-    return problem.isEmpty() ? resourcesProblem() : problem;
+    for (auto check : {helperProblem, resourcesProblem, keyboardProblem})
+        if (QString problem = check(); !problem.isEmpty()) return problem;
+    return {};
 }
 
 std::unique_ptr<WebWindows> engineWindows(bool offscreen) {

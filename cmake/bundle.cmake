@@ -96,3 +96,9 @@ set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) 
 add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}
                              ${TOLVANE_TEST_KEY_DIR}/update.key)
 set_tests_properties(bundle PROPERTIES TIMEOUT 600 ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
+
+# The release on Debian 12 and 13 root file systems that hold only the
+# README's base packages (made once and cached outside the build).
+add_test(NAME stock COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stock-test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(stock PROPERTIES LABELS slow TIMEOUT 1500 SKIP_RETURN_CODE 77
+                                      ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

@@ -197,10 +197,11 @@ run_system() {
         fail "$suite: the README's uninstall steps: $(cat "$out/uninstall.out")"
     grep -q "Папку с настройками можно удалить: $inner/.config/Tolvane" "$out/uninstall.out" ||
         fail "$suite: uninstall: $(cat "$out/uninstall.out")"
-    # Left alone: the settings folder, empty folders, and fontconfig's cache
-    # (the desktop's, shared by every program).
+    # Left alone: the settings folder, empty folders, and the caches of
+    # fontconfig and of the GPU driver (the desktop's, shared by every program).
     local left
-    left=$(cd "$home" && find . ! -type d ! -path './.config/Tolvane/*' ! -path './.cache/fontconfig/*')
+    left=$(cd "$home" && find . ! -type d ! -path './.config/Tolvane/*' ! -path './.cache/fontconfig/*' \
+        ! -path './.cache/mesa_shader_cache*/*')
     [[ -z $left ]] || fail "$suite: left after uninstalling: $left"
     echo "stock test: $suite: installed, printed 4 labels, loaded the chat, printed without its window, uninstalled"
 }

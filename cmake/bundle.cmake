@@ -3,19 +3,23 @@
 # Contents/PlugIns, every ELF file finding them through a relative RUNPATH.
 set(TOLVANE_BUNDLE Tolvane.app/Contents)
 
-# The libraries every Linux desktop has and that must come from it: glibc and
+# The base set: the libraries that must be the running desktop's own, so the
+# bundle takes them from the system and carries every other one. glibc and
 # its loader, the C++ runtime (the build's GCC 12 one: GLIBCXX_3.4.30 and
-# older), the display and GL client libraries that belong to the running
-# X server, compositor and GPU driver, and the system's font, D-Bus, udev and
-# zlib libraries. Matched against the library's file name.
+# older), the GL dispatch libraries and the GPU driver's (they belong to the
+# X server, compositor and driver), the X11 and xcb core protocol libraries,
+# the Wayland client library, fontconfig with freetype, D-Bus, udev and zlib.
+# X and xcb extensions, libxkbcommon, the Wayland cursor and EGL shims and
+# the rest are carried. Matched against the library's file name; the README
+# names the Debian packages of this set, and scripts/stock-test.sh runs the
+# bundle on systems holding those packages only.
 set(TOLVANE_BASE_LIBRARIES
     "^ld-linux"
     "^lib(c|m|dl|rt|pthread|resolv|util|anl|mvec)\\.so"
     "^libstdc\\+\\+\\.so" "^libgcc_s\\.so"
-    "^libX[A-Za-z0-9-]*\\.so" "^lib(ICE|SM)\\.so"
-    "^libxcb(-(composite|damage|dpms|dri2|dri3|glx|present|randr|record|render|res|screensaver|shape|shm|sync|xf86dri|xfixes|xinerama|xinput|xkb|xtest|xv|xvmc))?\\.so"
-    "^libwayland-(client|cursor|egl|server)\\.so"
     "^lib(GL|EGL|GLX|GLdispatch|OpenGL|GLESv2)\\.so" "^libdrm\\.so" "^libgbm\\.so"
+    "^libX11(-xcb)?\\.so" "^libX(au|dmcp)\\.so" "^libxcb\\.so"
+    "^libwayland-client\\.so"
     "^libfontconfig\\.so" "^libfreetype\\.so" "^libdbus-1\\.so" "^libudev\\.so" "^libz\\.so"
     CACHE INTERNAL "")
 
@@ -24,6 +28,9 @@ find_program(TOLVANE_PATCHELF patchelf)
 # tree's empty RUNPATH with colons, which the loader reads as the current folder.
 set_target_properties(Tolvane PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS Tolvane RUNTIME DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+# Beside the program and beside the web engine's helper process (both one
+# folder below Contents): each finds the bundle's plugins and resources
+# through it, never the system's.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/bundle/qt.conf DESTINATION ${TOLVANE_BUNDLE}/MacOS)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvane.svg ${PROJECT_SOURCE_DIR}/packaging/tolvane.desktop
               ${PROJECT_SOURCE_DIR}/LICENSE
@@ -61,6 +68,7 @@ if(TARGET tolvane_window)
     if("Qt6::WebEngineWidgets" IN_LIST window_libs)
         install(PROGRAMS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}/QtWebEngineProcess
                 DESTINATION ${TOLVANE_BUNDLE}/Helpers)
+        install(FILES ${PROJECT_SOURCE_DIR}/packaging/bundle/qt.conf DESTINATION ${TOLVANE_BUNDLE}/Helpers)
         install(DIRECTORY ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_DATA}/resources DESTINATION ${TOLVANE_BUNDLE}/Resources/qt)
         install(DIRECTORY ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/qtwebengine_locales
                 DESTINATION ${TOLVANE_BUNDLE}/Resources/qt/translations)
@@ -88,3 +96,9 @@ set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) 
 add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}
                              ${TOLVANE_TEST_KEY_DIR}/update.key)
 set_tests_properties(bundle PROPERTIES TIMEOUT 600 LABELS slow ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
+
+# The release on Debian 12 and 13 root file systems that hold only the
+# README's base packages (made once and cached outside the build).
+add_test(NAME stock COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stock-test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(stock PROPERTIES LABELS slow TIMEOUT 1500 SKIP_RETURN_CODE 77
+                                      ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

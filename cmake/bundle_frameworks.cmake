@@ -12,6 +12,7 @@ file(MAKE_DIRECTORY "${contents}/Frameworks")
 file(GLOB_RECURSE plugins "${contents}/PlugIns/*.so")
 file(GLOB modules "${contents}/MacOS/*.so")
 file(GLOB helpers "${contents}/Helpers/*")
+list(FILTER helpers EXCLUDE REGEX "/qt\\.conf$")
 
 function(resolve out extra_modules)
     file(GET_RUNTIME_DEPENDENCIES

@@ -1,9 +1,12 @@
 #include "install/commands.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "base/format.h"
 #include "base/log.h"
+#include "core/build_settings.h"
 #include "core/data_dir.h"
 #include "install/autostart.h"
 #include "install/menu_entry.h"
@@ -12,6 +15,16 @@ namespace install {
 namespace {
 
 void printLine(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+// The web engine writes its start-up files under the desktop's data folder
+// before it takes the profile in the settings folder; nothing else of ours
+// lives there, so it goes with the program.
+void removeWebEngineLeftovers() {
+    const std::string data = core::dataHome();
+    if (data.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(data + "/" + std::string(core::kAppFolderName), ignored);
+}
 
 }  // namespace
 
@@ -24,6 +37,7 @@ void autostartCommand(core::Config&, const core::Args&) {
 void uninstallCommand(core::Config&, const core::Args&) {
     removeMenuEntry();
     if (base::Error e = removeAutostart()) base::fatalf("%v", e);
+    removeWebEngineLeftovers();
     printLine("Автозапуск снят. Папку с настройками можно удалить: " + core::appDir());
 }
 

@@ -78,6 +78,8 @@ TEST_F(Commands, UninstallRemovesBothEntriesAndKeepsTheData) {
     ASSERT_EQ(home.run({"autostart"}).status, 0);
     home.write(home.legacyEntry(), "[Desktop Entry]\nType=Application\nName=old\nExec=zentrel\n");
     home.write(home.dataDir() + "/config.json", "{}");
+    home.write(home.dataHome() + "/Tolvane/QtWebEngine/tolvane/user_prefs.json", "{}");
+    home.write(home.dataHome() + "/applications/other.desktop", "[Desktop Entry]\n");
     for (int time = 1; time <= 2; ++time) {
         SCOPED_TRACE(time);
         auto r = home.run({"uninstall"});
@@ -86,6 +88,9 @@ TEST_F(Commands, UninstallRemovesBothEntriesAndKeepsTheData) {
         EXPECT_FALSE(std::filesystem::exists(home.autostartEntry()));
         EXPECT_FALSE(std::filesystem::exists(home.legacyEntry()));
         EXPECT_TRUE(std::filesystem::exists(home.dataDir() + "/config.json"));
+        EXPECT_FALSE(std::filesystem::exists(home.dataHome() + "/Tolvane"))
+            << "the web engine's start-up files";
+        EXPECT_TRUE(std::filesystem::exists(home.dataHome() + "/applications/other.desktop"));
     }
 }
 

@@ -23,11 +23,11 @@ fail() {
     exit 1
 }
 
-# What a stock desktop has (file names); everything else must be in the bundle.
-base='^(ld-linux[^/]*|lib(c|m|dl|rt|pthread|resolv|util|anl|mvec)\.so[^/]*|libstdc\+\+\.so[^/]*|libgcc_s\.so[^/]*'
-base+='|libX[A-Za-z0-9-]*\.so[^/]*|lib(ICE|SM)\.so[^/]*|libxcb(-(composite|damage|dpms|dri2|dri3|glx|present|randr|record|render|res|screensaver|shape|shm|sync|xf86dri|xfixes|xinerama|xinput|xkb|xtest|xv|xvmc))?\.so[^/]*'
-base+='|libwayland-(client|cursor|egl|server)\.so[^/]*|lib(GL|EGL|GLX|GLdispatch|OpenGL|GLESv2|drm|gbm)\.so[^/]*'
-base+='|lib(fontconfig|freetype|dbus-1|udev|z)\.so[^/]*)$'
+# The base set (file names) as the install step excludes it; everything else
+# must be in the bundle.
+base=$(sed -nE 's/^TOLVANE_BASE_LIBRARIES:INTERNAL=//p' "$build/CMakeCache.txt")
+[[ -n $base ]] || fail "no TOLVANE_BASE_LIBRARIES in $build/CMakeCache.txt"
+base="^(${base//;/|})"
 # What the sandbox must not offer from the system.
 hidden='(Qt6|curl|usb|png|jpeg|archive)'
 # glibc and the C++ runtime are the system's: the newest symbol versions the
@@ -53,6 +53,11 @@ check_bundle() {
         Contents/Resources/udev/60-tolvane-usb-printers.rules Contents/Resources/udev/README.md; do
         [[ -f $app/$f ]] || fail "$app: no $f"
     done
+    # The web engine's helper reads its own qt.conf, or looks for its
+    # resources in the system's Qt and ends the page.
+    if [[ -e $app/Contents/Helpers/QtWebEngineProcess ]]; then
+        cmp -s "$app/Contents/Helpers/qt.conf" "$app/Contents/MacOS/qt.conf" || fail "$app: no Contents/Helpers/qt.conf"
+    fi
     [[ -z $(find "$app" -type l) ]] || fail "$app: symbolic links in the bundle"
     while read -r f; do
         local dyn runpath dir

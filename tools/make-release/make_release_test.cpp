@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "base/encoding.h"
 #include "base/files.h"
 #include "make_release.h"
 #include "release/check.h"
+#include "tar_writer.h"
 #include "testkit/sandbox.h"
 
 namespace make_release {
@@ -115,6 +120,50 @@ TEST(MakeRelease, PacksUnderTolvaneAppAndSignsTheArchive) {
     EXPECT_EQ(m->SHA256, base::hexEncode(base::sha256(*bytes)));
     EXPECT_EQ(m->URL, "/releases/r.tar.gz");
     EXPECT_FALSE(release::Check(key->publicKey(), "linux", "0.8.0", *m)) << "signed as the agent checks";
+}
+
+std::vector<std::string> archiveOrder(const std::string& path) {
+    std::vector<std::string> names;
+    archive* a = archive_read_new();
+    archive_read_support_filter_gzip(a);
+    archive_read_support_format_tar(a);
+    if (archive_read_open_filename(a, path.c_str(), 1 << 16) != ARCHIVE_OK) return names;
+    archive_entry* e = nullptr;
+    while (archive_read_next_header(a, &e) == ARCHIVE_OK) names.push_back(archive_entry_pathname(e));
+    archive_read_free(a);
+    return names;
+}
+
+// Anyone who builds the same tree gets the same archive and so its digest:
+// neither the files' times, the order they were made in, nor the time of
+// packing reach the bytes.
+TEST(MakeRelease, TheSameTreePacksToTheSameBytes) {
+    testkit::Sandbox box;
+    const std::vector<std::string> files = {"Contents/MacOS/Tolvane", "Contents/Frameworks/libb.so",
+                                            "Contents/Frameworks/liba.so", "Contents/Resources/z.txt"};
+    auto makeTree = [&](const std::string& app, bool reversed, time_t mtime) {
+        std::vector<std::string> order = files;
+        if (reversed) std::ranges::reverse(order);
+        for (const std::string& f : order) {
+            std::string path = app + "/" + f;
+            ASSERT_FALSE(base::mkdirAll(path.substr(0, path.rfind('/')), 0755));
+            box.write(path, f);
+            timespec times[2] = {{mtime, 0}, {mtime, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+    };
+    makeTree(box.path("one/Tolvane.app"), false, 1'000'000'000);
+    makeTree(box.path("two/Tolvane.app"), true, 1'700'000'000);
+    ASSERT_FALSE(packBundle(box.path("one/Tolvane.app"), box.path("one.tar.gz")));
+    ASSERT_FALSE(packBundle(box.path("two/Tolvane.app"), box.path("two.tar.gz")));
+
+    EXPECT_EQ(testkit::slurp(box.path("one.tar.gz")), testkit::slurp(box.path("two.tar.gz")));
+    std::vector<std::string> order = archiveOrder(box.path("one.tar.gz"));
+    EXPECT_TRUE(std::ranges::is_sorted(order)) << testing::PrintToString(order);
+    EXPECT_EQ(order.size(), 9u);
+    std::string bytes = testkit::slurp(box.path("one.tar.gz"));
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << "the gzip header's time";
 }
 
 }  // namespace

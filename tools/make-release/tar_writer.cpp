@@ -4,7 +4,9 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "base/files.h"
 #include "base/format.h"
@@ -22,6 +24,8 @@ base::Error archiveError(archive* a, std::string_view what) {
 base::Result<TarWriter> TarWriter::create(const std::string& path) {
     archive* a = archive_write_new();
     archive_write_add_filter_gzip(a);
+    // No write time in the gzip header: the same tree packs to the same bytes.
+    archive_write_set_filter_option(a, "gzip", "timestamp", nullptr);
     archive_write_set_format_pax_restricted(a);
     if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK) {
         auto err = archiveError(a, path);
@@ -85,18 +89,36 @@ base::Error TarWriter::close() {
     return err;
 }
 
+namespace {
+
+// Entries in byte order of their names, whatever order the file system lists
+// them in, so the archive depends only on the tree.
+base::Result<std::vector<std::filesystem::path>> sortedTree(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(dir, ec), end;
+    if (ec) return base::fail(base::Error(base::format("%s: %s", dir, ec.message())));
+    for (; it != end; it.increment(ec)) {
+        if (ec) return base::fail(base::Error(base::format("%s: %s", dir, ec.message())));
+        paths.push_back(it->path().lexically_relative(dir));
+    }
+    std::ranges::sort(paths, {}, [](const fs::path& p) { return p.generic_string(); });
+    return paths;
+}
+
+}  // namespace
+
 base::Error packBundle(const std::string& bundleDir, const std::string& archivePath) {
     namespace fs = std::filesystem;
+    auto tree = sortedTree(bundleDir);
+    if (!tree) return tree.error();
     auto tar = TarWriter::create(archivePath);
     if (!tar) return tar.error();
     if (auto err = tar->addFolder("Tolvane.app")) return err;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(bundleDir, ec), end;
-    if (ec) return base::Error(base::format("%s: %s", bundleDir, ec.message()));
-    for (; it != end; it.increment(ec)) {
-        if (ec) return base::Error(base::format("%s: %s", bundleDir, ec.message()));
-        const fs::path& p = it->path();
-        std::string name = "Tolvane.app/" + p.lexically_relative(bundleDir).generic_string();
+    for (const fs::path& relative : *tree) {
+        const fs::path p = fs::path(bundleDir) / relative;
+        std::string name = "Tolvane.app/" + relative.generic_string();
         struct stat st {};
         if (::lstat(p.c_str(), &st) != 0) return base::sysError("lstat", p.string());
         base::Error err;

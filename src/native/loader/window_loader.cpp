@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -30,16 +31,81 @@ std::string moduleBeside() {
 
 void logToAgent(const char* line) { base::logLine(line); }
 
+// Without its window the agent still prints, as on a machine without a
+// screen: the desktop start runs on a table that has no window, until quit.
+namespace windowless {
+
+std::mutex mutex;
+std::condition_variable quitAsked;
+bool quitting = false;
+std::string filesAtStart;
+
+void appRun(int32_t, int32_t) {
+    g_host.go->started();
+    std::unique_lock lock(mutex);
+    if (!filesAtStart.empty()) {
+        std::string files = std::move(filesAtStart);
+        lock.unlock();
+        g_host.go->drop_files(files.c_str(), 1);
+        lock.lock();
+    }
+    quitAsked.wait(lock, [] { return quitting; });
+}
+
+void quit() {
+    std::lock_guard lock(mutex);
+    quitting = true;
+    quitAsked.notify_all();
+}
+
+void openFiles(const char* paths) {
+    std::lock_guard lock(mutex);
+    filesAtStart = paths ? paths : "";
+}
+
+const zt_window_area kTable = {
+    .app_run = appRun,
+    .ui_state = [](const char*) {},
+    .ui_show = [] {},
+    .ui_hide = [] {},
+    .ui_unhide = [] {},
+    .ui_quit = quit,
+    .post_show = [] {},
+    .post_files = [](const char*) -> int32_t { return 0; },
+    .open_files = openFiles,
+    .open_url = [](const char*) -> int32_t { return 0; },
+    .web_open = [](int32_t, const char*, const char*) {},
+    .notice = [](const char*, const char*, const char*) {},
+    .chat_new = [](int32_t) {},
+    .ui_test_pair = [](const char*) {},
+    .ui_test_flip = [] {},
+    .ui_test_help = [] {},
+    .ui_test_connect = [] {},
+    .ui_test_show = [](int32_t) {},
+    .ui_snapshot = [](const char*, const char*) {},
+};
+
+}  // namespace windowless
+
+// A module that does not load (a library of the desktop missing, a broken
+// copy) costs the window, never the printing.
 const zt_window_area* openModule() {
     std::string path = moduleBeside();
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) base::fatalf("окно помощника не загрузилось (%s): переустановите Tolvane", ::dlerror());
-    auto* entry = reinterpret_cast<zt_window_entry_fn>(::dlsym(module, ZT_WINDOW_ENTRY));
-    if (!entry) base::fatalf("окно помощника без функции %s: переустановите Tolvane", ZT_WINDOW_ENTRY);
-    return entry(&g_host);
+    zt_window_entry_fn entry = nullptr;
+    std::string why;
+    if (!module) {
+        const char* error = ::dlerror();
+        why = error ? error : path;
+    } else if (!(entry = reinterpret_cast<zt_window_entry_fn>(::dlsym(module, ZT_WINDOW_ENTRY)))) {
+        why = std::string(path) + ": нет функции " + ZT_WINDOW_ENTRY;
+    }
+    if (entry) return entry(&g_host);
+    base::logf("окно помощника не загрузилось (%s): работаю без окна, печать идёт как обычно", why);
+    return &windowless::kTable;
 }
 
-// Loads the window layer once; the desktop app cannot run without it.
+// Loads the window layer once.
 const zt_window_area& loaded() {
     static std::once_flag once;
     std::call_once(once, [] { g_module = openModule(); });

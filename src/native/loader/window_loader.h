@@ -8,8 +8,8 @@ namespace native {
 
 // The module gets go (which must outlive it) and the program's log. Until it
 // is loaded, calls that need a window find none; starting the desktop app or
-// signalling a running one loads it, and a module that does not load ends
-// the process with a message.
+// signalling a running one loads it. A module that does not load is logged
+// once, and the desktop app runs on without a window and keeps printing.
 const zt_window_area* windowModule(const zt_callbacks* go);
 
 }  // namespace native

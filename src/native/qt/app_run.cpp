@@ -100,6 +100,9 @@ void appRun(int32_t quiet, int32_t show_mode) {
     static char* argv[] = {name, nullptr};
     // Qt WebEngine draws through contexts shared from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Nothing outside the data folder: no shader cache in the shared ~/.cache,
+    // which uninstalling could not name.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("Tolvane");

@@ -2,12 +2,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "native/qt/host.h"
 #include "native/qt/web_windows.h"
 
 namespace ztqt {
 
 #ifdef TOLVANE_WEBENGINE
 std::unique_ptr<WebWindows> engineWindows(bool offscreen);
+// Why the web engine would not start here; empty when it can.
+QString engineCannotStart();
 
 namespace {
 
@@ -21,7 +24,11 @@ bool browserAsked() {
 
 std::unique_ptr<WebWindows> makeWebWindows(bool offscreen) {
 #ifdef TOLVANE_WEBENGINE
-    if (!browserAsked()) return engineWindows(offscreen);
+    if (!browserAsked()) {
+        const QString why = engineCannotStart();
+        if (why.isEmpty()) return engineWindows(offscreen);
+        logLine("веб-окна открываются в браузере: " + why.toStdString());
+    }
 #endif
     return browserWindows(offscreen);
 }

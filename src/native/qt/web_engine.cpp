@@ -1,15 +1,21 @@
 // The web windows of a build with Qt WebEngine: one window per page, hidden
 // rather than freed when closed, all on one persistent profile.
+#include <unistd.h>
+
 #include <map>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "native/qt/host.h"
 #include "native/qt/menu_icon.h"
 #include "native/qt/web_page.h"
 #include "native/qt/web_rules.h"
@@ -37,9 +43,41 @@ QRect screenArea() {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
 }
 
+bool sandboxTurnedOff() {
+    return qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == "1" ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
+}
+
+// Where the helper process reads its Qt paths: its own qt.conf when the
+// program has one (a bundle), else the system's Qt.
+QString helperProblem() {
+    const QString helpers = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath);
+    const QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH", helpers + "/QtWebEngineProcess");
+    if (!QFileInfo(helper).isExecutable()) return "нет " + helper;
+    const bool bundled = QFileInfo::exists(QCoreApplication::applicationDirPath() + "/qt.conf");
+    const QString helperConf = QFileInfo(helper).absolutePath() + "/qt.conf";
+    if (bundled && !QFileInfo::exists(helperConf)) return "нет " + helperConf;
+    return {};
+}
+
+QString resourcesProblem() {
+    QString folder = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
+    if (folder.isEmpty()) folder = QLibraryInfo::path(QLibraryInfo::DataPath) + "/resources";
+    const QString pak = folder + "/qtwebengine_resources.pak";
+    return QFileInfo::exists(pak) ? QString() : "нет " + pak;
+}
+
+// Chromium ends the whole process when it finds no keyboard layouts (the
+// desktop's xkb-data); off-screen it never asks for them.
+QString keyboardProblem() {
+    if (QGuiApplication::platformName() == "offscreen") return {};
+    QString root = qEnvironmentVariable("XKB_CONFIG_ROOT", "/usr/share/X11/xkb");
+    return QFileInfo::exists(root + "/rules/evdev") ? QString() : "нет раскладок клавиатуры в " + root;
+}
+
 class EngineWindows : public WebWindows {
 public:
-    explicit EngineWindows(bool offscreen) : m_offscreen(offscreen) {}
+    explicit EngineWindows(bool offscreen) : m_offscreen(offscreen), m_browser(browserWindows(offscreen)) {}
     ~EngineWindows() override {
         for (auto& [page, window] : m_windows) delete window;
     }
@@ -74,7 +112,20 @@ private:
         window->setWindowIcon(appIcon());
         window->setMinimumSize(360, 420);
         auto* view = new QWebEngineView(window);
-        view->setPage(new ZTWebPage(sharedProfile(), TOLVANE_SERVICE_HOST, view));
+        auto* webPage = new ZTWebPage(sharedProfile(), TOLVANE_SERVICE_HOST, view);
+        view->setPage(webPage);
+        QObject::connect(webPage, &QWebEnginePage::loadFinished, window, [window](bool ok) {
+            logLine("веб-окно «" + window->windowTitle().toStdString() + "»: страница " +
+                    (ok ? "загружена" : "не загрузилась"));
+        });
+        // The page's process is a process of its own: however it ends, the
+        // agent goes on, and the page opens in the browser instead.
+        QObject::connect(
+            webPage, &QWebEnginePage::renderProcessTerminated, window,
+            [this, page, window](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (status == QWebEnginePage::NormalTerminationStatus) return;
+                pageProcessEnded(page, window, code);
+            });
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
@@ -82,11 +133,32 @@ private:
         return window;
     }
 
+    void pageProcessEnded(int page, QWidget* window, int code) {
+        logLine("веб-окно «" + window->windowTitle().toStdString() + "»: процесс страницы завершился (код " +
+                std::to_string(code) + "), открываю её в браузере");
+        const std::map<int, WebShown> all = shown();
+        auto last = all.find(page);
+        if (last == all.end()) return;
+        window->hide();
+        m_browser->open(page, QUrl(last->second.url), last->second.title, false);
+    }
+
     bool m_offscreen;
+    std::unique_ptr<WebWindows> m_browser;
     std::map<int, QWidget*> m_windows;
 };
 
 }  // namespace
+
+QString engineCannotStart() {
+    // Chromium refuses to run as root with its sandbox, and turning the
+    // sandbox off is the person's choice (QTWEBENGINE_DISABLE_SANDBOX=1),
+    // never this program's.
+    if (::geteuid() == 0 && !sandboxTurnedOff()) return "Tolvane запущен от root, веб-движок так не работает";
+    for (auto check : {helperProblem, resourcesProblem, keyboardProblem})
+        if (QString problem = check(); !problem.isEmpty()) return problem;
+    return {};
+}
 
 std::unique_ptr<WebWindows> engineWindows(bool offscreen) {
     return std::make_unique<EngineWindows>(offscreen);

@@ -1,4 +1,8 @@
 // The web windows on Qt WebEngine against pages served on 127.0.0.1.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -361,6 +365,58 @@ TEST(WebWindows, AnAnswerWhileTheChatIsActivePostsNoNotification) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return posted.count() == 1; }, 5000));
     ASSERT_EQ(server.calls().size(), 1u);
     EXPECT_EQ(server.calls()[0].body, "Новый ответ в чате.");
+}
+
+// However the page's process ends, the agent runs on: the page opens in the
+// browser instead, and the log says what happened.
+TEST(WebWindows, APageWhoseProcessDiesOpensInTheBrowser) {
+    Pages pages;
+    SessionScope s(shownOptions());
+    ZTController& c = s.controller();
+    ASSERT_TRUE(openedChat(c, pages));
+    const std::string loadedLine = "веб-окно «Чат с Tolvane»: страница загружена";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::count(logLines(), loadedLine) == 1; }, 10000))
+        << testing::PrintToString(logLines());
+    UrlCatcher catcher;
+    resetCalls();
+    const qint64 pid = pageOf(c, 0)->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catcher.urls.size() == 1; }, 20000));
+    EXPECT_EQ(catcher.urls[0], QUrl(pages.url("/chat")));
+    EXPECT_FALSE(c.web().window(0)->isVisible());
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logLines()[0].starts_with("веб-окно «Чат с Tolvane»: процесс страницы завершился (код "))
+        << logLines()[0];
+}
+
+// As root Chromium's sandbox will not start; the pages then open in the
+// browser, unless the person turned the sandbox off.
+TEST(WebWindows, AsRootThePagesOpenInTheBrowserUnlessTheSandboxIsOff) {
+    const QByteArray before = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const bool root = ::geteuid() == 0;
+    for (bool sandboxOff : {false, true}) {
+        SCOPED_TRACE(sandboxOff ? "sandbox off" : "sandbox on");
+        if (sandboxOff)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        else
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        Pages pages;
+        UrlCatcher catcher;
+        resetCalls();
+        std::unique_ptr<WebWindows> web = makeWebWindows(false);
+        web->open(1, QUrl(pages.url("/profile")), "Мои данные", false);
+        const bool browser = root && !sandboxOff;
+        EXPECT_EQ(web->window(1) == nullptr, browser);
+        EXPECT_EQ(catcher.urls, browser ? QList<QUrl>{QUrl(pages.url("/profile"))} : QList<QUrl>{});
+        const std::string said =
+            "веб-окна открываются в браузере: Tolvane запущен от root, веб-движок так не работает";
+        EXPECT_EQ(logLines(), browser ? std::vector<std::string>{said} : std::vector<std::string>{});
+    }
+    if (before.isNull())
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    else
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", before);
 }
 
 }  // namespace ztqt::test

@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
-#include <thread>
-#include <vector>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
 
 #include "testkit/background.h"
 #include "testkit/sandbox.h"
 
 namespace testkit {
 namespace {
+
+constexpr int kAllocatedInAChild = 99;
+
+pid_t testProcess() {
+    static const pid_t pid = ::getpid();
+    return pid;
+}
 
 TEST(RunChild, GivesTheProgramItsArgumentsEnvironmentAndFolder) {
     Sandbox box;
@@ -55,23 +62,15 @@ TEST(RunChild, GivesTheProgramItsArgumentsEnvironmentAndFolder) {
     }
 }
 
-// The tests start programs while their servers' threads run. A child made
-// by fork that allocated before its exec could wait for ever on a lock such
-// a thread held at the fork (as a sanitizer's allocator does).
-TEST(RunChild, StartsWhileAnotherThreadAllocates) {
-    std::atomic<bool> done = false;
-    std::thread busy([&] {
-        std::vector<std::unique_ptr<char[]>> blocks;
-        while (!done) {
-            blocks.push_back(std::make_unique<char[]>(4096));
-            if (blocks.size() == 64) blocks.clear();
-        }
-    });
-    int started = 0;
-    for (int i = 0; i < 200; ++i) started += runChild("/bin/true", {}).status == 0;
-    done = true;
-    busy.join();
-    EXPECT_EQ(started, 200);
+// A forked copy of a threaded process that allocates before its exec may
+// wait for ever on a lock another thread held at the fork (as a sanitizer's
+// allocator does). Here, such a copy ends at once with its own status.
+TEST(RunChild, TheChildAllocatesNothingBeforeItsExec) {
+    EXPECT_EQ(runChild("/bin/true", {"an argument"}, {"A=1"}).status, 0);
+    Sandbox box;
+    Background child("/bin/true", {"an argument"}, {"A=1"}, box.path("out.txt"));
+    ASSERT_TRUE(waitUntil([&] { return !child.running(); }));
+    EXPECT_EQ(child.stop(), 0);
 }
 
 TEST(Background, WritesBothStreamsToItsFile) {
@@ -89,3 +88,13 @@ TEST(Background, WritesBothStreamsToItsFile) {
 
 }  // namespace
 }  // namespace testkit
+
+// Outside any test: the operators every allocation of this program uses.
+// Kept out of line, so the compiler does not pair a new with free.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (::getpid() != testkit::testProcess()) ::_exit(testkit::kAllocatedInAChild);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }

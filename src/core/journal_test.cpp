@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "base/strings.h"
+#include "testkit/child.h"
 #include "testkit/sandbox.h"
 
 using ::testing::HasSubstr;
@@ -112,6 +113,7 @@ TEST(Journal, LineCutShortByTheSizeLimitIsTakenBack) {
     box.write(historyPath(box), historyBefore);
     int answer[2];
     ASSERT_EQ(::pipe(answer), 0);
+    ASSERT_EQ(testkit::threadCount(), 1) << "the child appends";
     pid_t child = ::fork();
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
@@ -229,6 +231,7 @@ TEST(JournalCrash, KillDuringAppendLeavesReadableFiles) {
     box.write(journalPath(box), numberedLines(100000, 102090, " 2025-03-07T14:05:09+03:00"));
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(testkit::threadCount(), 1) << "the child appends";
     pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);

@@ -69,6 +69,7 @@ TEST(Instance, OnlyOneProcessHoldsTheLock) {
     EXPECT_EQ(testkit::modeOf(sandbox.dataDir()), 0700);
 
     // flock locks belong to the open file, so a forked child opening the file anew is refused.
+    ASSERT_EQ(testkit::threadCount(), 1) << "the child takes the lock";
     auto childTries = [] {
         pid_t pid = ::fork();
         if (pid == 0) {

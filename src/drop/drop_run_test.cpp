@@ -10,6 +10,7 @@
 
 #include "drop/drop_conf.h"
 #include "render/test_pictures.h"
+#include "testkit/child.h"
 #include "testkit/sandbox.h"
 #include "testkit/sanitizer.h"
 #include "testkit/text.h"
@@ -45,6 +46,7 @@ TEST(PrintDropped, AnAllocationFailureFailsThatFileAlone) {
     const std::string notALabel = sandbox.path("b.txt");
     sandbox.write(notALabel, "hello");
 
+    ASSERT_EQ(testkit::threadCount(), 1) << "the child prints";
     const pid_t pid = ::fork();
     if (pid == 0) {
         const rlim_t cap = static_cast<rlim_t>(virtualBytes() + (2L << 20));

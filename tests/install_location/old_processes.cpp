@@ -44,9 +44,10 @@ pid_t OldProcesses::start(const std::string& path, const std::string& argv0) {
     // The pipe closes at the exec: from then on /proc shows the copy.
     int started[2];
     if (::pipe2(started, O_CLOEXEC) != 0) return -1;
+    // Made before the fork: the child of a threaded process must not allocate.
+    const std::string name = argv0.empty() ? path : argv0;
     pid_t pid = ::fork();
     if (pid == 0) {
-        std::string name = argv0.empty() ? path : argv0;
         ::execl(path.c_str(), name.c_str(), "300", static_cast<char*>(nullptr));
         ::_exit(127);
     }

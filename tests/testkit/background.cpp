@@ -1,6 +1,5 @@
 #include "testkit/background.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +12,11 @@ namespace testkit {
 
 Background::Background(const std::string& program, const std::vector<std::string>& args,
                        const std::vector<std::string>& env, const std::string& outputPath) {
-    std::vector<std::string> envList = environmentWith(env);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        execInChild(program, args, envList, out, out);
-    }
+    auto pid = spawnChild(program, args, environmentWith(env), {.file = outputPath});
+    if (pid)
+        m_pid = *pid;
+    else
+        m_status = 127;  // as a shell reports a program it cannot run
 }
 
 Background::~Background() { stop(); }

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 extern char** environ;
@@ -45,33 +47,58 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     return envList;
 }
 
-void execInChild(const std::string& program, const std::vector<std::string>& args,
-                 std::vector<std::string>& envList, int outFd, int errFd) {
-    ::dup2(outFd, 1);
-    ::dup2(errFd, 2);
-    int devnull = ::open("/dev/null", O_RDONLY);
-    ::dup2(devnull, 0);
+// posix_spawn rather than fork: the tests run threads (servers, printers),
+// and a forked copy of a threaded process may block on a lock another thread
+// held at the fork the moment it allocates, as a sanitizer's allocator does.
+// Everything the child needs is made here, before it exists.
+base::Result<pid_t> spawnChild(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& envList, const ChildOutput& output,
+                               const std::string& cwd) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (auto& e : envList) envp.push_back(e.data());
+    for (const auto& e : envList) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ::_exit(127);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&files, cwd.c_str());
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    if (!output.file.empty()) {
+        posix_spawn_file_actions_addopen(&files, 1, output.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+    } else {
+        posix_spawn_file_actions_adddup2(&files, output.outFd, 1);
+        posix_spawn_file_actions_adddup2(&files, output.errFd, 2);
+    }
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (failed) return base::fail("cannot start " + program + ": " + std::strerror(failed));
+    return pid;
+}
+
+int threadCount() {
+    std::error_code error;
+    int n = 0;
+    for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+         task.increment(error))
+        ++n;
+    return n;
 }
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& env, const std::string& cwd) {
-    std::vector<std::string> envList = environmentWith(env);
-
     int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
-        execInChild(program, args, envList, outPipe[1], errPipe[1]);
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return {};
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        return {};
     }
+    auto pid = spawnChild(program, args, environmentWith(env),
+                          {.outFd = outPipe[1], .errFd = errPipe[1], .file = ""}, cwd);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     ChildResult r;
@@ -93,8 +120,14 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
             }
         }
     }
+    if (!pid) {
+        // As a shell reports a program it cannot run.
+        r.status = 127;
+        r.err += pid.error().text() + "\n";
+        return r;
+    }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    ::waitpid(*pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }

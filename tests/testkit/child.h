@@ -1,8 +1,12 @@
 // Runs a program as a child process and collects what it printed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
+
+#include "base/error.h"
 
 namespace testkit {
 
@@ -21,10 +25,22 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
 // The test's environment with env applied ("NAME=value" / "NAME" to remove).
 std::vector<std::string> environmentWith(const std::vector<std::string>& env);
 
-// In a forked child: standard input from /dev/null, output and error to the
-// given descriptors, then the program with exactly envList; never returns.
-[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& args,
-                              std::vector<std::string>& envList, int outFd, int errFd);
+// Where a started program's standard output and error go: the two
+// descriptors, or both to file (made anew, 0600) when it is named.
+struct ChildOutput {
+    int outFd = -1, errFd = -1;
+    std::string file;
+};
+
+// Starts the program with exactly envList, standard input from /dev/null,
+// in cwd ("" keeps the current folder); does not wait for it.
+base::Result<pid_t> spawnChild(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& envList, const ChildOutput& output,
+                               const std::string& cwd = "");
+
+// The threads this process runs now. A forked child may run the code under
+// test (which allocates, takes locks) only when the parent had no other.
+int threadCount();
 
 // The built agent (build/Tolvane.app/Contents/MacOS/Tolvane).
 std::string agentPath();

@@ -1,6 +1,7 @@
 #include "virtual_printer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,6 +22,8 @@ namespace vprinter {
 namespace {
 
 constexpr std::string_view kQuery = "\x1b!?";
+// After stop(), how long a sender that neither sends nor closes is waited for.
+constexpr int kDrainIdleMs = 10000;
 
 void resetConnection(int fd) {
     linger hard{1, 0};
@@ -40,7 +43,8 @@ std::string reportLine(const JobReport& r) {
 
 base::Result<std::unique_ptr<VirtualPrinter>> VirtualPrinter::open(const Options& options) {
     if (base::Error e = base::mkdirAll(options.outDir, 0755)) return base::fail(e);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so the connections waiting at stop() can be taken until none is left.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (options.behaviour == Behaviour::Stall) {
@@ -59,31 +63,61 @@ base::Result<std::unique_ptr<VirtualPrinter>> VirtualPrinter::open(const Options
         return base::fail(e);
     }
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    return std::unique_ptr<VirtualPrinter>(new VirtualPrinter(options, fd, ntohs(addr.sin_port)));
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        base::Error e = base::errorf("принтер не запущен: %s", std::strerror(errno));
+        ::close(fd);
+        return base::fail(e);
+    }
+    return std::unique_ptr<VirtualPrinter>(new VirtualPrinter(options, fd, ntohs(addr.sin_port), wake));
 }
 
-VirtualPrinter::VirtualPrinter(const Options& options, int listenFd, int port)
-    : m_options(options), m_listen(listenFd), m_port(port) {}
+VirtualPrinter::VirtualPrinter(const Options& options, int listenFd, int port, const int wake[2])
+    : m_options(options), m_listen(listenFd), m_port(port), m_wakeRead(wake[0]), m_wakeWrite(wake[1]) {}
 
-VirtualPrinter::~VirtualPrinter() { ::close(m_listen); }
+VirtualPrinter::~VirtualPrinter() {
+    if (m_listen >= 0) ::close(m_listen);
+    ::close(m_wakeRead);
+    ::close(m_wakeWrite);
+}
 
+// Safe in a signal handler: a flag and one byte into the wake pipe.
 void VirtualPrinter::stop() {
     m_stopped = true;
-    ::shutdown(m_listen, SHUT_RDWR);
+    const char byte = 0;
+    (void)!::write(m_wakeWrite, &byte, 1);
 }
 
+// A sender's connect returns once the kernel has queued the connection, so
+// the jobs sent before stop() are all either being read or waiting here.
+// Those are taken to their end; a connection made after the last one taken
+// is refused.
 void VirtualPrinter::run(const std::function<void(const JobReport&)>& onJob) {
-    while (!m_stopped) {
+    for (;;) {
+        if (!m_stopped && waitFor(m_listen, POLLIN) != Wait::ready) continue;
         int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR) continue;
-            return;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !m_stopped) continue;
+            break;
         }
         if (m_options.behaviour == Behaviour::Refuse)
             resetConnection(fd);
         else
             serve(fd, onJob);
     }
+    ::close(m_listen);
+    m_listen = -1;
+}
+
+// Until stop() a wait has no limit but the stop itself; after it, a sender
+// silent for kDrainIdleMs is given up on.
+VirtualPrinter::Wait VirtualPrinter::waitFor(int fd, short events) const {
+    const bool stopping = m_stopped;
+    pollfd p[2] = {{fd, events, 0}, {m_wakeRead, POLLIN, 0}};
+    const int ready = ::poll(p, stopping ? 1 : 2, stopping ? kDrainIdleMs : -1);
+    if (ready == 0) return Wait::silent;
+    return ready > 0 && p[0].revents != 0 ? Wait::ready : Wait::again;
 }
 
 uint8_t VirtualPrinter::currentStatus() const {
@@ -96,11 +130,13 @@ uint8_t VirtualPrinter::currentStatus() const {
 void VirtualPrinter::serve(int fd, const std::function<void(const JobReport&)>& onJob) {
     std::string job, status;
     char buf[65536];
-    while (!m_stopped) {
-        const bool stall = m_options.behaviour == Behaviour::Stall;
-        // A stalled printer never reads; it only notices the sender giving up.
-        pollfd p{fd, static_cast<short>(stall ? POLLRDHUP : POLLIN), 0};
-        if (::poll(&p, 1, 200) <= 0) continue;
+    const bool stall = m_options.behaviour == Behaviour::Stall;
+    // A stalled printer never reads; it only notices the sender giving up,
+    // or its own stop. Any other reads the job to its end.
+    while (!(stall && m_stopped)) {
+        const Wait w = waitFor(fd, stall ? POLLRDHUP : POLLIN);
+        if (w == Wait::silent) break;
+        if (w == Wait::again) continue;
         if (stall) break;
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;

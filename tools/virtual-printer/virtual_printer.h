@@ -41,14 +41,19 @@ public:
     static base::Result<std::unique_ptr<VirtualPrinter>> open(const Options& options);
     ~VirtualPrinter();
     int port() const { return m_port; }
-    // Serves one connection at a time, as a printer does, until stop().
+    // Serves one connection at a time, as a printer does, until stop() and
+    // every connection made before it has been read to its end.
     void run(const std::function<void(const JobReport&)>& onJob);
+    // Any thread, or a signal handler; run() returns once it has drained.
     void stop();
     // Status queries received so far, answered or not; any thread.
     int queries() const { return m_queries; }
 
 private:
-    VirtualPrinter(const Options& options, int listenFd, int port);
+    VirtualPrinter(const Options& options, int listenFd, int port, const int wake[2]);
+    // again: interrupted, or woken by stop(); silent: a drained sender went quiet.
+    enum class Wait { ready, again, silent };
+    Wait waitFor(int fd, short events) const;
     void serve(int fd, const std::function<void(const JobReport&)>& onJob);
     uint8_t currentStatus() const;
     JobReport keep(const std::string& job, const std::string& status);
@@ -56,6 +61,7 @@ private:
     Options m_options;
     int m_listen;
     int m_port;
+    int m_wakeRead, m_wakeWrite;  // stop() writes, so a wait in run() ends
     int m_jobs = 0;
     std::atomic<bool> m_stopped{false};
     std::atomic<int> m_queries{0};

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <png.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -82,6 +87,36 @@ public:
     std::thread thread;
 };
 
+// A sender on a connection of its own, so the test says when it closes.
+class Sender {
+public:
+    explicit Sender(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Sender() { close(); }
+    bool send(std::string_view bytes) {
+        return m_connected &&
+               ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // The answer to a status query, -1 when none came.
+    int statusByte() {
+        uint8_t byte = 0;
+        return ::recv(m_fd, &byte, 1, 0) == 1 ? byte : -1;
+    }
+    void close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
 TEST(LabelJob, ReadsBitmapsOfBothLanguages) {
     LabelJob tspl = parseJob(kTspl, 8);
     EXPECT_EQ(tspl.language, "tspl");
@@ -153,6 +188,31 @@ TEST(VirtualPrinter, TsplJobArrivesByteExactWithStatusAndPreview) {
     EXPECT_EQ(reportLine(jobs[0]), "задание 1: " + std::to_string(kTspl.size()) +
                                        " байт, tspl, статус 0x44 (out of paper, cover open), файл " +
                                        jobs[0].saved + ", превью " + jobs[0].previews[0]);
+}
+
+// At the stop, the job being read and one whose connection the printer has
+// not taken yet (it takes one at a time) are both read to their end.
+TEST(VirtualPrinter, StopTakesEveryJobAlreadySentToItsEnd) {
+    testkit::Sandbox box;
+    Options o;
+    o.port = 0;
+    o.outDir = box.path("jobs");
+    Running printer(o);
+    Sender reading(printer.printer->port());
+    ASSERT_TRUE(reading.send("SIZE 4 mm,1 mm\r\n\x1b!?"));
+    ASSERT_EQ(reading.statusByte(), 0);  // answered, so being read now
+    Sender waiting(printer.printer->port());
+    ASSERT_TRUE(waiting.send(kTspl));
+    waiting.close();
+
+    printer.printer->stop();
+    ASSERT_TRUE(reading.send("CLS\r\nPRINT 1,1\r\n"));
+    reading.close();
+    printer.finish();
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    EXPECT_EQ(testkit::slurp(printer.jobs[0].saved), "SIZE 4 mm,1 mm\r\nCLS\r\nPRINT 1,1\r\n");
+    EXPECT_EQ(testkit::slurp(printer.jobs[1].saved), kTspl);
+    EXPECT_FALSE(Sender(printer.printer->port()).send("late")) << "a connection after the stop is refused";
 }
 
 TEST(VirtualPrinter, StatusFileChangesTheAnswerWhileRunning) {

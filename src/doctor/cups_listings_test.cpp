@@ -11,6 +11,7 @@
 #include "doctor/examine.h"
 #include "printers/stand_in_tools.h"
 #include "testkit/background.h"
+#include "testkit/child.h"
 
 namespace doctor {
 namespace {
@@ -91,15 +92,6 @@ TEST(CupsListings, ManyQueuesAreListedOnceAndEachReadFromItsOwnLines) {
     EXPECT_EQ(fine, kQueues - static_cast<int>(odd.size()));
 }
 
-// Whether the process whose ID is in the file has ended (a zombie counts).
-bool ended(const std::string& pidFile) {
-    const std::string text = testkit::slurp(pidFile);
-    if (text.empty()) return false;
-    const pid_t pid = std::stoi(text);
-    return ::kill(pid, 0) != 0 ||
-           testkit::slurp("/proc/" + std::to_string(pid) + "/stat").find(" Z ") != std::string::npos;
-}
-
 TEST(CupsListings, AnLpstatThatHangsOrFloodsCostsTheDoctorOneRun) {
     struct Case {
         const char* name;
@@ -136,7 +128,7 @@ TEST(CupsListings, AnLpstatThatHangsOrFloodsCostsTheDoctorOneRun) {
         clock.advance(2min);
         ::unsetenv("ZENTREL_USB_DIRECT");
         EXPECT_EQ(testkit::slurp(log), c.calls);
-        EXPECT_TRUE(testkit::waitUntil([&] { return ended(pidFile); }, 5s));
+        EXPECT_TRUE(testkit::waitUntil([&] { return testkit::processEnded(pidFile); }, 5s));
         auto scheduler = std::find_if(found.begin(), found.end(),
                                       [](const Finding& f) { return f.Check == "планировщик печати CUPS"; });
         ASSERT_EQ(scheduler != found.end(), c.scheduler.has_value());

@@ -138,13 +138,6 @@ TEST(ListCommand, NamesFromOutsideReachTheTerminalEscaped) {
         EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
 }
 
-// Whether the process whose ID is in the file has ended (a zombie counts).
-bool ended(const std::string& pidFile) {
-    const pid_t pid = std::stoi(testkit::slurp(pidFile));
-    return ::kill(pid, 0) != 0 ||
-           testkit::slurp("/proc/" + std::to_string(pid) + "/stat").find(" Z ") != std::string::npos;
-}
-
 TEST(ListCommand, AnAgentEndedBySignalEndsTheToolItWaitsOn) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
@@ -157,7 +150,8 @@ TEST(ListCommand, AnAgentEndedBySignalEndsTheToolItWaitsOn) {
         ::kill(agent.pid(), sig);
         ASSERT_TRUE(testkit::waitUntil([&] { return !agent.running(); }, std::chrono::seconds(5)));
         EXPECT_EQ(agent.stop(), 128 + sig);
-        EXPECT_TRUE(testkit::waitUntil([&] { return ended(pidFile); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(
+            testkit::waitUntil([&] { return testkit::processEnded(pidFile); }, std::chrono::seconds(5)));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/strings.h"
 #include "testkit/background.h"
+#include "testkit/child.h"
 #include "testkit/sandbox.h"
 #include "testkit/text.h"
 
@@ -82,16 +83,6 @@ TEST(RunTool, MissingProgram) {
     EXPECT_EQ(r.error.text(), "программа tolvane-no-such-tool не запускается: No such file or directory");
 }
 
-// Whether the process whose ID the tool wrote to the file has ended (a
-// zombie waiting for its reaper counts).
-bool ended(const std::string& pidFile) {
-    const std::string text = testkit::slurp(pidFile);
-    if (text.empty()) return false;
-    const pid_t pid = std::stoi(text);
-    return ::kill(pid, 0) != 0 ||
-           testkit::slurp("/proc/" + std::to_string(pid) + "/stat").find(" Z ") != std::string::npos;
-}
-
 TEST(RunTool, AHungToolIsKilledWithItsProcessGroupAtTheLimitWhateverItsPipes) {
     struct Case {
         const char* name;
@@ -122,7 +113,7 @@ TEST(RunTool, AHungToolIsKilledWithItsProcessGroupAtTheLimitWhateverItsPipes) {
         EXPECT_EQ(r.out, "started\n");
         EXPECT_GE(clock.now() - start, kToolLimit);
         // The kill is sent when the tool is given up; the exit follows it.
-        EXPECT_TRUE(testkit::waitUntil([&] { return ended(pidFile); }, 5s));
+        EXPECT_TRUE(testkit::waitUntil([&] { return testkit::processEnded(pidFile); }, 5s));
     }
     ::unsetenv("PIDS");
 }
@@ -150,7 +141,7 @@ TEST(RunTool, OutputPastTheLimitStopsTheTool) {
         if (c.refused) {
             EXPECT_EQ(r.error.text(), "программа probe выдала больше 16 МиБ и остановлена");
             EXPECT_FALSE(r.timedOut);
-            EXPECT_TRUE(testkit::waitUntil([&] { return ended(pidFile); }, 5s));
+            EXPECT_TRUE(testkit::waitUntil([&] { return testkit::processEnded(pidFile); }, 5s));
         } else {
             EXPECT_FALSE(r.error) << r.error.text();
             EXPECT_EQ(r.out.size(), 8u << 20);

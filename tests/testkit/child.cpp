@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
+
+#include "testkit/sandbox.h"
+#include "testkit/text.h"
 
 extern char** environ;
 
@@ -86,6 +90,13 @@ int threadCount() {
          task.increment(error))
         ++n;
     return n;
+}
+
+bool processEnded(const std::string& pidFile) {
+    const std::string text = slurp(pidFile);
+    if (text.empty()) return false;
+    const pid_t pid = std::stoi(text);
+    return ::kill(pid, 0) != 0 || has(slurp("/proc/" + std::to_string(pid) + "/stat"), " Z ");
 }
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,

@@ -42,6 +42,10 @@ base::Result<pid_t> spawnChild(const std::string& program, const std::vector<std
 // test (which allocates, takes locks) only when the parent had no other.
 int threadCount();
 
+// Whether the process whose ID a program wrote to pidFile has ended; a
+// zombie waiting for its reaper counts. False while the file is empty.
+bool processEnded(const std::string& pidFile);
+
 // The built agent (build/Tolvane.app/Contents/MacOS/Tolvane).
 std::string agentPath();
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "base/format.h"
-#include "base/log.h"
 #include "core/data_dir.h"
 #include "install/autostart.h"
 #include "install/menu_entry.h"
@@ -15,21 +14,24 @@ void printLine(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
 }  // namespace
 
-void autostartCommand(core::Config&, const core::Args&) {
+int autostartCommand(core::Config&, const core::Args&) {
     auto place = installAutostart();
-    if (!place) base::fatalf("%v", place.error());
+    if (!place) return core::commandFailed("%v", place.error());
     printLine("Автозапуск: " + *place);
+    return 0;
 }
 
-void uninstallCommand(core::Config&, const core::Args&) {
+int uninstallCommand(core::Config&, const core::Args&) {
     removeMenuEntry();
-    if (base::Error e = removeAutostart()) base::fatalf("%v", e);
+    if (base::Error e = removeAutostart()) return core::commandFailed("%v", e);
     printLine("Автозапуск снят. Папку с настройками можно удалить: " + core::appDir());
+    return 0;
 }
 
-void loginItem() {
+int loginItem() {
     AutostartResult r = autostart(0);
     printLine(base::format("%s %v", statusText(r.status), r.error));
+    return 0;
 }
 
 }  // namespace install

@@ -26,7 +26,8 @@ int backupCommand(core::Config& cfg, const core::Args&) {
 
 int backupDirCommand(core::Config& cfg, const core::Args& rest) {
     if (!rest.empty()) {
-        if (base::Error e = setBackupDir(cfg, rest[0])) return core::commandFailed("папка не подходит: %v", e);
+        if (base::Error e = setBackupDir(cfg, rest[0]))
+            return core::commandFailed("папка не подходит: %v", e);
     }
     std::printf("Резервные копии кладутся в %s\n", backupFolder(cfg).c_str());
     return 0;

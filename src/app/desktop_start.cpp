@@ -41,23 +41,22 @@ std::string quotedList(const std::vector<std::string>& files) {
 }
 
 // A second start hands its files, or just its wish to be seen, to the
-// instance that runs, and ends with the status answered. Files it could not
-// hand over are reported and never printed here: the running instance may
-// print them yet.
-int handOverToRunningInstance(const std::vector<std::string>& files) {
+// instance that runs, and ends. Files it could not hand over are the error,
+// and never printed here: the running instance may print them yet.
+base::Error handOverToRunningInstance(const std::vector<std::string>& files) {
     if (!files.empty()) {
         if (zt_post_files(joinLines(files).c_str()) == 1) {
             base::logf("помощник уже работает — передаю ему файлы");
-            return 0;
+            return {};
         }
-        return core::commandFailed(
+        return base::errorf(
             "помощник уже работает, но не принял файлы — они не напечатаны: %s; откройте окно Tolvane и "
             "перетащите их в него",
             quotedList(files));
     }
     base::logf("помощник уже работает — прошу его открыть окно");
     zt_post_show();
-    return 0;
+    return {};
 }
 
 // TOLVANE_QUIET=1 (set by the update hand-off) starts without the window;
@@ -91,7 +90,10 @@ int runApp(const std::vector<std::string>& files) {
     (void)takeTestHooks();
     if (leftTheTrash()) return 0;
     const core::InstanceLock instance = core::takeInstance();
-    if (instance.state == core::InstanceLock::HeldElsewhere) return handOverToRunningInstance(files);
+    if (instance.state == core::InstanceLock::HeldElsewhere) {
+        if (base::Error e = handOverToRunningInstance(files)) return core::commandFailed("%v", e);
+        return 0;
+    }
     // Without any lock a second agent could start beside this one and print every job twice.
     if (instance.state == core::InstanceLock::Unavailable)
         return core::commandFailed(

@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "core/app_calls.h"
 #include "core/build_settings.h"
 #include "core/config.h"
 #include "core/data_dir.h"
@@ -40,22 +41,22 @@ std::string quotedList(const std::vector<std::string>& files) {
 }
 
 // A second start hands its files, or just its wish to be seen, to the
-// instance that runs, and ends. Files it could not hand over are reported
+// instance that runs, and ends. Files it could not hand over are the error,
 // and never printed here: the running instance may print them yet.
-[[noreturn]] void handOverToRunningInstance(const std::vector<std::string>& files) {
+base::Error handOverToRunningInstance(const std::vector<std::string>& files) {
     if (!files.empty()) {
         if (zt_post_files(joinLines(files).c_str()) == 1) {
             base::logf("помощник уже работает — передаю ему файлы");
-            std::exit(0);
+            return {};
         }
-        base::fatalf(
+        return base::errorf(
             "помощник уже работает, но не принял файлы — они не напечатаны: %s; откройте окно Tolvane и "
             "перетащите их в него",
             quotedList(files));
     }
     base::logf("помощник уже работает — прошу его открыть окно");
     zt_post_show();
-    std::exit(0);
+    return {};
 }
 
 // TOLVANE_QUIET=1 (set by the update hand-off) starts without the window;
@@ -69,29 +70,33 @@ bool takeQuietFlag() {
 }
 
 // A copy started from the Trash must not start again at the next login; an
-// entry that starts another copy, the installed one, stays.
-void leaveIfInTrash() {
-    if (!install::inTrash(install::selfBundle().path)) return;
+// entry that starts another copy, the installed one, stays. True when this
+// copy runs from the Trash and the start ends here.
+bool leftTheTrash() {
+    if (!install::inTrash(install::selfBundle().path)) return false;
     install::AutostartResult r = install::autostart(3);
     if (r.status > 0)
         base::logf("запущен из Корзины: автозапуск оставлен — он запускает не эту копию (%d), выхожу",
                    r.status);
     else
         base::logf("запущен из Корзины: автозапуск снят (%d, %v), выхожу", r.status, r.error);
-    std::exit(0);
+    return true;
 }
 
 }  // namespace
 
-void runApp(const std::vector<std::string>& files) {
+int runApp(const std::vector<std::string>& files) {
     // Before anything that can start a process: none of them inherits the hooks.
     (void)takeTestHooks();
-    leaveIfInTrash();
+    if (leftTheTrash()) return 0;
     const core::InstanceLock instance = core::takeInstance();
-    if (instance.state == core::InstanceLock::HeldElsewhere) handOverToRunningInstance(files);
+    if (instance.state == core::InstanceLock::HeldElsewhere) {
+        if (base::Error e = handOverToRunningInstance(files)) return core::commandFailed("%v", e);
+        return 0;
+    }
     // Without any lock a second agent could start beside this one and print every job twice.
     if (instance.state == core::InstanceLock::Unavailable)
-        base::fatalf(
+        return core::commandFailed(
             "Tolvane не запущен: не удалось взять блокировку от второго запуска (%s). Проверьте права на эти "
             "файлы и папки и запустите Tolvane снова.",
             instance.problem);

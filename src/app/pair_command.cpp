@@ -3,14 +3,15 @@
 #include <cstdio>
 
 #include "app/claim.h"
-#include "base/log.h"
+#include "core/app_calls.h"
 
 namespace app {
 
-void pairCommand(core::Config& cfg, const std::vector<std::string>& args) {
-    if (args.empty()) base::fatalf("Tolvane pair КОД");
-    if (base::Error e = pair(cfg, args[0])) base::fatalf("привязка не удалась: %v", e);
+int pairCommand(core::Config& cfg, const std::vector<std::string>& args) {
+    if (args.empty()) return core::commandFailed("Tolvane pair КОД");
+    if (base::Error e = pair(cfg, args[0])) return core::commandFailed("привязка не удалась: %v", e);
     std::fputs("Готово: помощник привязан. Запустите его — печать пойдёт сама.\n", stdout);
+    return 0;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 namespace app {
 
-void pairCommand(core::Config& cfg, const std::vector<std::string>& args);
+// Answers the exit status; a failure is logged.
+int pairCommand(core::Config& cfg, const std::vector<std::string>& args);
 
 }  // namespace app

@@ -6,7 +6,6 @@
 #include "app/flips.h"
 #include "app/printer_setup.h"
 #include "app/settings_answer.h"
-#include "base/log.h"
 #include "base/strings.h"
 #include "core/launch.h"
 #include "core/server.h"
@@ -77,27 +76,28 @@ base::Result<testSizeChoice> testSize(const core::Config& cfg, const std::string
     return askPerson(in, out);
 }
 
-void cliTest(const std::vector<std::string>& args) {
+int cliTest(const std::vector<std::string>& args) {
     core::setupLog();
     const core::Config cfg = core::loadConfig();
     const std::string id = args.at(0);
     auto choice = testSize(cfg, id, args.size() > 1 ? args[1] : "", std::cin, std::cout);
-    if (!choice) base::fatalLine(choice.error().text());
+    if (!choice) return core::commandFailed("%s", choice.error().text());
     const bool flip = printerFlip(cfg, id);
     const core::LabelSize& s = choice->size;
     // The test label is written at 8 dots per millimetre.
-    if (base::Error e = render::labelTooLarge(s.W, s.H, 203)) base::fatalLine(e.text());
+    if (base::Error e = render::labelTooLarge(s.W, s.H, 203)) return core::commandFailed("%s", e.text());
     std::cout << base::format("Этикетка %gx%g мм (%s)%s.\n", s.W, s.H, choice->source,
                               flip ? ", перевёрнутая" : "")
               << std::flush;
     const std::string label = setupTestLabel(s.W, s.H, s.Gap, flip, base::now());
     ::printers::PrintResult printed = ::printers::Print(cfg, id, "tspl", label);
-    if (printed.error) base::fatalf("не напечаталось: %v", printed.error);
+    if (printed.error) return core::commandFailed("не напечаталось: %v", printed.error);
     std::cout << "Отправлено. Принтер: " << printed.status << "\n" << std::flush;
+    return 0;
 }
 
-void testUsage(core::Config&, const std::vector<std::string>&) {
-    base::fatalf("Tolvane test ID-принтера [ШxВ] (ID — из Tolvane list, размер в мм)");
+int testUsage(core::Config&, const std::vector<std::string>&) {
+    return core::commandFailed("Tolvane test ID-принтера [ШxВ] (ID — из Tolvane list, размер в мм)");
 }
 
 }  // namespace app

@@ -23,9 +23,10 @@ bool printerFlip(const core::Config& cfg, const std::string& id);
 // else asked for on out and read as one line from in.
 base::Result<testSizeChoice> testSize(const core::Config& cfg, const std::string& id,
                                       const std::string& sizeText, std::istream& in, std::ostream& out);
-// args: printer ID, optionally a size text. Ends the process on failure.
-void cliTest(const std::vector<std::string>& args);
-// `test` without a printer ID.
-[[noreturn]] void testUsage(core::Config& cfg, const std::vector<std::string>& args);
+// args: printer ID, optionally a size text. Answers the exit status; a
+// failure is logged.
+int cliTest(const std::vector<std::string>& args);
+// `test` without a printer ID: the usage, status 1.
+int testUsage(core::Config& cfg, const std::vector<std::string>& args);
 
 }  // namespace app

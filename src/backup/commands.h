@@ -5,9 +5,10 @@
 
 namespace backup {
 
+// Each answers the exit status; a failure is logged.
 // `backup`: one look now, then where the last copy lies.
-void backupCommand(core::Config& cfg, const core::Args& rest);
+int backupCommand(core::Config& cfg, const core::Args& rest);
 // `backup-dir [path]`: sets the folder when given one, then shows the folder in force.
-void backupDirCommand(core::Config& cfg, const core::Args& rest);
+int backupDirCommand(core::Config& cfg, const core::Args& rest);
 
 }  // namespace backup

@@ -56,7 +56,10 @@ void setupLog() {
 
 namespace {
 
-void version(Config&, const Args&) { std::printf("%s\n", std::string(kVersion).c_str()); }
+int version() {
+    std::printf("%s\n", std::string(kVersion).c_str());
+    return 0;
+}
 
 // Nothing this process or a tool it runs makes (update-desktop-database's
 // mimeinfo.cache, say) may be writable by group or others, whatever umask
@@ -80,14 +83,9 @@ int runMain(const Args& args) {
     if (const char* usb = std::getenv("ZENTREL_USB_DIRECT"); !usb || !*usb)
         ::setenv("ZENTREL_USB_DIRECT", "1", 1);
 
-    if (args.size() >= 2 && args[0] == "test" && calls.cliTest.isSet()) {
-        calls.cliTest(Args(args.begin() + 1, args.end()));
-        return 0;
-    }
-    if (args.size() == 1 && args[0] == "loginitem" && calls.loginItem.isSet()) {
-        calls.loginItem();
-        return 0;
-    }
+    if (args.size() >= 2 && args[0] == "test" && calls.cliTest.isSet())
+        return calls.cliTest(Args(args.begin() + 1, args.end()));
+    if (args.size() == 1 && args[0] == "loginitem" && calls.loginItem.isSet()) return calls.loginItem();
     bool openWith = isOpenWith(args);
     if (openWith || isDesktopLaunch(args)) {
         // The marker is for this start only, not for the processes it starts.
@@ -96,8 +94,7 @@ int runMain(const Args& args) {
         migrateSettings();
         if (!calls.runApp.isSet())
             base::fatalf("окно помощника не входит в эту сборку: запустите команду, например version");
-        calls.runApp(launchFiles(args, openWith));
-        return 0;
+        return calls.runApp(launchFiles(args, openWith));
     }
 
     setupLog();
@@ -107,14 +104,9 @@ int runMain(const Args& args) {
 
     const std::string word = args[0];
     Args rest(args.begin() + 1, args.end());
-    if (word == "version") {
-        version(cfg, rest);
-        return 0;
-    }
-    if (auto it = calls.commands.find(word); it != calls.commands.end() && it->second.isSet()) {
-        it->second(cfg, rest);
-        return 0;
-    }
+    if (word == "version") return version();
+    if (auto it = calls.commands.find(word); it != calls.commands.end() && it->second.isSet())
+        return it->second(cfg, rest);
     base::fatalf("неизвестная команда %q", word);
 }
 

@@ -23,7 +23,8 @@ Args launchFiles(const Args& args, bool openWith);
 void setupLog();
 
 // Runs the program with argv[1..] on the entry points in appCalls(); returns
-// the exit status.
+// the exit status the entry point answered. An unknown word, or a desktop
+// start in a build without the window, is logged and ends the process with 1.
 int runMain(const Args& args);
 
 }  // namespace core

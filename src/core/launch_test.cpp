@@ -24,6 +24,7 @@ struct Routes {
         calls.runApp.set([this](const Args& files) {
             taken = "app";
             args = files;
+            return 0;
         });
         calls.dropCLI.set([this](Config&, const Args& paths) {
             taken = "drop";
@@ -33,11 +34,21 @@ struct Routes {
         calls.cliTest.set([this](const Args& rest) {
             taken = "test";
             args = rest;
+            return 0;
         });
-        calls.loginItem.set([this] { taken = "loginitem"; });
+        calls.loginItem.set([this] {
+            taken = "loginitem";
+            return 0;
+        });
         calls.commands["list"].set([this](Config&, const Args& rest) {
             taken = "list";
             args = rest;
+            return 0;
+        });
+        calls.commands["doctor"].set([this](Config&, const Args& rest) {
+            taken = "doctor";
+            args = rest;
+            return 1;  // a fault found: the status is the program's
         });
     }
     ~Routes() {
@@ -90,6 +101,7 @@ TEST_F(LaunchTest, ArgumentShapesFindTheirWay) {
         {{"label.pdf", "missing.png"}, "drop", {"label.pdf", "missing.png"}, 3},
         {{"list"}, "list", {}, 0},
         {{"list", "label.pdf"}, "list", {"label.pdf"}, 0},
+        {{"doctor", "--json"}, "doctor", {"--json"}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " ×" + std::to_string(c.args.size()));

@@ -1,14 +1,13 @@
 #include "doctor/doctor_command.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "doctor/examine.h"
 #include "doctor/report.h"
 
 namespace doctor {
 
-void doctorCommand(core::Config& cfg, const std::vector<std::string>& args) {
+int doctorCommand(core::Config& cfg, const std::vector<std::string>& args) {
     bool json = false;
     std::string printerID;
     for (const auto& a : args) {
@@ -21,7 +20,7 @@ void doctorCommand(core::Config& cfg, const std::vector<std::string>& args) {
     const std::string text = json ? reportJson(findings) : reportText(findings);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    std::exit(anyFault(findings) ? 1 : 0);
+    return anyFault(findings) ? 1 : 0;
 }
 
 }  // namespace doctor

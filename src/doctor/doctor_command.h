@@ -8,8 +8,8 @@
 
 namespace doctor {
 
-// Prints the report (or the findings as JSON) and ends the program with 0
-// when nothing is a fault, 1 otherwise.
-void doctorCommand(core::Config& cfg, const std::vector<std::string>& args);
+// Prints the report (or the findings as JSON); answers 0 when nothing is a
+// fault, 1 otherwise.
+int doctorCommand(core::Config& cfg, const std::vector<std::string>& args);
 
 }  // namespace doctor

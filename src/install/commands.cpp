@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "base/format.h"
-#include "base/log.h"
 #include "core/build_settings.h"
 #include "core/data_dir.h"
 #include "install/autostart.h"
@@ -28,22 +27,25 @@ void removeWebEngineLeftovers() {
 
 }  // namespace
 
-void autostartCommand(core::Config&, const core::Args&) {
+int autostartCommand(core::Config&, const core::Args&) {
     auto place = installAutostart();
-    if (!place) base::fatalf("%v", place.error());
+    if (!place) return core::commandFailed("%v", place.error());
     printLine("Автозапуск: " + *place);
+    return 0;
 }
 
-void uninstallCommand(core::Config&, const core::Args&) {
+int uninstallCommand(core::Config&, const core::Args&) {
     removeMenuEntry();
-    if (base::Error e = removeAutostart()) base::fatalf("%v", e);
+    if (base::Error e = removeAutostart()) return core::commandFailed("%v", e);
     removeWebEngineLeftovers();
     printLine("Автозапуск снят. Папку с настройками можно удалить: " + core::appDir());
+    return 0;
 }
 
-void loginItem() {
+int loginItem() {
     AutostartResult r = autostart(0);
     printLine(base::format("%s %v", statusText(r.status), r.error));
+    return 0;
 }
 
 }  // namespace install

@@ -5,9 +5,10 @@
 
 namespace install {
 
-void autostartCommand(core::Config& cfg, const core::Args& rest);
-void uninstallCommand(core::Config& cfg, const core::Args& rest);
+// Each answers the exit status; a failure is logged.
+int autostartCommand(core::Config& cfg, const core::Args& rest);
+int uninstallCommand(core::Config& cfg, const core::Args& rest);
 // Only as the single argument, before the rest of the start-up.
-void loginItem();
+int loginItem();
 
 }  // namespace install

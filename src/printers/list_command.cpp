@@ -18,10 +18,11 @@ std::string listLines(const std::vector<PrinterInfo>& list) {
     return out;
 }
 
-void listCommand(core::Config& cfg, const std::vector<std::string>&) {
+int listCommand(core::Config& cfg, const std::vector<std::string>&) {
     std::string text = listLines(Discover(cfg));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace printers

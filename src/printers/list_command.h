@@ -12,7 +12,7 @@ namespace printers {
 // "%-50s %-8s %s\n" per printer: ID, kind, name.
 std::string listLines(const std::vector<PrinterInfo>& list);
 
-// Never fails; prints nothing when no printer is found.
-void listCommand(core::Config& cfg, const std::vector<std::string>& args);
+// Never fails (status 0); prints nothing when no printer is found.
+int listCommand(core::Config& cfg, const std::vector<std::string>& args);
 
 }  // namespace printers

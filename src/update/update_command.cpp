@@ -1,6 +1,5 @@
 #include "update/update_command.h"
 
-#include "base/log.h"
 #include "update/check_update.h"
 #include "update/report.h"
 
@@ -12,8 +11,9 @@ base::Error runUpdateCommand(const core::Config& cfg) {
     return err;
 }
 
-void updateCommand(core::Config& cfg, const core::Args&) {
-    if (auto err = runUpdateCommand(cfg)) base::fatalf("обновление: %v", err);
+int updateCommand(core::Config& cfg, const core::Args&) {
+    if (auto err = runUpdateCommand(cfg)) return core::commandFailed("обновление: %v", err);
+    return 0;
 }
 
 }  // namespace update

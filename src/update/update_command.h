@@ -6,8 +6,8 @@
 
 namespace update {
 
-// `update`: one manual check; an error is fatal with status 1.
-void updateCommand(core::Config& cfg, const core::Args& rest);
+// `update`: one manual check; an error is logged and answers status 1.
+int updateCommand(core::Config& cfg, const core::Args& rest);
 // The check of the command, returning once its reports have gone out.
 base::Error runUpdateCommand(const core::Config& cfg);
 

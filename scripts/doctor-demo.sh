@@ -7,23 +7,18 @@
 #   scripts/doctor-demo.sh           shows the report
 #   scripts/doctor-demo.sh --check   exits 0 only when every planted fault is named
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$root"
 check=0
 [[ "${1:-}" == "--check" ]] && check=1
 
 [[ "${TOLVANE_SKIP_SETUP:-}" == 1 ]] || bash scripts/setup.sh
-build=$(cd "${TOLVANE_BUILD_DIR:-build}" && pwd)
+build=$(build_dir)
 agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
 vprinter="$build/tools/virtual-printer/virtual-printer"
 demo="${TOLVANE_DEMO_DIR:-$build/doctor-demo}"
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # Starts a virtual printer with the options after the first argument and puts
@@ -35,15 +30,8 @@ start_printer() {
     local log="$demo/printer-$#-$RANDOM.log"
     "$vprinter" --port 0 --out "$demo/jobs" "$@" >"$log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 200); do
-        if address=$(grep -m1 -oE '127\.0\.0\.1:[0-9]+' "$log" 2>/dev/null); then
-            printf -v "$into" '%s' "$address"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "doctor-demo: the virtual printer did not start" >&2
-    return 1
+    address=$(await_line "$log" '127\.0\.0\.1:[0-9]+' | grep -oE '127\.0\.0\.1:[0-9]+') || return 1
+    printf -v "$into" '%s' "$address"
 }
 
 rm -rf "$demo"
@@ -62,12 +50,7 @@ python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", 0))
 print("127.0.0.1:%d" % s.getsockname()[1], flush=True); time.sleep(3600)' >"$demo/closed-port" &
 pids+=($!)
-closed=""
-for _ in $(seq 200); do
-    closed=$(cat "$demo/closed-port")
-    [[ -n $closed ]] && break
-    sleep 0.05
-done
+closed=$(await_line "$demo/closed-port" '^127\.0\.0\.1:[0-9]+$')
 printf '{"network": ["%s", "%s", "%s"]}' "$ready" "$paper" "$closed" >"$XDG_CONFIG_HOME/Tolvane/config.json"
 mkfifo "$demo/lp-fifo"
 
@@ -87,10 +70,8 @@ if [[ -x /usr/sbin/cupsd && -x /usr/lib/cups/backend/socket ]]; then
     /usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" &
     pids+=($!)
     export CUPS_SERVER="$cups/cups.sock"
-    for _ in $(seq 200); do
-        [[ "$(lpstat -r 2>/dev/null)" == "scheduler is running" ]] && break
-        sleep 0.1
-    done
+    scheduler_runs() { [[ "$(lpstat -r 2>/dev/null)" == "scheduler is running" ]]; }
+    await_true 200 scheduler_runs || true
     lpadmin -p Labels_off -v "socket://$ready" -E
     cupsdisable -r "Кончилась бумага." Labels_off
     lpadmin -p Labels_closed -v "socket://$ready" -E

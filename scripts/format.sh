@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Formats the C and C++ sources with the root .clang-format; --check only reports.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$root"
 # New files count before they are added.
 mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c')

@@ -2,7 +2,8 @@
 # Installs the Debian packages listed in scripts/packages.txt (only the missing ones),
 # then configures and builds into build/.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$root"
 
 bash scripts/install-packages.sh scripts/packages.txt setup

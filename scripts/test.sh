@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$root"
 # The test build takes every compiler warning as an error.
 TOLVANE_CONFIGURE_ARGS="-DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${TOLVANE_CONFIGURE_ARGS:-}" bash scripts/setup.sh

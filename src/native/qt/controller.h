@@ -14,6 +14,7 @@
 
 #include "base/json.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -156,6 +157,10 @@ private:
     // Grows the texts to fit, then the window to its content (reflow.h).
     void fitWindow();
     void fillMenu(const QStringList& lines);
+    bool menuShapeFits() const;
+    void refreshMenu();
+    void rebuildMenu();
+    QString chatTitle() const;
     void addLines(const QStringList& lines, QMenu* to);
     QMenu* showItem(QMenu* parent);
     void showUnread();
@@ -169,8 +174,10 @@ private:
     void bringWindowForward();
 
     void applyTexts(const base::Json& doc, bool busy);
+    void applyCodeField(const QString& code, bool busy);
     void applyPrinters(const base::Json& doc);
     void rebuildPopups(const base::Json& doc, const QString& wanted);
+    void keepDropOnShownPrinter(const QString& dropPrinter);
     void applyPrinterControls(const base::Json& doc, bool busy);
     void applyBackup(const base::Json& backup);
     void applyChat(const base::Json& chat);
@@ -188,6 +195,12 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     QPointer<QMenu> m_showMenu;
+    // The tray menu's status items and chat item as last built; the chat flag
+    // it was built with; a rebuild waiting for the open menu to close.
+    QList<QPointer<QAction>> m_menuLines;
+    QPointer<QAction> m_chatItem;
+    bool m_menuChat = false;
+    bool m_menuStale = false;
     QStringList m_lines;
     base::Json m_printers = base::Json::array();
     QString m_printersKey;
@@ -209,6 +222,8 @@ private:
     // The window is centred once, when it first opens; later it stays where
     // the seller put it.
     bool m_placed = false;
+    // The code field had the focus when a check disabled it.
+    bool m_codeFocusLost = false;
     mutable bool m_trayMendLogged = false;
     QString m_badge;
     QString m_itemTitle;

@@ -72,13 +72,14 @@ private:
     QWidget* makeWindow(int page) {
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setWindowIcon(appIcon());
-        window->setMinimumSize(360, 420);
         auto* view = new QWebEngineView(window);
         view->setPage(new ZTWebPage(sharedProfile(), TOLVANE_SERVICE_HOST, view));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
-        window->setGeometry(webFrame(page, screenArea()));
+        const QRect frame = webFrame(page, screenArea());
+        window->setMinimumSize(webMinimumSize(frame));
+        window->setGeometry(frame);
         return window;
     }
 

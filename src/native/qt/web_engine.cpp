@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -80,6 +81,12 @@ private:
         const QRect frame = webFrame(page, screenArea());
         window->setMinimumSize(webMinimumSize(frame));
         window->setGeometry(frame);
+        // Esc and Ctrl+W close (hide) the page's window, as a dialog's keys do.
+        for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(key, window);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
         return window;
     }
 

@@ -37,6 +37,7 @@ void ZTController::apply(const base::Json& doc) {
     fillMenu(texts(list(doc, "menu")));
     setWrappedText(m_ui.note, text(doc, "note"));
     m_ui.mainView->setVisible(m_paired);
+    showEditMenu(!m_paired);
     applyDrop(table(doc, "drop"), !m_paired);
     bool busy = flag(doc, "busy");
     applyTexts(doc, busy);

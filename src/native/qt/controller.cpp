@@ -68,6 +68,7 @@ void ZTController::buildWindow() {
     buildDropPanel(m_ui, this);
     buildMainView(m_ui, this);
     fitWindow();
+    orderTabsAsShown(m_ui.content);
     setPolicy(m_policyRegular);
 }
 

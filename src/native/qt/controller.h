@@ -38,6 +38,8 @@ struct ControllerOptions {
     bool offscreen = false;
     // Whether the desktop has a system tray; the real check unless a test sets it.
     std::function<bool()> trayAvailable;
+    // The program whose uninstall command the window runs; this process's own unless a test sets it.
+    QString program;
     // Ends the application; QCoreApplication::quit unless a test sets it.
     std::function<void()> quit;
     // Run from the Tolvane.app layout: notifications are for the installed agent.
@@ -114,6 +116,9 @@ public:
     void openChat();
     void openProfile();
     void chooseBackupDir();
+    // Asks, then undoes the installation as the uninstall command and the
+    // README do: autostart and menu entry gone, the bundle in the Trash.
+    void uninstall();
     void dropPrinterChanged(int index);
     void dropSizeEdited();
     void dropSizePicked(int index);
@@ -153,6 +158,8 @@ private:
     void buildContent();
     void buildSupport();
     void about();
+    void sellerHelp();
+    void showEditMenu(bool textFields);
     void quit();
     // Grows the texts to fit, then the window to its content (reflow.h).
     void fitWindow();
@@ -195,6 +202,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     QPointer<QMenu> m_showMenu;
+    QMenu* m_editMenu = nullptr;
     // The tray menu's status items and chat item as last built; the chat flag
     // it was built with; a rebuild waiting for the open menu to close.
     QList<QPointer<QAction>> m_menuLines;

@@ -1,13 +1,22 @@
 // The window as a seller meets it: a steady tray menu, the code field after
 // a refused code, readable colours, a printer chosen when there is only one.
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "native/qt/drop_view.h"
 #include "native/qt/layout.h"
@@ -167,6 +176,141 @@ TEST(SellerWindow, TheOnlyPrinterIsChosenForTheSeller) {
         unpaired({{{"id", "usb:a"}, {"title", "TSC"}}, {{"id", "usb:b"}, {"title", "Zebra"}}}, -1));
     EXPECT_EQ(ui.dropPrinter->currentIndex(), -1);
     EXPECT_TRUE(callsNamed("goDropPrinter").empty());
+}
+
+// The visible Tab stops from the first, as Tab walks them, by their texts.
+QStringList tabWalk(QWidget* first) {
+    QList<QWidget*> seen{first};
+    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(first->window()) && w->isEnabled() &&
+            !w->focusProxy() && !seen.contains(w))
+            seen << w;
+    QStringList out;
+    for (QWidget* w : seen) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            out << button->text();
+        else if (auto* box = qobject_cast<QComboBox*>(w))
+            out << "[" + box->itemText(0) + "]";
+        else if (auto* field = qobject_cast<QLineEdit*>(w))
+            out << "<" + field->placeholderText() + ">";
+        else
+            out << w->metaObject()->className();
+    }
+    return out;
+}
+
+TEST(SellerWindow, TabGoesRowByRowAsTheWindowShows) {
+    SessionScope s;
+    auto& ui = s.controller().ui();
+    s.controller().apply(pairing(false, ""));
+    const QString icon = "[" + showModeTitles()[0] + "]";
+    EXPECT_EQ(tabWalk(ui.codeField), QStringList({"<ABCD-EF23>", "Привязать", "Назад", icon}));
+    base::Json panel = unpaired({{{"id", "usb:a"}, {"title", "TSC"}}}, 0);
+    panel["drop"]["sizeOn"] = panel["drop"]["protoOn"] = true;
+    s.controller().apply(panel);
+    EXPECT_EQ(tabWalk(ui.dropPrinter),
+              QStringList({"[TSC]", "[58 × 40]", "Перевернуть", "[Авто]", "Помочь с печатью",
+                           "Чат с поддержкой", "Подключить Norvessa", icon}));
+    s.controller().apply(doc(R"({"paired": true, "printers": [{"id": "usb:a", "name": "TSC"}],
+        "backup": {"on": true}, "chat": {"on": true}, "drop": {}})"));
+    EXPECT_EQ(tabWalk(ui.printerPopup),
+              QStringList({"[TSC]", "[Выберите размер]", "Перевернуть", "Печатать сюда", "Пробная этикетка",
+                           "Помочь с печатью", "Выбрать папку…", "Чат с Tolvane", "Мои данные", icon}));
+}
+
+TEST(SellerWindow, EveryTabStopShowsItHasTheFocus) {
+    SessionScope s;
+    auto& ui = s.controller().ui();
+    for (QWidget* stop : std::initializer_list<QWidget*>{ui.codeField, ui.pairButton, ui.showPopup}) {
+        SCOPED_TRACE(stop->metaObject()->className());
+        EXPECT_TRUE(stop->focusPolicy() & Qt::TabFocus);
+        ui.window->show();
+        ui.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window));
+        QImage before = stop->grab().toImage();
+        ui.window->setAttribute(Qt::WA_KeyboardFocusChange);
+        stop->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(stop->hasFocus());
+        EXPECT_NE(stop->grab().toImage(), before);
+        stop->clearFocus();
+    }
+}
+
+// Clicks the button of that title in each modal box that opens, in turn.
+class Answers : public QObject {
+public:
+    explicit Answers(QStringList buttons) : m_buttons(std::move(buttons)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || m_buttons.isEmpty()) return;
+            asked << box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == m_buttons.first()) {
+                    m_buttons.removeFirst();
+                    b->click();
+                    return;
+                }
+        });
+        m_timer.start(10);
+    }
+    QStringList asked;
+
+private:
+    QStringList m_buttons;
+    QTimer m_timer;
+};
+
+struct FakeInstall {
+    QTemporaryDir home;
+    QString bundle, ran;
+    FakeInstall() {
+        bundle = home.filePath("Applications/Tolvane.app");
+        QDir().mkpath(bundle + "/Contents/MacOS");
+        QDir().mkpath(home.filePath("Applications/.Tolvane-update"));
+        QDir().mkpath(home.filePath(".local/share"));
+        ran = home.filePath("ran.txt");
+        QFile program(bundle + "/Contents/MacOS/Tolvane");
+        program.open(QIODevice::WriteOnly);
+        program.write(QString("#!/bin/sh\necho \"$@\" >>'%1'\necho 'Автозапуск снят.'\n").arg(ran).toUtf8());
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
+    }
+    ~FakeInstall() {
+        qputenv("HOME", oldHome);
+        qunsetenv("XDG_DATA_HOME");
+    }
+    QByteArray oldHome = qgetenv("HOME");
+};
+
+TEST(SellerWindow, UninstallAsksThenRunsTheCommandAndTrashesTheBundle) {
+    FakeInstall install;
+    bool quit = false;
+    ControllerOptions options = offscreenOptions();
+    options.program = install.bundle + "/Contents/MacOS/Tolvane";
+    options.quit = [&] { quit = true; };
+    SessionScope s(std::move(options));
+    {
+        Answers answers({"Отмена"});
+        s.controller().uninstall();
+        EXPECT_EQ(answers.asked, QStringList({"Удалить Tolvane с этого компьютера?"}));
+    }
+    EXPECT_FALSE(QFile::exists(install.ran));
+    EXPECT_TRUE(QFileInfo::exists(install.bundle));
+    EXPECT_FALSE(quit);
+
+    Answers answers({"Удалить", "OK"});
+    s.controller().uninstall();
+    EXPECT_EQ(answers.asked,
+              QStringList({"Удалить Tolvane с этого компьютера?", "Tolvane удалён. Программа в Корзине."}));
+    QFile ran(install.ran);
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll(), "uninstall\n");
+    EXPECT_FALSE(QFileInfo::exists(install.bundle));
+    EXPECT_FALSE(QFileInfo::exists(install.home.filePath("Applications/.Tolvane-update")));
+    EXPECT_TRUE(QFileInfo::exists(
+        install.home.filePath(".local/share/Trash/files/Tolvane.app/Contents/MacOS/Tolvane")));
+    EXPECT_TRUE(quit);
 }
 
 }  // namespace

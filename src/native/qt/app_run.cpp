@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 
 #include "native/qt/headless.h"
 #include "native/qt/hop.h"
+#include "native/qt/host.h"
 #include "native/qt/second_instance.h"
 #include "native/qt/session.h"
 #include "native/qt/window_functions.h"
@@ -45,6 +48,22 @@ void startInstanceServer() {
 }
 
 }  // namespace
+
+// Every text of the agent is Russian; Qt's own (dialog buttons, a field's
+// context menu, the file dialog) follow from its Russian catalogues.
+int loadQtTranslations(QCoreApplication& app) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    int installed = 0;
+    for (const char* catalogue : {"qtbase_ru", "qtwebengine_ru"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(catalogue, folder) && QCoreApplication::installTranslator(translator))
+            ++installed;
+        else
+            delete translator;
+    }
+    if (installed == 0) logLine("окно: нет русских переводов Qt в " + folder.toStdString());
+    return installed;
+}
 
 void launchSession() {
     if (!theController) return;
@@ -104,6 +123,7 @@ void appRun(int32_t quiet, int32_t show_mode) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("Tolvane");
     QGuiApplication::setDesktopFileName("tolvane");
+    loadQtTranslations(app);
     ControllerOptions options;
     options.quiet = quiet != 0;
     options.show = show_mode >= 0 && show_mode < 3 ? show_mode : 0;

@@ -144,7 +144,8 @@ void ZTController::applyPrinterControls(const base::Json& doc, bool busy) {
 
 void ZTController::applyBackup(const base::Json& backup) {
     m_ui.backupView->setVisible(flag(backup, "on"));
-    setElidedMiddle(m_ui.backupDir, text(backup, "dir"));
+    m_backupDir = text(backup, "dir");
+    setElidedMiddle(m_ui.backupDir, m_backupDir);
     setWrappedText(m_ui.backupStatus, text(backup, "status"));
     m_ui.backupButton->setEnabled(!flag(backup, "busy"));
 }

@@ -160,6 +160,7 @@ private:
     void about();
     void sellerHelp();
     void showEditMenu(bool textFields);
+    QString backupFolderShown() const;
     void quit();
     // Grows the texts to fit, then the window to its content (reflow.h).
     void fitWindow();
@@ -215,6 +216,8 @@ private:
     // The printer the seller picked or print-here chose; without one the
     // list shows the menu's printer.
     QString m_printerPick;
+    // The backup block's folder line, which names the folder the chooser opens in.
+    QString m_backupDir;
     QStringList m_dropIDs;
     QString m_dropKey;
     bool m_dropKeySet = false;

@@ -313,5 +313,19 @@ TEST(SellerWindow, UninstallAsksThenRunsTheCommandAndTrashesTheBundle) {
     EXPECT_TRUE(quit);
 }
 
+TEST(SellerWindow, QtsOwnTextsAreRussian) {
+    SessionScope s;
+    ASSERT_GE(loadQtTranslations(*QCoreApplication::instance()), 1);
+    // The About box's button and a text field's context menu.
+    QMessageBox box(QMessageBox::Information, "t", "t", QMessageBox::Ok | QMessageBox::Cancel);
+    QStringList buttons;
+    for (QAbstractButton* b : box.buttons()) buttons << b->text().remove('&');
+    EXPECT_TRUE(buttons.contains("Отмена")) << buttons.join(',').toStdString();
+    std::unique_ptr<QMenu> menu(s.controller().ui().codeField->createStandardContextMenu());
+    QStringList items;
+    for (QAction* a : menu->actions()) items << a->text().remove('&').section('\t', 0, 0);
+    EXPECT_TRUE(items.contains("Выделить всё")) << items.join(',').toStdString();
+}
+
 }  // namespace
 }  // namespace ztqt::test

@@ -175,6 +175,7 @@ TEST(SellerWindow, TheOnlyPrinterIsChosenForTheSeller) {
     s.controller().apply(
         unpaired({{{"id", "usb:a"}, {"title", "TSC"}}, {{"id", "usb:b"}, {"title", "Zebra"}}}, -1));
     EXPECT_EQ(ui.dropPrinter->currentIndex(), -1);
+    EXPECT_EQ(ui.dropPrinter->placeholderText(), "Выберите принтер");
     EXPECT_TRUE(callsNamed("goDropPrinter").empty());
 }
 

@@ -29,5 +29,6 @@ QStringList takePendingFiles();
 // Qt's own texts in Russian: its catalogues from the translations folder
 // (the bundle's, by qt.conf, or the system's); the number installed.
 int loadQtTranslations(QCoreApplication& app);
+void useDarkLookWhenAsked();
 
 }  // namespace ztqt

@@ -268,7 +268,6 @@ struct FakeInstall {
         bundle = home.filePath("Applications/Tolvane.app");
         QDir().mkpath(bundle + "/Contents/MacOS");
         QDir().mkpath(home.filePath("Applications/.Tolvane-update"));
-        QDir().mkpath(home.filePath(".local/share"));
         ran = home.filePath("ran.txt");
         QFile program(bundle + "/Contents/MacOS/Tolvane");
         program.open(QIODevice::WriteOnly);

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "native/qt/controller.h"
 #include "native/qt/drop_view.h"
@@ -64,6 +65,9 @@ void ZTController::uninstall() {
     const QString bundle = bundleOf(program);
     QString where = "Программа осталась на месте: она запущена не из Tolvane.app.";
     if (!bundle.isEmpty()) {
+        // Qt makes the Trash inside the data folder but not the folder itself;
+        // without it the "Trash" would land in the working folder.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
         const QString updates = QFileInfo(bundle).dir().filePath(".Tolvane-update");
         if (QFileInfo::exists(updates)) QFile::moveToTrash(updates);
         where = QFile::moveToTrash(bundle)

@@ -73,6 +73,16 @@ if(TARGET tolvane_window)
         install(DIRECTORY ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}/qtwebengine_locales
                 DESTINATION ${TOLVANE_BUNDLE}/Resources/qt/translations)
     endif()
+    # Qt's own texts in Russian (package qt6-translations-l10n).
+    set(qt_translations ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS})
+    if(EXISTS ${qt_translations}/qtbase_ru.qm)
+        install(FILES ${qt_translations}/qtbase_ru.qm DESTINATION ${TOLVANE_BUNDLE}/Resources/qt/translations)
+    else()
+        message(WARNING "No ${qt_translations}/qtbase_ru.qm: the bundle's Qt dialogs stay English")
+    endif()
+    if("Qt6::WebEngineWidgets" IN_LIST window_libs AND EXISTS ${qt_translations}/qtwebengine_ru.qm)
+        install(FILES ${qt_translations}/qtwebengine_ru.qm DESTINATION ${TOLVANE_BUNDLE}/Resources/qt/translations)
+    endif()
     if(EXISTS ${qt_plugins}/platformthemes)
         install(DIRECTORY ${qt_plugins}/platformthemes DESTINATION ${dest}
                 FILES_MATCHING PATTERN "libqxdgdesktopportal.so")

@@ -24,6 +24,11 @@ esac
 # Off-screen, or on the display a person looks at.
 if [[ -n "$screens" ]]; then
     where=(DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}")
+    # The look of the display's desktop: its scale, a dark theme, its
+    # notification service on the session bus.
+    for variable in QT_SCALE_FACTOR ZENTREL_TEST_DARK DBUS_SESSION_BUS_ADDRESS; do
+        [[ -z ${!variable:-} ]] || where+=("$variable=${!variable}")
+    done
 else
     where=(QT_QPA_PLATFORM=offscreen ZENTREL_TEST_OFFSCREEN=1)
 fi
@@ -178,6 +183,7 @@ for _ in $(seq 300); do
     [[ -f "$work/start/shots/shot-1-menu.txt" ]] && break
     sleep 0.1
 done
+grab_screen "$work/start/shots/shot-1-menu.txt" "$screens/start-screen.png"
 sleep "$(awk "BEGIN { print 10 / $scale }")"  # two snapshots' time
 kill -0 "$agent_pid" 2>/dev/null || fail "start: the agent ended by itself"
 kill "$agent_pid"

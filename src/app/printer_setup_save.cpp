@@ -4,6 +4,7 @@
 #include "app/settings_answer.h"
 #include "base/log.h"
 #include "core/server.h"
+#include "drop/drop_conf.h"
 #include "render/label_size.h"
 
 namespace app {
@@ -72,6 +73,10 @@ void printHere(App& a, const std::string& id, const std::string& sizeText, bool 
     const std::string outcome =
         r.error ? sizeFailure(r) : savedSizeText(a, id, size.width, size.height, flip);
     base::logf("печатать сюда %s %s: %v", id, sizeText, r.error);
+    // The printer the window now selects is the one a dropped file goes to.
+    if (!r.error)
+        if (auto err = drop::saveDropChoice(id))
+            base::logf("выбор принтера для перетаскивания не сохранён: %v", err);
     a.set([&](App& x) {
         x.busy = false;
         x.msg = outcome;

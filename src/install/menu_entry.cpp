@@ -19,13 +19,21 @@ namespace {
 
 constexpr size_t kEntryLimit = 64 * 1024;
 
+// What the applications menu shows and searches besides the name; the same
+// lines as packaging/tolvane.desktop.
+constexpr const char* kMenuEntryWords =
+    "GenericName=Печать этикеток\n"
+    "Comment=Печатает этикетки из веб-приложения и файлы PDF и картинки на термопринтере\n"
+    "Keywords=этикетка;этикетки;термопринтер;принтер;печать;TSPL;ZPL;label;printer;\n";
+
 base::Result<std::string> entryText(const std::string& exe) {
     auto quoted = base::execArgument(exe);
     if (!quoted) return base::fail(quoted.error());
-    std::string text = "[Desktop Entry]\nType=Application\nName=Tolvane\nIcon=tolvane\n";
+    std::string text =
+        "[Desktop Entry]\nType=Application\nName=Tolvane\n" + std::string(kMenuEntryWords) + "Icon=tolvane\n";
     text += "TryExec=" + base::entryValue(exe) + "\n";
     text += "Exec=env " + std::string(core::kOpenWithEnv) + "=1 " + *quoted + " %F\n";
-    text += "Terminal=false\nCategories=Office;Utility;\nMimeType=application/pdf;image/png;image/jpeg;\n";
+    text += "Terminal=false\nCategories=Office;\nMimeType=application/pdf;image/png;image/jpeg;\n";
     text += "StartupNotify=false\n";
     return text;
 }

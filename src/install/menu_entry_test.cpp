@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "base/desktop_entry.h"
 #include "install/places.h"
 #include "install_location/agent_home.h"
 #include "testkit/background.h"
@@ -56,6 +57,18 @@ TEST(MenuEntry, WrittenWhenMissingOrPointingElsewhere) {
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_THAT(slurp(menuEntry()), HasSubstr("\nMimeType=application/pdf;image/png;image/jpeg;\n"));
     EXPECT_THAT(slurp(menuEntry()), HasSubstr(" %F\n"));
+    // The menu names what it does and finds it by the seller's words; one main category.
+    auto keys = base::entryKeys(slurp(menuEntry()), "Desktop Entry");
+    EXPECT_EQ(keys["GenericName"], "Печать этикеток");
+    EXPECT_THAT(keys["Comment"], HasSubstr("этикетки"));
+    EXPECT_THAT(keys["Keywords"], HasSubstr("термопринтер;"));
+    EXPECT_EQ(keys["Categories"], "Office;");
+    // The packaged entry says the same.
+    auto packaged = base::entryKeys(slurp(TOLVANE_SOURCE_DIR "/packaging/tolvane.desktop"), "Desktop Entry");
+    for (const char* key : {"Name", "GenericName", "Comment", "Keywords", "Categories", "MimeType"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(packaged[key], keys[key]);
+    }
     EXPECT_EQ(slurp(menuIcon()), kIconSvg);
     EXPECT_EQ(slurp(menuIcon()), slurp(TOLVANE_SOURCE_DIR "/packaging/tolvane.svg"));
 }

@@ -7,10 +7,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPalette>
 #include <QTimer>
+#include <QTranslator>
 
 #include "native/qt/headless.h"
 #include "native/qt/hop.h"
+#include "native/qt/host.h"
 #include "native/qt/second_instance.h"
 #include "native/qt/session.h"
 #include "native/qt/window_functions.h"
@@ -45,6 +49,47 @@ void startInstanceServer() {
 }
 
 }  // namespace
+
+// ZENTREL_TEST_DARK=1: the look of a desktop with a dark theme, for the
+// pictures of scripts/screenshot.sh (Qt 6.4 takes no dark palette from GNOME).
+void useDarkLookWhenAsked() {
+    const char* value = std::getenv("ZENTREL_TEST_DARK");
+    if (!value || std::string_view(value) != "1") return;
+    QApplication::setStyle("Fusion");
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ToolTipText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(dark);
+}
+
+// Every text of the agent is Russian; Qt's own (dialog buttons, a field's
+// context menu, the file dialog) follow from its Russian catalogues.
+int loadQtTranslations(QCoreApplication& app) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    int installed = 0;
+    for (const char* catalogue : {"qtbase_ru", "qtwebengine_ru"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(catalogue, folder) && QCoreApplication::installTranslator(translator))
+            ++installed;
+        else
+            delete translator;
+    }
+    if (installed == 0) logLine("окно: нет русских переводов Qt в " + folder.toStdString());
+    return installed;
+}
 
 void launchSession() {
     if (!theController) return;
@@ -107,6 +152,8 @@ void appRun(int32_t quiet, int32_t show_mode) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("Tolvane");
     QGuiApplication::setDesktopFileName("tolvane");
+    loadQtTranslations(app);
+    useDarkLookWhenAsked();
     ControllerOptions options;
     options.quiet = quiet != 0;
     options.show = show_mode >= 0 && show_mode < 3 ? show_mode : 0;

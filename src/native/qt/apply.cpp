@@ -10,11 +10,17 @@
 
 #include "native/qt/controller.h"
 #include "native/qt/doc_read.h"
+#include "native/qt/drop_view.h"
+#include "native/qt/host.h"
 #include "native/qt/layout.h"
 
 namespace ztqt {
 
 namespace {
+
+constexpr const char* kPairedDropHint =
+    "Файл этикетки, PDF или картинку, можно перетащить в это окно — Tolvane напечатает его на выбранном "
+    "принтере.";
 
 QString dumped(const base::Json& value) { return QString::fromStdString(value.dump()); }
 
@@ -31,6 +37,7 @@ void ZTController::apply(const base::Json& doc) {
     fillMenu(texts(list(doc, "menu")));
     setWrappedText(m_ui.note, text(doc, "note"));
     m_ui.mainView->setVisible(m_paired);
+    showEditMenu(!m_paired);
     applyDrop(table(doc, "drop"), !m_paired);
     bool busy = flag(doc, "busy");
     applyTexts(doc, busy);
@@ -45,26 +52,64 @@ void ZTController::apply(const base::Json& doc) {
 }
 
 void ZTController::applyTexts(const base::Json& doc, bool busy) {
-    setWrappedText(m_ui.pairMsg, text(doc, "pairMsg"));
-    m_ui.pairButton->setEnabled(!busy);
-    m_ui.codeField->setEnabled(!busy);
-    QString code = text(doc, "code");
-    if (!code.isEmpty()) m_ui.codeField->setText(code);
+    QString pairMsg = text(doc, "pairMsg");
+    setWrappedText(m_ui.pairMsg, pairMsg);
+    // Outside a check every line under the code field says what went wrong.
+    setErrorTone(m_ui.pairMsg, !busy && !pairMsg.isEmpty());
+    applyCodeField(text(doc, "code"), busy);
     setWrappedText(m_ui.conn, text(doc, "conn"));
-    setWrappedText(m_ui.msg, text(doc, "msg"));
+    // With nothing to report, the line keeps the drop hint the unpaired panel had.
+    QString msg = text(doc, "msg");
+    bool hint = msg.isEmpty() && m_paired;
+    setWrappedText(m_ui.msg, hint ? kPairedDropHint : msg);
+    setHintTone(m_ui.msg, hint);
 }
 
-// The target is part of the key: a list that no one picked from follows the
-// printer the menu names.
+// A disabled field gives its focus away; after a refused code the field has
+// it back with the code selected, so the seller types the next one over it.
+void ZTController::applyCodeField(const QString& code, bool busy) {
+    QLineEdit* field = m_ui.codeField;
+    if (busy && field->hasFocus()) m_codeFocusLost = true;
+    m_ui.pairButton->setEnabled(!busy);
+    field->setEnabled(!busy);
+    if (!code.isEmpty()) field->setText(code);
+    if (busy || !m_ui.pairView->isVisibleTo(m_ui.window)) return;
+    if (!m_codeFocusLost && code.isEmpty()) return;
+    m_codeFocusLost = false;
+    field->setFocus();
+    field->selectAll();
+}
+
+// The printer a drop goes to: the drop panel's selected entry.
+static QString dropPrinterOf(const base::Json& doc) {
+    const base::Json drop = table(doc, "drop");
+    const base::Json printers = list(drop, "printers");
+    int sel = integer(drop, "sel", -1);
+    return sel >= 0 && sel < int(printers.size()) ? text(printers[size_t(sel)], "id") : QString();
+}
+
+// The drop's printer is part of the key: a list that no one picked from
+// shows the printer a dropped file goes to.
 void ZTController::applyPrinters(const base::Json& doc) {
-    QString key =
-        dumped(list(doc, "printers")) + "|" + dumped(list(doc, "sizes")) + "|" + text(doc, "target");
+    QString dropPrinter = dropPrinterOf(doc);
+    QString key = dumped(list(doc, "printers")) + "|" + dumped(list(doc, "sizes")) + "|" +
+                  text(doc, "target") + "|" + dropPrinter;
     QString select = text(doc, "select");
     if (!m_paired) m_printerPick.clear();
     if (!select.isEmpty()) m_printerPick = select;
     if (key == m_printersKey && select.isEmpty()) return;
     m_printersKey = key;
-    rebuildPopups(doc, m_printerPick);
+    rebuildPopups(doc, m_printerPick.isEmpty() ? dropPrinter : m_printerPick);
+    if (m_paired) keepDropOnShownPrinter(dropPrinter);
+}
+
+// The one printer there is shows as chosen; so that a dropped file goes
+// where the list says, it becomes the drop's printer too.
+void ZTController::keepDropOnShownPrinter(const QString& dropPrinter) {
+    QString shown = selectedPrinter();
+    if (shown.isEmpty() || shown == dropPrinter) return;
+    QByteArray id = shown.toUtf8();
+    go().drop_printer(id.constData());
 }
 
 void ZTController::rebuildPopups(const base::Json& doc, const QString& wanted) {
@@ -77,8 +122,11 @@ void ZTController::rebuildPopups(const base::Json& doc, const QString& wanted) {
     for (const auto& size : list(doc, "sizes")) m_ui.sizePopup->addItem(text(size, "t"), text(size, "v"));
     if (m_printers.empty()) return;
     int index = indexOfPrinter(wanted);
-    if (index < 0) index = std::max(0, indexOfPrinter(text(doc, "target")));
+    if (index < 0) index = indexOfPrinter(text(doc, "target"));
+    // Of several printers none is shown as chosen that a drop would not use.
+    if (index < 0 && m_printers.size() == 1) index = 0;
     m_ui.printerPopup->setCurrentIndex(index);
+    if (index < 0) return;
     selectSize(previousSize);
     selectSize(text(m_printers[size_t(index)], "size"));
     showFlip(m_printers[size_t(index)]);
@@ -96,7 +144,8 @@ void ZTController::applyPrinterControls(const base::Json& doc, bool busy) {
 
 void ZTController::applyBackup(const base::Json& backup) {
     m_ui.backupView->setVisible(flag(backup, "on"));
-    setElidedMiddle(m_ui.backupDir, text(backup, "dir"));
+    m_backupDir = text(backup, "dir");
+    setElidedMiddle(m_ui.backupDir, m_backupDir);
     setWrappedText(m_ui.backupStatus, text(backup, "status"));
     m_ui.backupButton->setEnabled(!flag(backup, "busy"));
 }
@@ -133,6 +182,9 @@ void ZTController::printerChanged() {
     int index = m_ui.printerPopup->currentIndex();
     if (index < 0 || index >= int(m_printers.size())) return;
     m_printerPick = selectedPrinter();
+    // A dropped file goes to the printer the list shows.
+    QByteArray id = m_printerPick.toUtf8();
+    go().drop_printer(id.constData());
     const auto& printer = m_printers[size_t(index)];
     selectSize(text(printer, "size"));
     showFlip(printer);

@@ -57,15 +57,18 @@ TEST(BackupBlock, FollowsTheDocument) {
               ui.backupDir->width());
 }
 
-// Answers the folder dialog once it is up: choose dir, or cancel when dir is empty.
-void answerDialog(const QString& dir) {
-    QTimer::singleShot(0, [dir] {
+// Answers the folder dialog once it is up: choose dir, or cancel when dir is
+// empty; it opened in the folder opened.
+void answerDialog(const QString& dir, const QString& opened) {
+    QTimer::singleShot(0, [dir, opened] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Куда класть резервные копии Norvessa");
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Выбрать");
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        // The desktop's chooser where its theme offers one; off-screen there is none, and Qt's shows.
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(opened).canonicalPath());
         EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly)) << "new folders can be made";
         if (dir.isEmpty()) {
             dialog->reject();
@@ -80,17 +83,24 @@ void answerDialog(const QString& dir) {
 TEST(BackupBlock, ButtonAsksForAFolderAndHandsItOn) {
     SessionScope s;
     QTemporaryDir root;
-    const QString chosen = root.path() + "/Копии";
+    const QString chosen = root.path() + "/Копии", inForce = root.path() + "/Сейчас";
     ASSERT_TRUE(QDir().mkpath(chosen));
-    s.controller().apply(
-        withBackup({{"on", true}, {"dir", "Папка: ~/Копии"}, {"status", ""}, {"busy", false}}));
+    ASSERT_TRUE(QDir().mkpath(inForce));
+    s.controller().apply(withBackup(
+        {{"on", true}, {"dir", ("Папка: " + inForce).toStdString()}, {"status", ""}, {"busy", false}}));
 
-    answerDialog("");
+    answerDialog("", inForce);
     s.controller().ui().backupButton->click();
     EXPECT_TRUE(callsNamed("goBackupDir").empty());
 
-    answerDialog(chosen);
+    // A folder line under the home folder, as the block writes it.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", root.path().toUtf8());
+    s.controller().apply(
+        withBackup({{"on", true}, {"dir", "Папка: ~/Копии"}, {"status", ""}, {"busy", false}}));
+    answerDialog(chosen, chosen);
     s.controller().ui().backupButton->click();
+    qputenv("HOME", home);
     auto given = callsNamed("goBackupDir");
     ASSERT_EQ(given.size(), 1u);
     EXPECT_EQ(given[0].args, std::vector<std::string>{chosen.toStdString()});

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -28,6 +30,20 @@ QStringList protocolTitles() { return {"Авто", "TSPL", "ZPL"}; }
 namespace {
 
 int knownShow(int show) { return show >= 0 && show <= 2 ? show : 0; }
+
+}  // namespace
+
+// The folder in force, from the backup line "Папка: ~/Копии"; empty when
+// that names no folder there is.
+QString ZTController::backupFolderShown() const {
+    static const QString prefix = "Папка: ";
+    if (!m_backupDir.startsWith(prefix)) return {};
+    QString folder = m_backupDir.mid(prefix.size());
+    if (folder == "~" || folder.startsWith("~/")) folder = QDir::homePath() + folder.mid(1);
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+namespace {
 
 bool launchedAtLogin() {
     const char* marker = std::getenv(std::string(core::kLaunchedAtLoginEnv).c_str());
@@ -68,6 +84,7 @@ void ZTController::buildWindow() {
     buildDropPanel(m_ui, this);
     buildMainView(m_ui, this);
     fitWindow();
+    orderTabsAsShown(m_ui.content);
     setPolicy(m_policyRegular);
 }
 
@@ -156,15 +173,16 @@ void ZTController::support() { go().support(); }
 void ZTController::openChat() { go().open_chat(); }
 void ZTController::openProfile() { go().open_profile(); }
 
-// Qt's own dialog, not the desktop's: its title and button keep our texts everywhere.
+// The desktop's own folder chooser where its platform theme or portal has
+// one, Qt's otherwise; it opens in the folder in force.
 void ZTController::chooseBackupDir() {
     if (!m_options.offscreen) bringWindowForward();
     QFileDialog dialog(m_ui.window, "Куда класть резервные копии Norvessa");
     dialog.setObjectName("backupDirDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, "Выбрать");
+    if (QString folder = backupFolderShown(); !folder.isEmpty()) dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     QByteArray path = dialog.selectedFiles().first().toUtf8();
     if (!path.isEmpty()) go().backup_dir(path.constData());

@@ -14,6 +14,7 @@
 
 #include "base/json.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -37,6 +38,8 @@ struct ControllerOptions {
     bool offscreen = false;
     // Whether the desktop has a system tray; the real check unless a test sets it.
     std::function<bool()> trayAvailable;
+    // The program whose uninstall command the window runs; this process's own unless a test sets it.
+    QString program;
     // Ends the application; QCoreApplication::quit unless a test sets it.
     std::function<void()> quit;
     // Run from the Tolvane.app layout: notifications are for the installed agent.
@@ -113,6 +116,9 @@ public:
     void openChat();
     void openProfile();
     void chooseBackupDir();
+    // Asks, then undoes the installation as the uninstall command and the
+    // README do: autostart and menu entry gone, the bundle in the Trash.
+    void uninstall();
     void dropPrinterChanged(int index);
     void dropSizeEdited();
     void dropSizePicked(int index);
@@ -152,10 +158,17 @@ private:
     void buildContent();
     void buildSupport();
     void about();
+    void sellerHelp();
+    void showEditMenu(bool textFields);
+    QString backupFolderShown() const;
     void quit();
     // Grows the texts to fit, then the window to its content (reflow.h).
     void fitWindow();
     void fillMenu(const QStringList& lines);
+    bool menuShapeFits() const;
+    void refreshMenu();
+    void rebuildMenu();
+    QString chatTitle() const;
     void addLines(const QStringList& lines, QMenu* to);
     QMenu* showItem(QMenu* parent);
     void showUnread();
@@ -169,8 +182,10 @@ private:
     void bringWindowForward();
 
     void applyTexts(const base::Json& doc, bool busy);
+    void applyCodeField(const QString& code, bool busy);
     void applyPrinters(const base::Json& doc);
     void rebuildPopups(const base::Json& doc, const QString& wanted);
+    void keepDropOnShownPrinter(const QString& dropPrinter);
     void applyPrinterControls(const base::Json& doc, bool busy);
     void applyBackup(const base::Json& backup);
     void applyChat(const base::Json& chat);
@@ -188,12 +203,21 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     QPointer<QMenu> m_showMenu;
+    QMenu* m_editMenu = nullptr;
+    // The tray menu's status items and chat item as last built; the chat flag
+    // it was built with; a rebuild waiting for the open menu to close.
+    QList<QPointer<QAction>> m_menuLines;
+    QPointer<QAction> m_chatItem;
+    bool m_menuChat = false;
+    bool m_menuStale = false;
     QStringList m_lines;
     base::Json m_printers = base::Json::array();
     QString m_printersKey;
     // The printer the seller picked or print-here chose; without one the
     // list shows the menu's printer.
     QString m_printerPick;
+    // The backup block's folder line, which names the folder the chooser opens in.
+    QString m_backupDir;
     QStringList m_dropIDs;
     QString m_dropKey;
     bool m_dropKeySet = false;
@@ -209,6 +233,8 @@ private:
     // The window is centred once, when it first opens; later it stays where
     // the seller put it.
     bool m_placed = false;
+    // The code field had the focus when a check disabled it.
+    bool m_codeFocusLost = false;
     mutable bool m_trayMendLogged = false;
     QString m_badge;
     QString m_itemTitle;

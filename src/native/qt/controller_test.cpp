@@ -209,7 +209,11 @@ TEST(Controller, AListNoOnePickedFromFollowsTheMenusPrinter) {
                    {"id": "tcp:10.0.0.5", "name": "10.0.0.5", "size": "", "flip": false}],
       "sizes": [{"v": "58x40", "t": "58 × 40 мм"}]})");
     s.controller().apply(paired);
-    EXPECT_EQ(s.controller().selectedPrinter(), "cups:Stand_In");
+    // Of two printers none shows as chosen while a drop would go to neither.
+    EXPECT_EQ(s.controller().selectedPrinter(), "");
+    EXPECT_EQ(s.controller().ui().printerPopup->currentText(), "");
+    EXPECT_EQ(s.controller().ui().printerPopup->placeholderText(), "Выберите принтер");
+    EXPECT_TRUE(callsNamed("goDropPrinter").empty());
     paired["printers"][1]["size"] = "58x40";
     paired["target"] = "tcp:10.0.0.5";
     s.controller().apply(paired);
@@ -241,12 +245,35 @@ TEST(Controller, APrinterTheSellerPickedHoldsWhateverTheMenuNames) {
     EXPECT_EQ(s.controller().selectedPrinter(), "usb:c");
 }
 
-TEST(Controller, AnUnknownWantedPrinterFallsBackToTheFirst) {
+TEST(Controller, AnUnknownWantedPrinterSelectsOnlyAnOnlyPrinter) {
     SessionScope s;
     auto paired = doc(kPaired);
     paired["target"] = "usb:gone";
     s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "");
+    // The one printer left shows as chosen and becomes the drop's printer.
+    paired["printers"].erase(1);
+    s.controller().apply(paired);
     EXPECT_EQ(s.controller().selectedPrinter(), "usb:a");
+    auto dropPrinter = callsNamed("goDropPrinter");
+    ASSERT_EQ(dropPrinter.size(), 1u);
+    EXPECT_EQ(dropPrinter[0].args, std::vector<std::string>{"usb:a"});
+}
+
+// What a seller sees selected while paired is where a dropped file goes.
+TEST(Controller, ThePairedListShowsTheDropsPrinter) {
+    SessionScope s;
+    auto paired = doc(kPaired);
+    paired["target"] = "";
+    paired["drop"] = doc(R"({"pairOpen": false, "sel": 0,
+        "printers": [{"id": "usb:a", "title": "TSC"}, {"id": "usb:b", "title": "TSC"}]})");
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "usb:a");
+    // The drop moved to the other printer (the seller chose it in the panel before).
+    paired["drop"]["sel"] = 1;
+    s.controller().apply(paired);
+    EXPECT_EQ(s.controller().selectedPrinter(), "usb:b");
+    EXPECT_TRUE(callsNamed("goDropPrinter").empty());
 }
 
 TEST(Controller, WrongKindsReadAsEmpty) {
@@ -290,15 +317,19 @@ TEST(Controller, PrintActionsSendTheSelectedPrinterSizeAndFlip) {
     EXPECT_EQ(callsNamed("goFlip")[0].args, (std::vector<std::string>{"usb:b", "0"}));
 }
 
-TEST(Controller, ChoosingAPrinterShowsItsSizeAndFlipWithoutACallback) {
+TEST(Controller, ChoosingAPrinterShowsItsSizeAndFlipAndTakesTheDrops) {
     SessionScope s;
-    s.controller().apply(doc(kPaired));
+    auto paired = doc(kPaired);
+    paired["drop"] = doc(R"({"sel": 1, "printers": [{"id": "usb:a"}, {"id": "usb:b"}]})");
+    s.controller().apply(paired);
     auto& ui = s.controller().ui();
     ui.printerPopup->setCurrentIndex(0);
     s.controller().printerChanged();
     EXPECT_FALSE(ui.flipBox->isChecked());
     EXPECT_EQ(s.controller().selectedSize(), "58x40");
-    EXPECT_TRUE(calls().empty());
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].name, "goDropPrinter");
+    EXPECT_EQ(calls()[0].args, std::vector<std::string>{"usb:a"});
 }
 
 TEST(Controller, ButtonsCallTheirCallbacks) {

@@ -42,6 +42,11 @@ void ZTController::fillDropPrinters(const base::Json& printers, int sel) {
     }
     bool inRange = sel >= 0 && sel < int(printers.size());
     m_ui.dropPrinter->setCurrentIndex(inRange ? sel : -1);
+    // The one printer there is needs no choosing: it is chosen for the seller.
+    if (!inRange && printers.size() == 1) {
+        m_ui.dropPrinter->setCurrentIndex(0);
+        dropPrinterChanged(0);
+    }
 }
 
 void ZTController::applyDropSettings(const base::Json& drop) {

@@ -61,6 +61,8 @@ void buildDropPanel(Widgets& ui, ZTController* controller) {
     ui.dropView = view;
     addLabels(view);
     ui.dropPrinter = makePopup(view, {104, 224, 376, 28});
+    // Several printers and none chosen yet: the empty pop-up says what it wants.
+    ui.dropPrinter->setPlaceholderText("Выберите принтер");
     ui.dropSize = makeSizeBox(view);
     ui.dropFlip = makeCheckBox(view, kSectionHeight, {232, 192, 118, 22}, "Перевернуть");
     ui.dropProto = makePopup(view, {394, 188, 92, 28});

@@ -1,5 +1,8 @@
 #include "native/qt/layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -38,13 +41,45 @@ QString breakableRun(const QString& run, const QFontMetrics& metrics, int width)
     return out;
 }
 
-QColor secondaryColor(const QWidget* widget) {
-    QColor color = widget->palette().color(QPalette::WindowText);
-    color.setAlphaF(0.55);
-    return color;
+double luminance(const QColor& color) {
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
 }
 
+QColor mixed(const QColor& over, const QColor& under, double share) {
+    return QColor::fromRgbF(float(over.redF() * share + under.redF() * (1 - share)),
+                            float(over.greenF() * share + under.greenF() * (1 - share)),
+                            float(over.blueF() * share + under.blueF() * (1 - share)));
+}
+
+bool darkWindow(const QPalette& palette) { return luminance(palette.color(QPalette::Window)) < 0.18; }
+
 }  // namespace
+
+double contrast(const QColor& a, const QColor& b) {
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// As light a grey as still reads: the text colour mixed into the window's,
+// from a little over half upwards until the contrast holds.
+QColor secondaryColor(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::WindowText), window = palette.color(QPalette::Window);
+    for (double share = 0.55; share < 1; share += 0.01) {
+        QColor grey = mixed(text, window, share);
+        if (contrast(grey, window) >= 4.6) return grey;
+    }
+    return text;
+}
+
+QColor errorColor(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    QColor red = darkWindow(palette) ? QColor(0xff, 0x8a, 0x80) : QColor(0xc5, 0x22, 0x1f);
+    // A window colour between the usual light and dark ones: toward the text colour.
+    for (double share = 0.1; contrast(red, window) < 4.5 && share <= 1; share += 0.1)
+        red = mixed(palette.color(QPalette::WindowText), red, share);
+    return red;
+}
 
 void place(QWidget* widget, int parentHeight, Frame frame) {
     QRect rect(frame.x, parentHeight - frame.y - frame.height, frame.width, frame.height);
@@ -63,7 +98,7 @@ QLabel* makeLabel(QWidget* parent, int parentHeight, Frame frame, const QString&
     label->setFont(fontOfSize(label, pixelSize, bold));
     if (tone == Tone::secondary) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, secondaryColor(label));
+        palette.setColor(QPalette::WindowText, secondaryColor(palette));
         label->setPalette(palette);
     }
     place(label, parentHeight, frame);
@@ -102,15 +137,23 @@ void setWrappedText(QLabel* label, const QString& text) {
 }
 
 void setLabelColor(QLabel* label, bool red) {
+    const QPalette& base = label->parentWidget() ? label->parentWidget()->palette() : label->palette();
     QPalette palette = label->palette();
-    QColor normal = label->parentWidget() ? label->parentWidget()->palette().color(QPalette::WindowText)
-                                          : palette.color(QPalette::WindowText);
-    if (red) {
-        palette.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
-    } else {
-        normal.setAlphaF(0.55);
-        palette.setColor(QPalette::WindowText, normal);
-    }
+    palette.setColor(QPalette::WindowText, red ? errorColor(base) : secondaryColor(base));
+    label->setPalette(palette);
+}
+
+void setErrorTone(QLabel* label, bool error) {
+    const QPalette& base = label->parentWidget() ? label->parentWidget()->palette() : label->palette();
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, error ? errorColor(base) : base.color(QPalette::WindowText));
+    label->setPalette(palette);
+}
+
+void setHintTone(QLabel* label, bool hint) {
+    const QPalette& base = label->parentWidget() ? label->parentWidget()->palette() : label->palette();
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, hint ? secondaryColor(base) : base.color(QPalette::WindowText));
     label->setPalette(palette);
 }
 

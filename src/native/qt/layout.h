@@ -2,6 +2,8 @@
 // parent (y growing upwards), and the few label and button looks the window uses.
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -33,7 +35,19 @@ QCheckBox* makeCheckBox(QWidget* parent, int parentHeight, Frame frame, const QS
 // A plain child view that holds a section or a row.
 QWidget* makeSection(QWidget* parent, int parentHeight, Frame frame);
 
+// The chat line: secondary while nothing is unread, else in the error colour.
 void setLabelColor(QLabel* label, bool red);
+
+// WCAG contrast ratio of two opaque colours (1 to 21).
+double contrast(const QColor& a, const QColor& b);
+// Grey text that still reads 4.5:1 against the palette's window.
+QColor secondaryColor(const QPalette& palette);
+// Red for texts that report a failure, 4.5:1 against a light or dark window.
+QColor errorColor(const QPalette& palette);
+// A label's text in the error colour, or back in the normal text colour.
+void setErrorTone(QLabel* label, bool error);
+// A label's text in the secondary colour of a hint, or in the normal one.
+void setHintTone(QLabel* label, bool hint);
 
 // A text from the document as a wrapping label of that font and width shows
 // it: a size such as "58 × 40 мм" never breaks inside, and a run too wide for

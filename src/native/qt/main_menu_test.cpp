@@ -41,12 +41,37 @@ QAction* item(ZTController& c, const QString& menu, const QString& title) {
 TEST(MainMenu, HasTheApplicationEditAndWindowMenus) {
     SessionScope s;
     auto& c = s.controller();
-    EXPECT_EQ(titles(c.ui().menuBar->actions()), QStringList({"Tolvane", "Правка", "Окно"}));
+    EXPECT_EQ(titles(c.ui().menuBar->actions()), QStringList({"Tolvane", "Правка", "Окно", "Справка"}));
     EXPECT_EQ(titles(menuTitled(c, "Tolvane")->actions()),
-              QStringList({"О программе Tolvane", "----", "Скрыть Tolvane", "----", "Завершить Tolvane"}));
+              QStringList({"Удалить Tolvane…", "----", "Скрыть Tolvane", "----", "Завершить Tolvane"}));
     EXPECT_EQ(titles(menuTitled(c, "Правка")->actions()),
-              QStringList({"Вырезать", "Скопировать", "Вставить", "Выбрать все"}));
+              QStringList({"Вырезать", "Скопировать", "Вставить", "Выделить всё"}));
     EXPECT_EQ(titles(menuTitled(c, "Окно")->actions()), QStringList({"Свернуть", "Закрыть"}));
+    EXPECT_EQ(titles(menuTitled(c, "Справка")->actions()),
+              QStringList({"Справка Tolvane", "О программе Tolvane"}));
+}
+
+// The paired view has no text field to cut from or paste into.
+TEST(MainMenu, TheEditMenuShowsOnlyWithTextFields) {
+    SessionScope s;
+    auto& c = s.controller();
+    auto editShown = [&] { return menuTitled(c, "Правка")->menuAction()->isVisible(); };
+    c.apply(base::Json::parse(R"({"paired": true, "drop": {}})"));
+    EXPECT_FALSE(editShown());
+    c.apply(base::Json::parse(R"({"paired": false, "drop": {"pairOpen": true}})"));
+    EXPECT_TRUE(editShown());
+}
+
+TEST(MainMenu, SellerHelpSaysHowToPairDropAndUninstall) {
+    SessionScope s;
+    item(s.controller(), "Справка", "Справка Tolvane")->trigger();
+    auto* box = s.controller().ui().window->findChild<QMessageBox*>("sellerHelp");
+    ASSERT_NE(box, nullptr);
+    QString shown = box->text() + "\n" + box->informativeText();
+    for (const char* part :
+         {"перетащите", "«Подключить Norvessa»", "«Помочь с печатью»", "«Удалить Tolvane…»"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part;
+    box->accept();
 }
 
 TEST(MainMenu, ItemsTakeCtrlWhereTheOtherPlatformTakesCommand) {
@@ -56,13 +81,15 @@ TEST(MainMenu, ItemsTakeCtrlWhereTheOtherPlatformTakesCommand) {
         const char* key;
     };
     const Case cases[] = {
-        {"Tolvane", "О программе Tolvane", ""},
+        {"Справка", "О программе Tolvane", ""},
+        {"Справка", "Справка Tolvane", "F1"},
+        {"Tolvane", "Удалить Tolvane…", ""},
         {"Tolvane", "Скрыть Tolvane", "Ctrl+H"},
         {"Tolvane", "Завершить Tolvane", "Ctrl+Q"},
         {"Правка", "Вырезать", "Ctrl+X"},
         {"Правка", "Скопировать", "Ctrl+C"},
         {"Правка", "Вставить", "Ctrl+V"},
-        {"Правка", "Выбрать все", "Ctrl+A"},
+        {"Правка", "Выделить всё", "Ctrl+A"},
         {"Окно", "Свернуть", "Ctrl+M"},
         {"Окно", "Закрыть", "Ctrl+W"},
     };
@@ -156,8 +183,8 @@ TEST(MainMenu, EditItemsActOnTheFocusedField) {
     ui.codeField->setFocus();
     QMenu* edit = menuTitled(s.controller(), "Правка");
     emit edit->aboutToShow();
-    EXPECT_TRUE(item(s.controller(), "Правка", "Выбрать все")->isEnabled());
-    item(s.controller(), "Правка", "Выбрать все")->trigger();
+    EXPECT_TRUE(item(s.controller(), "Правка", "Выделить всё")->isEnabled());
+    item(s.controller(), "Правка", "Выделить всё")->trigger();
     EXPECT_EQ(ui.codeField->selectedText(), "ABCD-EF23");
     item(s.controller(), "Правка", "Вырезать")->trigger();
     EXPECT_EQ(ui.codeField->text(), "");
@@ -171,7 +198,7 @@ TEST(MainMenu, EditItemsActOnTheFocusedField) {
 
 TEST(MainMenu, AboutShowsNameVersionAndLicence) {
     SessionScope s;
-    item(s.controller(), "Tolvane", "О программе Tolvane")->trigger();
+    item(s.controller(), "Справка", "О программе Tolvane")->trigger();
     auto boxes = s.controller().ui().window->findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 1);
     QString shown = boxes[0]->text() + "\n" + boxes[0]->informativeText();

@@ -33,6 +33,7 @@ void buildBackupView(Widgets& ui, ZTController* controller, QWidget* mainView) {
 void buildPrinterRow(Widgets& ui, QWidget* view) {
     makeLabel(view, kSectionHeight, {20, 250, 80, 18}, "Принтер", 13);
     ui.printerPopup = new QComboBox(view);
+    ui.printerPopup->setPlaceholderText("Выберите принтер");
     place(ui.printerPopup, kSectionHeight, {104, 244, 376, 28});
     ui.noPrinters = makeLabel(view, kSectionHeight, {104, 248, 376, 20}, "", 13);
     ui.noPrinters->hide();

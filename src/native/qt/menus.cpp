@@ -1,8 +1,11 @@
 // The tray menu and the taskbar menu model: status lines from the document,
 // "Открыть окно", the chat items and the show-mode submenu.
+#include <algorithm>
+
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "native/qt/controller.h"
 #include "native/qt/menu_icon.h"
@@ -18,30 +21,71 @@ void ZTController::buildMenu() {
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) reopen();
     });
+    // A change of shape that waited for the menu to close: after the close, so
+    // the item the seller clicked is still there to run.
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        if (m_menuStale) QTimer::singleShot(0, this, [this] { fillMenu(m_lines); });
+    });
     fillMenu({"Tolvane"});
 }
 
+// Documents come about once a second: the open menu keeps its items (and the
+// seller's highlight and submenu); texts change in place, and a change in the
+// number of items waits until the menu is closed.
 void ZTController::fillMenu(const QStringList& lines) {
     m_lines = lines;
+    if (menuShapeFits()) return refreshMenu();
+    if (m_menu->isVisible()) {
+        m_menuStale = true;
+        return;
+    }
+    rebuildMenu();
+}
+
+bool ZTController::menuShapeFits() const {
+    return m_menuLines.size() == m_lines.size() && m_menuChat == m_chatOn &&
+           std::all_of(m_menuLines.begin(), m_menuLines.end(), [](const QPointer<QAction>& a) { return a; });
+}
+
+void ZTController::refreshMenu() {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) m_menuLines[i]->setText(m_lines[i]);
+    if (m_chatItem) m_chatItem->setText(chatTitle());
+    if (m_showMenu)
+        for (QAction* action : m_showMenu->actions()) action->setChecked(action->data().toInt() == m_show);
+}
+
+void ZTController::rebuildMenu() {
+    m_menuStale = false;
     if (m_showMenu) delete m_showMenu;
     m_menu->clear();
-    addLines(lines, m_menu);
+    m_menuLines.clear();
+    addLines(m_lines, m_menu);
+    m_menuChat = m_chatOn;
     m_menu->addSeparator();
     QAction* quit = m_menu->addAction("Выход", this, &ZTController::quit);
     quit->setShortcut(QKeySequence::Quit);
 }
 
+QString ZTController::chatTitle() const {
+    return m_unread < 1 ? "Чат с Tolvane" : "Чат с Tolvane — новый ответ";
+}
+
 void ZTController::addLines(const QStringList& lines, QMenu* to) {
-    for (const QString& line : lines) to->addAction(line)->setEnabled(false);
+    const bool tray = to == m_menu;
+    for (const QString& line : lines) {
+        QAction* action = to->addAction(line);
+        action->setEnabled(false);
+        if (tray) m_menuLines << action;
+    }
     to->addSeparator();
     to->addAction("Открыть окно", this, &ZTController::showWindow);
     if (m_chatOn) {
-        to->addAction(m_unread < 1 ? "Чат с Tolvane" : "Чат с Tolvane — новый ответ", this,
-                      &ZTController::openChat);
+        QAction* chat = to->addAction(chatTitle(), this, &ZTController::openChat);
+        if (tray) m_chatItem = chat;
         to->addAction("Мои данные", this, &ZTController::openProfile);
     }
     QMenu* showMenu = showItem(to);
-    if (to == m_menu) m_showMenu = showMenu;
+    if (tray) m_showMenu = showMenu;
 }
 
 QMenu* ZTController::showItem(QMenu* parent) {

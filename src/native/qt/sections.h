@@ -15,5 +15,7 @@ void buildCommonViews(Widgets& ui, ZTController* controller, int show);
 void buildPairView(Widgets& ui, ZTController* controller);
 void buildDropPanel(Widgets& ui, ZTController* controller);
 void buildMainView(Widgets& ui, ZTController* controller);
+// Chains the content's Tab stops in the order they show on the screen.
+void orderTabsAsShown(QWidget* content);
 
 }  // namespace ztqt

@@ -2,6 +2,7 @@
 // the second-instance listener, set up before the event loop runs.
 #pragma once
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "native/qt/controller.h"
@@ -25,5 +26,9 @@ bool offscreenMode();
 // has finished.
 void setPendingFiles(const QStringList& paths);
 QStringList takePendingFiles();
+// Qt's own texts in Russian: its catalogues from the translations folder
+// (the bundle's, by qt.conf, or the system's); the number installed.
+int loadQtTranslations(QCoreApplication& app);
+void useDarkLookWhenAsked();
 
 }  // namespace ztqt

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -110,7 +111,6 @@ private:
     QWidget* makeWindow(int page) {
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setWindowIcon(appIcon());
-        window->setMinimumSize(360, 420);
         auto* view = new QWebEngineView(window);
         auto* webPage = new ZTWebPage(sharedProfile(), TOLVANE_SERVICE_HOST, view);
         view->setPage(webPage);
@@ -129,7 +129,15 @@ private:
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
-        window->setGeometry(webFrame(page, screenArea()));
+        const QRect frame = webFrame(page, screenArea());
+        window->setMinimumSize(webMinimumSize(frame));
+        window->setGeometry(frame);
+        // Esc and Ctrl+W close (hide) the page's window, as a dialog's keys do.
+        for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(key, window);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
         return window;
     }
 

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include "native/qt/private_bus.h"
 #include "native/qt/test_session.h"
 #include "native/qt/url_catcher.h"
+#include "native/qt/web_rules.h"
 #include "native/qt/web_windows.h"
 #include "testkit/http_server.h"
 
@@ -154,14 +156,17 @@ TEST(WebWindows, ChatTwiceIsOneWindowReloadedAndTheProfileIsASecond) {
     EXPECT_EQ(c.web().window(0), chat);
     EXPECT_EQ(chat->windowTitle(), "Чат с Tolvane");
     EXPECT_TRUE(chat->isVisible());
-    EXPECT_EQ(chat->minimumSize(), QSize(360, 420));
-    EXPECT_EQ(chat->size(), QSize(480, 680));
+    // The test screen is shorter than the chat: the window fits it.
+    const QRect area = chat->screen()->availableGeometry();
+    EXPECT_EQ(chat->geometry(), webFrame(0, area));
+    EXPECT_LE(chat->height(), area.height() - 40);
+    EXPECT_EQ(chat->minimumSize(), webMinimumSize(webFrame(0, area)));
 
     c.openWeb(1, pages.url("/profile"), "Мои данные");
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 1, "/profile"); }, 20000));
     QWidget* profile = c.web().window(1);
     ASSERT_NE(profile, chat);
-    EXPECT_EQ(profile->size(), QSize(520, 600));
+    EXPECT_EQ(profile->size(), webFrame(1, area).size());
     EXPECT_EQ(profile->windowTitle(), "Мои данные");
     EXPECT_EQ(c.web().shown()[1].url, pages.url("/profile"));
     EXPECT_EQ(pageOf(c, 1)->profile(), pageOf(c, 0)->profile());
@@ -173,6 +178,16 @@ TEST(WebWindows, ChatTwiceIsOneWindowReloadedAndTheProfileIsASecond) {
     c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
     EXPECT_EQ(c.web().window(0), chat);
     EXPECT_TRUE(chat->isVisible());
+
+    // Esc and Ctrl+W close the window, even with the focus inside the page.
+    for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        c.openWeb(0, pages.url("/chat"), "Чат с Tolvane");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chat));
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : chat;
+        QTest::keySequence(focused, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->isVisible(); }, 2000));
+    }
 }
 
 TEST(WebWindows, OffscreenLoadsThePageButBringsNothingForward) {

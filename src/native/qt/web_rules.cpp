@@ -1,5 +1,7 @@
 #include "native/qt/web_rules.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QDir>
 
@@ -10,6 +12,9 @@
 namespace ztqt {
 
 namespace {
+
+// Room for a window's title bar, which the frame does not include.
+constexpr int kTitleBarAllowance = 40;
 
 bool schemeIn(const QUrl& url, std::initializer_list<const char*> schemes) {
     if (!url.isValid()) return false;
@@ -40,11 +45,18 @@ bool captureAllowed(const QUrl& origin, CaptureAsk ask, const QString& serviceHo
 }
 
 QRect webFrame(int page, const QRect& area) {
-    const QSize size = page == 1 ? QSize(520, 600) : QSize(480, 680);
-    QPoint corner = centredIn(area, size);
+    // The frame is the window's inside; its title bar needs room above it.
+    const QRect room = area.adjusted(0, kTitleBarAllowance, 0, 0);
+    const QSize size = (page == 1 ? QSize(520, 600) : QSize(480, 680)).boundedTo(room.size());
+    QPoint corner = centredIn(room, size);
     if (page == 1) corner += QPoint(40, 40);
+    // The profile's offset never pushes it past the right or bottom edge.
+    corner.setX(std::max(room.left(), std::min(corner.x(), room.right() + 1 - size.width())));
+    corner.setY(std::max(room.top(), std::min(corner.y(), room.bottom() + 1 - size.height())));
     return QRect(corner, size);
 }
+
+QSize webMinimumSize(const QRect& frame) { return QSize(360, 420).boundedTo(frame.size()); }
 
 QString webDataFolder() {
     // The same folder as the core's data folder, which this module cannot link.

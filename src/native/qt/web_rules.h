@@ -24,7 +24,10 @@ bool captureAllowed(const QUrl& origin, CaptureAsk ask, const QString& serviceHo
 
 // The window of a page: the chat centred in the area, the profile 40 to the
 // right of and 40 below where it would be centred, so both stay in sight.
+// Either shrinks to fit the area with its title bar (a small or scaled screen).
 QRect webFrame(int page, const QRect& area);
+// The least size a page's window may be dragged to: 360 × 420, or its frame when smaller.
+QSize webMinimumSize(const QRect& frame);
 
 // The persistent web profile's folder: "web" in the data folder.
 QString webDataFolder();

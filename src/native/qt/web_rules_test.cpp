@@ -48,14 +48,31 @@ TEST(WebRules, OnlyTheServicePagesOverHttpsRecordSoundAlone) {
     EXPECT_FALSE(captureAllowed(QUrl("https://tolvane.ru"), {true, false}, ""));
 }
 
-TEST(WebRules, FramesOfTheTwoPages) {
-    const QRect area(0, 0, 1920, 1080);
-    EXPECT_EQ(webFrame(0, area), QRect(720, 200, 480, 680));
-    EXPECT_EQ(webFrame(1, area), QRect(740, 280, 520, 600));
-    // A screen shorter than the chat: it starts at the top, the profile below it.
-    const QRect small(0, 0, 800, 600);
-    EXPECT_EQ(webFrame(0, small).topLeft(), QPoint(160, 0));
-    EXPECT_EQ(webFrame(1, small).topLeft(), QPoint(180, 40));
+TEST(WebRules, FramesOfTheTwoPagesFitTheScreenWithTheirTitleBars) {
+    struct Case {
+        const char* name;
+        QRect area;
+        QRect chat, profile;
+    };
+    const Case cases[] = {
+        {"full HD", QRect(0, 0, 1920, 1080), QRect(720, 220, 480, 680), QRect(740, 300, 520, 600)},
+        // Shorter than the chat: it starts below the title bar, the profile beside it.
+        {"800 × 600", QRect(0, 0, 800, 600), QRect(160, 40, 480, 560), QRect(180, 40, 520, 560)},
+        // 1920 × 1080 at scale 2, a panel of 30 below: 960 × 510 points.
+        {"scale 2", QRect(0, 0, 960, 510), QRect(240, 40, 480, 470), QRect(260, 40, 520, 470)},
+        {"second screen", QRect(1920, 0, 1280, 800), QRect(2320, 80, 480, 680), QRect(2340, 160, 520, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(webFrame(0, c.area), c.chat);
+        EXPECT_EQ(webFrame(1, c.area), c.profile);
+        for (int page : {0, 1}) {
+            QRect frame = webFrame(page, c.area);
+            EXPECT_TRUE(c.area.contains(frame.adjusted(0, -40, 0, 0))) << page;
+            EXPECT_EQ(webMinimumSize(frame), QSize(360, 420).boundedTo(frame.size()));
+        }
+    }
+    EXPECT_EQ(webMinimumSize(QRect(0, 0, 300, 400)), QSize(300, 400));
 }
 
 }  // namespace ztqt::test

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +12,9 @@
 namespace ztqt {
 
 namespace {
+
+// Controls whose centres lie this close in height stand in one row.
+constexpr int kTabRowHeight = 20;
 
 void buildChatRow(Widgets& ui, ZTController* controller) {
     ui.chatRow = makeSection(ui.content, kContentHeight, {0, 108, 500, kRowHeight});
@@ -40,11 +46,29 @@ void buildShowPopup(Widgets& ui, ZTController* controller, int show) {
 
 void buildCommonViews(Widgets& ui, ZTController* controller, int show) {
     makeLabel(ui.content, kContentHeight, {20, 14, 460, 18},
-              "Чтобы удалить Tolvane, перетащите его из «~/Applications» в Корзину.", 11, Tone::secondary);
+              "Чтобы удалить Tolvane, выберите в меню «Tolvane» → «Удалить Tolvane…».", 11, Tone::secondary);
     buildShowPopup(ui, controller, show);
     ui.note = makeLabel(ui.content, kContentHeight, {20, 72, 460, 32}, "", 11, Tone::secondary);
     buildChatRow(ui, controller);
     buildConnectRow(ui, controller);
+}
+
+// Qt's Tab order is the order of creation; the seller's is the screen's:
+// row by row from the top, each row from the left.
+void orderTabsAsShown(QWidget* content) {
+    struct Stop {
+        QWidget* widget;
+        int row, x;
+    };
+    std::vector<Stop> stops;
+    for (QWidget* widget : content->findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()) continue;
+        QPoint centre = widget->mapTo(content, widget->rect().center());
+        stops.push_back({widget, centre.y() / kTabRowHeight, centre.x()});
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.row != b.row ? a.row < b.row : a.x < b.x; });
+    for (size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
 }
 
 }  // namespace ztqt

@@ -55,6 +55,9 @@ void ZTController::buildContent() {
     m_ui.scroll->setFrameShape(QFrame::NoFrame);
     m_ui.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_ui.scroll->setWidgetResizable(false);
+    // Not a Tab stop of its own: Tab moves through the controls, and the area
+    // scrolls to the one that takes the focus.
+    m_ui.scroll->setFocusPolicy(Qt::NoFocus);
     m_ui.content = new QWidget();
     m_ui.content->resize(kContentWidth, kContentHeight);
     m_ui.scroll->setWidget(m_ui.content);

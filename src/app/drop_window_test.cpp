@@ -277,7 +277,8 @@ TEST_F(DropWindow, APrintedFileLeavesItsTraceAndTakesTheWarningAway) {
     }
     EXPECT_EQ(doc["warning"], "");
     const std::string lastPrint = doc["lastPrint"].get<std::string>();
-    EXPECT_TRUE(lastPrint.ends_with(" на «/dev/null». Сегодня напечатано этикеток: 2.")) << lastPrint;
+    EXPECT_TRUE(lastPrint.starts_with("Этикеток сегодня: 2, последняя в ")) << lastPrint;
+    EXPECT_TRUE(lastPrint.ends_with(" на «/dev/null».")) << lastPrint;
     setApp([](app::App& a) {
         a.paired = false;
         a.msg.clear();

@@ -80,9 +80,9 @@ std::string lastPrintLine(const PrintTrace& trace, const ::printers::NameTable& 
     const std::string printer = ::printers::printerName(names, trace.printer);
     const std::string_view at = trace.at;
     if (dayOf(at) == localDay(now) && trace.day == dayOf(at))
-        return base::format("Последняя этикетка в %s на «%s». Сегодня напечатано этикеток: %d.",
-                            std::string(clockOf(at)), printer, trace.today);
-    return base::format("Последняя этикетка %s в %s на «%s». Сегодня этикеток ещё не было.", dayMonth(at),
+        return base::format("Этикеток сегодня: %d, последняя в %s на «%s».", trace.today,
+                            std::string(clockOf(at)), printer);
+    return base::format("Сегодня этикеток не было, последняя %s в %s на «%s».", dayMonth(at),
                         std::string(clockOf(at)), printer);
 }
 

@@ -22,8 +22,7 @@ void notePrinted(PrintTrace& trace, const std::string& printerID, int labels, ba
 PrintTrace traceFromHistory(const std::vector<std::string>& records, std::string_view today);
 // Reads the print history into a's trace.
 void loadPrintTrace(App& a);
-// "Последняя этикетка в 14:05 на «…». Сегодня напечатано этикеток: 3."; ""
-// before the first label.
+// "Этикеток сегодня: 3, последняя в 14:05 на «…»."; "" before the first label.
 std::string lastPrintLine(const PrintTrace& trace, const ::printers::NameTable& names, base::TimePoint now);
 // The local date of a time, 2026-01-31.
 std::string localDay(base::TimePoint t);

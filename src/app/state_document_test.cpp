@@ -69,8 +69,8 @@ TEST_F(StateDocument, PairedGolden) {
         R"({"id":"tcp:10.0.0.5:9100","title":"10.0.0.5:9100"},{"id":"cups:Office_Jet","title":"Office Jet"}],)" +
         R"("sel":-1,)" + kDropDefaults + "}," +
         R"("warning":"Этикетка с сервера не напечаталась. Принтер выключен.\nНет связи с сервером больше )" +
-        R"(минуты, пробую снова.",)" + R"("lastPrint":"Последняя этикетка в )" + at.substr(11, 5) +
-        R"( на «Xprinter XP-365B». Сегодня напечатано этикеток: 3."})";
+        R"(минуты, пробую снова.",)" + R"("lastPrint":"Этикеток сегодня: 3, последняя в )" +
+        at.substr(11, 5) + R"( на «Xprinter XP-365B»."})";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("select")) << "select is sent once";
 }

@@ -31,7 +31,7 @@ void settle(App& r) {
 
 // Clicking it shows the window (a notice without a link).
 void notify(const char* title, const std::string& body) {
-    base::logf("уведомление: %s: %s", title, body);
+    base::logf("уведомление о сбое: «%s»", title);
     zt_notice(title, body.c_str(), "");
 }
 

@@ -62,13 +62,13 @@ TEST_F(Trouble, AFailedLabelWarnsOnceUntilALabelPrints) {
     EXPECT_EQ(doc["warning"], "");
     EXPECT_EQ(doc["msg"], "");
     const std::string at = base::rfc3339Local(base::now());
-    EXPECT_EQ(doc["lastPrint"], "Последняя этикетка в " + at.substr(11, 5) + " на «" + printerAddress() +
-                                    "». Сегодня напечатано этикеток: 2.")
+    EXPECT_EQ(doc["lastPrint"],
+              "Этикеток сегодня: 2, последняя в " + at.substr(11, 5) + " на «" + printerAddress() + "».")
         << "the job's two labels";
 
     printJob("tcp:" + refused);
     EXPECT_EQ(notices(), (Notices{notice, notice})) << "a new run notifies again";
-    EXPECT_THAT(document()["lastPrint"].get<std::string>(), HasSubstr("этикеток: 2."));
+    EXPECT_THAT(document()["lastPrint"].get<std::string>(), HasSubstr("Этикеток сегодня: 2,"));
 }
 
 TEST_F(Trouble, AConnectionLostForOverAMinuteWarnsUntilItIsBack) {
@@ -141,15 +141,15 @@ TEST(PrintTrace, TheLineSaysWhenAndWhereAndHowManyToday) {
     EXPECT_EQ(lastPrintLine(trace, names, now), "");
     notePrinted(trace, "usb:A", 2, now - 26h);
     const std::string before = base::rfc3339Local(now - 26h);
-    EXPECT_EQ(lastPrintLine(trace, names, now), "Последняя этикетка " + before.substr(8, 2) + "." +
-                                                    before.substr(5, 2) + " в " + before.substr(11, 5) +
-                                                    " на «Xprinter XP-365B». Сегодня этикеток ещё не было.");
+    EXPECT_EQ(lastPrintLine(trace, names, now), "Сегодня этикеток не было, последняя " + before.substr(8, 2) +
+                                                    "." + before.substr(5, 2) + " в " + before.substr(11, 5) +
+                                                    " на «Xprinter XP-365B».");
     notePrinted(trace, "usb:A", 1, now);
     notePrinted(trace, "usb:A", 2, now);
     EXPECT_EQ(trace.today, 3) << "the new day started at 0";
-    EXPECT_EQ(lastPrintLine(trace, names, now),
-              "Последняя этикетка в " + base::rfc3339Local(now).substr(11, 5) +
-                  " на «Xprinter XP-365B». Сегодня напечатано этикеток: 3.");
+    EXPECT_EQ(lastPrintLine(trace, names, now), "Этикеток сегодня: 3, последняя в " +
+                                                    base::rfc3339Local(now).substr(11, 5) +
+                                                    " на «Xprinter XP-365B».");
 }
 
 }  // namespace

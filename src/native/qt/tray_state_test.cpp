@@ -22,7 +22,7 @@ namespace ztqt::test {
 namespace {
 
 const QString kWarning = "Этикетка с сервера не напечаталась. Принтер выключен — включите его.";
-const QString kLastPrint = "Последняя этикетка в 14:05 на «XP-365B». Сегодня напечатано этикеток: 3.";
+const QString kLastPrint = "Этикеток сегодня: 3, последняя в 14:05 на «XP-365B».";
 
 // Inside the warning triangle over the bottom right corner, beside its "!".
 QColor triangle(const QIcon& icon) { return icon.pixmap(32, 32).toImage().pixelColor(26, 28); }

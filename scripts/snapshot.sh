@@ -76,6 +76,7 @@ service_port=${service##*:}
 await_line "$work/service.log" '^код привязки: ' >/dev/null
 mapfile -t codes < <(sed -nE 's/^код привязки: //p' "$work/service.log")
 python3 "$root/tests/snapshot/make_labels.py" "$work"
+printf 'SIZE 58 mm, 40 mm\r\nGAP 2 mm, 0 mm\r\nCLS\r\nBAR 20,20,300,40\r\nPRINT 1\r\n' >"$work/label.tspl"
 
 # Stand-ins for the CUPS tools: one queue, Stand_In, whose jobs finish at
 # once. Every call leaves the environment the agent gave it in env.log.
@@ -129,12 +130,16 @@ await_exit() {
     [[ $status -eq 0 ]] || fail "$name: the agent ended with status $status"
 }
 
-# compare NAME COUNT: exactly COUNT snapshots, each with its three pictures
-# in their sizes, and the reports as the golden file has them.
+# compare NAME COUNT [HEIGHT]: exactly COUNT snapshots, each with its three
+# pictures in their sizes (the window HEIGHT points tall, 504 unless given),
+# and the reports as the golden file has them.
 compare() {
-    local name=$1 count=$2 shots="$work/$1/shots" got="$work/$1.txt"
+    local name=$1 count=$2 height=${3:-504} shots="$work/$1/shots" got="$work/$1.txt"
     if [[ -n "$screens" ]]; then
-        for k in $(seq "$count"); do cp "$shots/shot-$k.png" "$screens/$name-$k.png" 2>/dev/null || true; done
+        for k in $(seq "$count"); do
+            cp "$shots/shot-$k.png" "$screens/$name-$k.png" 2>/dev/null || true
+            cp "$shots/shot-$k-menuicon.png" "$screens/$name-$k-tray.png" 2>/dev/null || true
+        done
         return
     fi
     local reports
@@ -143,13 +148,13 @@ compare() {
     : >"$got"
     for k in $(seq "$count"); do
         local stem="$shots/shot-$k"
-        file "$stem.png" | grep -q 'PNG image data, 500 x 504,' || fail "$name: $stem.png: $(file -b "$stem.png")"
+        file "$stem.png" | grep -q "PNG image data, 500 x $height," || fail "$name: $stem.png: $(file -b "$stem.png")"
         file "$stem-dock.png" | grep -q 'PNG image data, 256 x 256, 8-bit/color RGBA' ||
             fail "$name: $stem-dock.png: $(file -b "$stem-dock.png")"
         file "$stem-menuicon.png" | grep -q 'PNG image data, 36 x 36, 8-bit/color RGBA' ||
             fail "$name: $stem-menuicon.png: $(file -b "$stem-menuicon.png")"
         echo "--- снимок $k" >>"$got"
-        sed -E "s/127\.0\.0\.1:$port\b/127.0.0.1:PORT/g; s/127\.0\.0\.1:$service_port\b/127.0.0.1:SERVICE/g" \
+        sed -E "s/127\.0\.0\.1:$port\b/127.0.0.1:PORT/g; s/127\.0\.0\.1:$service_port\b/127.0.0.1:SERVICE/g; s/в [0-9]{2}:[0-9]{2} на/в ЧЧ:ММ на/g" \
             "$stem-menu.txt" >>"$got" 2>/dev/null || true
     done
     if [[ $update -eq 1 ]]; then
@@ -221,6 +226,17 @@ entry = json.load(sys.stdin).get(sys.argv[1], {})
 held = (entry.get("w"), entry.get("h"), entry.get("gap"), entry.get("flip"))
 sys.exit(0 if held == (58, 40, 2, True) else "the service holds %r" % (held,))
 ' "$printer" || fail "here: the demo service does not hold 58x40 rotated"
+
+# Two server labels before the start: one prints, the next finds no printer.
+# The tray warns and the window keeps the printed one's trace; real waits,
+# so that both jobs are done before the snapshot.
+paired_home tray "${codes[3]}"
+curl -fsS --data-binary @"$work/label.tspl" "$service/jobs?printer=$printer" >/dev/null
+curl -fsS --data-binary @"$work/label.tspl" "$service/jobs?printer=tcp:127.0.0.1:1" >/dev/null
+run tray ZENTREL_TEST_EXTRA=1 ZENTREL_TEST_QUIT=1 ZENTREL_TEST_TIMESCALE=1
+await_exit tray
+compare tray 2 504
+[[ $(printed) -eq 3 ]] || fail "tray: $(printed) labels in all reached the printer, not 3"
 
 # Show modes by name; an unknown name takes no snapshot.
 run show ZENTREL_TEST_SHOW=menubar,dock,both,tray ZENTREL_TEST_QUIT=1

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,23 @@ struct DropPanelState {
     std::string text;   // its status line, used while unpaired (see setDrop)
 };
 
+// What went wrong while the seller may not be looking: a server label that
+// failed, the connection lost for long. One notification per run of them.
+struct TroubleState {
+    std::string label;                           // the failed label's status line; "" once one printed
+    std::optional<base::MonoTime> offlineSince;  // the first failed poll of this loss
+    bool offlineLong = false;                    // lost for longer than a minute
+    bool notified = false;                       // this run has had its notification
+};
+
+// The last label that printed, and how many printed today.
+struct PrintTrace {
+    std::string at;       // its local RFC 3339 time; "" when none
+    std::string printer;  // its printer ID
+    std::string day;      // the local date today counts for, 2026-01-31
+    int64_t today = 0;
+};
+
 // Every field is guarded by mu. Lock order: mu before the credentials lock;
 // the print lock is never taken while mu is held.
 class App {
@@ -71,6 +89,8 @@ public:
     std::string helpMsg;
     PairingState pairing;
     DropPanelState dropPanel;
+    TroubleState trouble;
+    PrintTrace trace;
     bool waitOn = false;
     // startAgent starts the chat and notice loops too; tests of the job loop
     // alone switch them off, as their waits would share its clock.

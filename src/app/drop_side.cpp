@@ -1,6 +1,7 @@
 #include "app/drop_side.h"
 
 #include "app/printer_doctor.h"
+#include "app/trouble.h"
 #include "drop/app_calls.h"
 
 namespace app {
@@ -24,6 +25,7 @@ void installDropCalls(App& a) {
     calls.setDrop.set([&a](const std::string& text) { a.setDrop(text); });
     calls.push.set([&a] { a.push(); });
     calls.explainFailure.set(doctorSentence);
+    calls.printed.set([&a](const std::string& printerID, int labels) { labelPrinted(a, printerID, labels); });
 }
 
 drop::panelState dropPanelView(const App& a) {

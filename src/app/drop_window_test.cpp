@@ -255,5 +255,37 @@ TEST_F(DropWindow, APrinterFailureShowsTheDoctorsSentence) {
     });
 }
 
+// A file that printed is the last label and counts today, and the failed
+// server label's warning goes: the printer works again.
+TEST_F(DropWindow, APrintedFileLeavesItsTraceAndTakesTheWarningAway) {
+    sandbox.write(sandbox.path("two.prn"), "SIZE 58 mm, 40 mm\r\nCLS\r\nPRINT 1\r\nCLS\r\nPRINT 1\r\n");
+    ASSERT_FALSE(saveDropChoice("dev:/dev/null"));
+    setApp([](app::App& a) {
+        a.paired = true;
+        a.online = app::Link::online;
+        a.printers = {{"dev:/dev/null", "dev", "/dev/null"}};
+        a.trouble.label = "Этикетка с сервера не напечаталась. Принтер выключен.";
+        a.trouble.notified = true;
+        a.trace = {};
+    });
+    dropFiles({sandbox.path("two.prn")}, false);
+    base::Json doc;
+    {
+        std::lock_guard lock(app::theApp().mu);
+        doc = app::theApp().stateDocument();
+        EXPECT_FALSE(app::theApp().trouble.notified) << "the run is over";
+    }
+    EXPECT_EQ(doc["warning"], "");
+    const std::string lastPrint = doc["lastPrint"].get<std::string>();
+    EXPECT_TRUE(lastPrint.starts_with("Этикеток сегодня: 2, последняя в ")) << lastPrint;
+    EXPECT_TRUE(lastPrint.ends_with(" на «/dev/null».")) << lastPrint;
+    setApp([](app::App& a) {
+        a.paired = false;
+        a.msg.clear();
+        a.printers.clear();
+        a.trace = {};
+    });
+}
+
 }  // namespace
 }  // namespace drop

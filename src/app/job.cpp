@@ -9,6 +9,7 @@
 #include "core/server.h"
 #include "printers/print.h"
 #include "printers/print_lock.h"
+#include "render/raw_labels.h"
 
 namespace app {
 namespace {
@@ -32,6 +33,7 @@ struct Outcome {
     std::string status;
     int64_t bytes = 0;
     bool handed = false;  // the bytes reached the printer dispatcher
+    std::string data;     // the decoded bytes, for counting their labels
 };
 
 // The journal line is written as soon as the printer has taken the bytes,
@@ -39,12 +41,12 @@ struct Outcome {
 // and does not print it again.
 Outcome printJob(const core::Config& cfg, const Job& job) {
     auto bytes = base::base64Decode(job.Data);
-    if (!bytes) return {bytes.error(), "", 0, false};
+    if (!bytes) return {bytes.error(), "", 0, false, {}};
     auto journal = [&job] {
         if (base::Error e = core::journalAdd(job.ID)) base::logf("журнал печати не записан: %v", e);
     };
     auto printed = ::printers::Print(cfg, job.Printer, job.Format, *bytes, journal);
-    return {printed.error, printed.status, static_cast<int64_t>(bytes->size()), true};
+    return {printed.error, printed.status, static_cast<int64_t>(bytes->size()), true, std::move(*bytes)};
 }
 
 void recordHistory(const Job& job, const Outcome& o, base::MonoTime start) {
@@ -155,7 +157,8 @@ Handled handle(const core::Config& cfg, const Job& job, const Sleep& sleep) {
         base::logf("задание %s на %.256s: отправлено %d байт", job.ID, job.Printer, o.bytes);
     }
     report(cfg, job.ID, result, sleep);
-    return {o.handed ? o.error : base::Error{}};
+    if (o.error) return {o.handed ? o.error : base::Error{}};
+    return {{}, ::render::rawLabels(job.Format, o.data)};
 }
 
 }  // namespace app

@@ -30,6 +30,7 @@ bool sleepOnClock(base::Duration d);
 // What a handled job leaves for the window.
 struct Handled {
     base::Error printerError;  // set when the job failed on its printer
+    int labels = 0;            // the labels of a job that printed now
 };
 
 // Prints one job under the print lock and reports it before releasing it.

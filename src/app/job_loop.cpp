@@ -6,8 +6,10 @@
 
 #include "app/app.h"
 #include "app/job.h"
+#include "app/print_trace.h"
 #include "app/printer_doctor.h"
 #include "app/server_features.h"
+#include "app/trouble.h"
 #include "base/log.h"
 #include "base/time.h"
 #include "core/build_settings.h"
@@ -87,6 +89,7 @@ void takeAnswer(App& a, const pollBody& body) {
         std::lock_guard lock(a.mu);
         changed = a.online != Link::online || (body.features && *body.features != a.features);
         a.online = Link::online;
+        connectionBack(a);
         if (body.features) {
             a.features = *body.features;
             setServerFeatures(*body.features);
@@ -104,6 +107,7 @@ void takeAnswer(App& a, const pollBody& body) {
 
 void App::poll() {
     base::logf("агент %s, сервер %s, устройство %s", core::kVersion, cfg->Server, cfg->device());
+    loadPrintTrace(*this);
     base::Duration retry = seconds(1);
     std::optional<base::MonoTime> lastDiscovery;
     bool jobSinceDiscovery = false;
@@ -132,7 +136,7 @@ void App::poll() {
         }
         if (r.error) {
             base::logf("нет связи с сервером: %v (повтор через %s)", r.error, base::formatDuration(retry));
-            set([](App& a) { a.online = Link::offline; });
+            pollFailed(*this);
             if (!tasks.sleep(retry)) return;
             if (retry < kLongestRetry) retry *= 2;
             continue;
@@ -142,7 +146,7 @@ void App::poll() {
         if (body.job) {
             const Handled done = handle(*cfg, *body.job, [this](base::Duration d) { return tasks.sleep(d); });
             // Outside the print lock: the doctor only reads, and a drop need not wait for it.
-            showJobOutcome(*this, body.job->Printer, done.printerError);
+            showJobOutcome(*this, body.job->Printer, done);
             jobSinceDiscovery = true;
         }
         if (body.pollEvery > 0 && !tasks.sleep(pollWait(body.pollEvery))) return;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/job.h"
 #include "base/error.h"
 
 namespace app {
@@ -19,9 +20,12 @@ inline constexpr const char* kJobFailed = "Этикетка с сервера н
 // task, never the main thread, and only after a failure.
 std::string doctorSentence(const std::string& printerID);
 
+// The doctor's sentence after a print on that printer failed, else the
+// error's own text made a sentence.
+std::string failureSentence(const std::string& printerID, const base::Error& failed);
+
 // After a server job: a failure on its printer goes to the status line with
-// the doctor's sentence, else the error's; a job that printed takes such a
-// line away again.
-void showJobOutcome(App& a, const std::string& printerID, const base::Error& failed);
+// failureSentence; a job that printed takes such a line away again.
+void showJobOutcome(App& a, const std::string& printerID, const Handled& done);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 namespace app {
 
 inline constexpr const char* kChooseSize = "Выберите размер этикетки, которая стоит в принтере.";
+inline constexpr const char* kTestFailed = "Пробная этикетка не напечаталась. ";
 inline constexpr const char* kNoServer = "Нет связи с сервером. Попробуйте ещё раз через минуту.";
 
 // "Печатать сюда": saves the size (and rotation) as the printer's setting.

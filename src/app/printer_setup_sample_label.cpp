@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "app/printer_doctor.h"
 #include "app/printer_setup.h"
 #include "base/log.h"
 #include "printers/print_lock.h"
@@ -49,9 +50,10 @@ void testPrint(App& a, const std::string& id, const std::string& sizeText, bool 
         std::lock_guard lock(::printers::printLock());
         printed = ::printers::Print(*a.cfg, id, "tspl", label);
     }
-    const std::string outcome =
-        printed.error ? "Не напечаталось: " + printed.error.text() : "Пробная этикетка ушла на принтер.";
     base::logf("пробная на %s %s: %v", id, sizeText, printed.error);
+    // Outside the print lock, as after a server label: the doctor only reads.
+    const std::string outcome = printed.error ? kTestFailed + failureSentence(id, printed.error)
+                                              : "Пробная этикетка ушла на принтер.";
     a.set([&](App& x) {
         x.busy = false;
         x.msg = outcome;

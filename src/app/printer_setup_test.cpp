@@ -270,7 +270,9 @@ TEST_F(PrinterSetup, TestPrintSendsTheLabelAndAsksNoServer) {
 
     const std::string gone = "tcp:127.0.0.1:" + std::to_string(testkit::closedPort());
     testPrint(a, gone, "58x40", false);
-    EXPECT_EQ(msg(), "Не напечаталось: нет связи с принтером " + gone.substr(4) + ": соединение отклонено");
+    EXPECT_EQ(msg(), "Пробная этикетка не напечаталась. Принтер " + gone.substr(4) +
+                         " отклоняет подключение: на этом порту не принимают печать — проверьте адрес и порт "
+                         "принтера (обычно 9100) в его настройках и перезапустите принтер.");
 }
 
 TEST(SetupTestLabel, CaptionIsTheLocalDayAndTime) {

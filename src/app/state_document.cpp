@@ -4,7 +4,9 @@
 #include "app/app.h"
 #include "app/backup_side.h"
 #include "app/drop_side.h"
+#include "app/print_trace.h"
 #include "app/server_features.h"
+#include "app/trouble.h"
 #include "core/build_settings.h"
 #include "support/chat.h"
 
@@ -118,6 +120,8 @@ base::OrderedJson App::stateDocument() {
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
     doc["drop"] = drop::dropUI(dropPanelView(*this));
+    doc["warning"] = warningText(*this);
+    doc["lastPrint"] = paired ? lastPrintLine(trace, names, base::now()) : "";
     return doc;
 }
 

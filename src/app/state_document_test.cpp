@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "base/time.h"
 #include "native/fake/fake_bridge.h"
 #include "testkit/sandbox.h"
 
@@ -46,6 +47,11 @@ TEST_F(StateDocument, PairedGolden) {
                   {"tcp:10.0.0.5:9100", "tcp", "10.0.0.5:9100"},
                   {"cups:Office_Jet", "cups", "Office_Jet"}};
     a.names = {{"usb:A", "Xprinter XP-365B"}};
+    a.trouble.label = "Этикетка с сервера не напечаталась. Принтер выключен.";
+    a.trouble.offlineLong = true;
+    base::FakeClock clock;
+    const std::string at = base::rfc3339Local(clock.now());
+    a.trace = {at, "usb:A", at.substr(0, 10), 3};
     a.settings = {{"usb:A", {58, 40, 2, 100, true}},
                   {"tcp:10.0.0.5:9100", {58.5, 40, 2, 200, false}},
                   {"cups:Office_Jet", {0, 0, 0, 50, true}}};
@@ -61,7 +67,10 @@ TEST_F(StateDocument, PairedGolden) {
         R"("msg":"Готово.","helpBusy":false,)" +
         R"("drop":{"printers":[{"id":"usb:A","title":"Xprinter XP-365B"},)" +
         R"({"id":"tcp:10.0.0.5:9100","title":"10.0.0.5:9100"},{"id":"cups:Office_Jet","title":"Office Jet"}],)" +
-        R"("sel":-1,)" + kDropDefaults + "}}";
+        R"("sel":-1,)" + kDropDefaults + "}," +
+        R"("warning":"Этикетка с сервера не напечаталась. Принтер выключен.\nНет связи с сервером больше )" +
+        R"(минуты, пробую снова.",)" + R"("lastPrint":"Этикеток сегодня: 3, последняя в )" +
+        at.substr(11, 5) + R"( на «Xprinter XP-365B»."})";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("select")) << "select is sent once";
 }
@@ -77,7 +86,7 @@ TEST_F(StateDocument, UnpairedGolden) {
         R"("printers":[],"sizes":[)" + kStandardSizes + R"(],"target":"",)" +
         R"("backup":{"on":false},"chat":{"on":false,"line":"","unread":0},)" +
         R"("msg":"не показывается как подсказка","helpBusy":false,)" + R"("drop":{"printers":[],"sel":-1,)" +
-        kDropDefaults + "}}";
+        kDropDefaults + R"(},"warning":"","lastPrint":""})";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("code")) << "code is sent once";
 }

@@ -13,6 +13,7 @@ void App::unpair(const std::string& message) {
         agentOn = false;
         msg.clear();
         settings.clear();
+        trouble = {};
         pairing.msg = message;
         pairing.open = true;
     }

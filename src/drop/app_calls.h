@@ -25,6 +25,8 @@ struct AppCalls {
     // One sentence of why the printer failed and what to do, from a look at
     // it after the failure; "" keeps the printer's own error.
     base::Call<std::string(const std::string& printerID)> explainFailure;
+    // A dropped file printed so many labels on that printer.
+    base::Call<void(const std::string& printerID, int labels)> printed;
 };
 
 AppCalls& appCalls();

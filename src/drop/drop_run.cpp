@@ -12,6 +12,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "core/journal.h"
+#include "drop/app_calls.h"
 #include "drop/drop_conf.h"
 #include "drop/drop_job.h"
 #include "drop/file_kind.h"
@@ -123,7 +124,9 @@ dropResult printDroppedFile(const core::Config& cfg, const std::string& path, co
         base::logf("печать перетаскиванием %q: %v", result.Name, result.Err);
     else
         base::logf("печать перетаскиванием %q: %d байт на %s", result.Name, entry.Bytes, entry.Printer);
+    const std::string printer = entry.Printer;
     core::historyAdd(std::move(entry));
+    if (result.Err.ok()) appCalls().printed(printer, static_cast<int>(result.Labels));
     // From the copy's file too: reading the mapping would bring all of it in.
     if (bytes) saveLastDrop(result.Name, bytes->bytes(), result.Err, bytes->fd());
     return result;

@@ -48,6 +48,7 @@ void ZTController::apply(const base::Json& doc) {
     m_ui.dropHelp->setEnabled(!helpBusy);
     applyBackup(table(doc, "backup"));
     applyChat(table(doc, "chat"));
+    applyTray(doc);
     fitWindow();
 }
 

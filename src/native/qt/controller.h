@@ -64,6 +64,7 @@ struct Widgets {
     QLabel *pairMsg = nullptr, *conn = nullptr, *msg = nullptr, *note = nullptr;
     QLabel *noPrinters = nullptr, *backupDir = nullptr, *backupStatus = nullptr;
     QLabel *chatLine = nullptr, *dropLine = nullptr;
+    QLabel* lastPrint = nullptr;  // the paired view's trace of the last printed label
     QPushButton *pairButton = nullptr, *backButton = nullptr, *connectButton = nullptr;
     QPushButton *hereButton = nullptr, *testButton = nullptr, *helpButton = nullptr;
     QPushButton *backupButton = nullptr, *chatButton = nullptr, *profileButton = nullptr;
@@ -150,6 +151,8 @@ public:
     const WebWindows& web() const { return *m_web; }
     Notifier& notifier() { return *m_notifier; }
     QSystemTrayIcon* tray() const { return m_tray; }
+    // What the document says is wrong; the tray icon shows a warning while it stands.
+    QString warning() const { return m_warning; }
 
 private:
     void buildMenu();
@@ -189,6 +192,10 @@ private:
     void applyPrinterControls(const base::Json& doc, bool busy);
     void applyBackup(const base::Json& backup);
     void applyChat(const base::Json& chat);
+    // The tray icon's warning and tooltip, and the window's last-print line.
+    void applyTray(const base::Json& doc);
+    // The icon with the unread count and the warning mark.
+    void refreshTrayIcon();
     void applyDrop(const base::Json& drop, bool unpaired);
     void fillDropPrinters(const base::Json& printers, int sel);
     void applyDropSettings(const base::Json& drop);
@@ -239,6 +246,7 @@ private:
     QString m_badge;
     QString m_itemTitle;
     QString m_lastNotice;
+    QString m_warning;
     std::unique_ptr<WebWindows> m_web;
     // Freed before the rest: its tray fallback calls back into the controller.
     std::unique_ptr<Notifier> m_notifier;

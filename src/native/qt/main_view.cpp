@@ -66,6 +66,9 @@ void buildMainView(Widgets& ui, ZTController* controller) {
     makeLabel(view, kSectionHeight, {20, 310, 460, 22}, "Tolvane привязан к аккаунту", 15, Tone::normal,
               true);
     ui.conn = makeLabel(view, kSectionHeight, {20, 286, 460, 18}, "", 13, Tone::secondary);
+    // No room of its own: shown, it grows below the connection line and moves the rest down.
+    ui.lastPrint = makeLabel(view, kSectionHeight, {20, 284, 460, 0}, "", 12, Tone::secondary);
+    ui.lastPrint->hide();
     buildPrinterRow(ui, view);
     buildButtons(ui, view);
     ui.msg = makeLabel(view, kSectionHeight, {20, 108, 460, 52}, "", 13);

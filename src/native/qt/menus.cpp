@@ -112,7 +112,7 @@ std::unique_ptr<QMenu> ZTController::dockMenu() {
 void ZTController::showUnread() {
     m_badge = m_unread > 0 ? QString::number(m_unread) : QString();
     m_itemTitle = m_badge.isEmpty() ? QString() : " " + m_badge;
-    m_tray->setIcon(badgedIcon(menuIcon(), m_badge));
+    refreshTrayIcon();
 }
 
 }  // namespace ztqt

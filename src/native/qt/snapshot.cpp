@@ -65,6 +65,12 @@ void reportIcons(QString& out, const ZTController& c) {
                     describe(c.ui().window->windowIcon(), kAppIconPoints));
 }
 
+// The tooltip's lines on one line of the report.
+void reportTray(QString& out, const ZTController& c) {
+    out += QString("значок в трее: предупреждение %1, подсказка «%2»\n")
+               .arg(yesNo(!c.warning().isEmpty(), "есть", "нет"), c.tray()->toolTip().replace('\n', " / "));
+}
+
 void reportChat(QString& out, const ZTController& c) {
     out += QString("чат: ряд %1, строка «%2», непрочитанных %3, на Доке «%4», у значка «%5»\n")
                .arg(yesNo(c.ui().chatRow->isVisibleTo(c.ui().window), "виден", "скрыт"),
@@ -121,6 +127,7 @@ QString snapshotReport(ZTController& c) {
     reportMenu(out, c.menu());
     reportShowMode(out, c);
     reportIcons(out, c);
+    reportTray(out, c);
     reportChat(out, c);
     reportWeb(out, c);
     reportDockMenu(out, c);

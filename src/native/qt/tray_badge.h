@@ -11,5 +11,8 @@ namespace ztqt {
 QIcon badgedIcon(const QIcon& icon, const QString& badge);
 // The colour of the badge's disc, for whoever checks the picture.
 QColor badgeColor();
+// The icon with a warning triangle over its bottom right corner.
+QIcon warnedIcon(const QIcon& icon);
+QColor warningColor();
 
 }  // namespace ztqt

@@ -2,7 +2,7 @@
 #   source "$(dirname "$0")/lib.sh"        (from scripts/; adjust the path elsewhere)
 # It sets root (the project's folder) and pids (background processes that end
 # when the script does), and gives:
-#   on_exit CMD...             runs CMD at exit, after the processes in pids end
+#   on_exit CMD ARG...         runs CMD at exit, after the processes in pids end
 #   await_line FILE PATTERN [TENTHS]
 #                              waits (default 20 s) for a line matching PATTERN
 #                              in FILE and prints it; complains and fails after
@@ -17,7 +17,7 @@ pids=()
 exit_steps=()
 
 on_exit() {
-    exit_steps+=("$*")
+    exit_steps+=("$(printf '%q ' "$@")")
 }
 
 lib_cleanup() {

@@ -10,8 +10,9 @@
 #                                    their pictures copied into D, nothing compared
 # TOLVANE_SNAPSHOT_TIMESCALE divides the hooks' waits (default 5).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${TOLVANE_BUILD_DIR:-$root/build}" && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$(build_dir)
 agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
 golden="$root/tests/fixtures/snapshot"
 scale=${TOLVANE_SNAPSHOT_TIMESCALE:-5}
@@ -41,28 +42,11 @@ for option in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
 done
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit rm -rf "$work"
 failures=0
 fail() {
     echo "snapshot: $*" >&2
     failures=$((failures + 1))
-}
-
-# Waits (at most 20 s) for a line matching a pattern in a file; prints it.
-await_line() {
-    local file=$1 pattern=$2
-    for _ in $(seq 200); do
-        if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
-        sleep 0.1
-    done
-    echo "snapshot: no «$pattern» in $file" >&2
-    return 1
 }
 
 "$build/tools/virtual-printer/virtual-printer" --port 0 --out "$work/printer" >"$work/printer.log" 2>&1 &
@@ -104,7 +88,7 @@ run() {
     shift
     local dir="$work/$name"
     mkdir -p "$dir/home/.config/Tolvane" "$dir/shots"
-    mkdir -m 0700 -p "$dir/run"
+    mkdir -p "$dir/run" && chmod 0700 "$dir/run"
     [[ -f "$dir/home/.config/Tolvane/config.json" ]] ||
         printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$dir/home/.config/Tolvane/config.json"
     env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
@@ -254,6 +238,7 @@ compare here-alone 3
 # Help while unpaired: the report as a zip on the desktop folder that
 # user-dirs.dirs names; then answers simulated without a chat loop to move them.
 mkdir -p "$work/help-alone/home/.config"
+# shellcheck disable=SC2016 # the file keeps $HOME for the desktop to expand
 printf 'XDG_DESKTOP_DIR="$HOME/Рабочий стол"\n' >"$work/help-alone/home/.config/user-dirs.dirs"
 run help-alone ZENTREL_TEST_HELP=1 ZENTREL_TEST_CHAT_NEW=2 ZENTREL_TEST_QUIT=1
 await_exit help-alone
@@ -267,7 +252,8 @@ if [[ ${#zips[@]} -ne 1 ]]; then
 else
     [[ $(stat -c %a "${zips[0]}") == 600 ]] || fail "help-alone: the zip's mode is $(stat -c %a "${zips[0]}")"
     unzip -tq "${zips[0]}" >/dev/null || fail "help-alone: the zip does not test whole"
-    unzip -Z1 "${zips[0]}" | grep -qx report.json || fail "help-alone: no report.json in the zip"
+    # Not a pipe: grep -q stops reading early, and unzip's SIGPIPE would count as a failure.
+    grep -qx report.json <(unzip -Z1 "${zips[0]}") || fail "help-alone: no report.json in the zip"
 fi
 
 # Support: the service offers the chat and notices (for the runs below

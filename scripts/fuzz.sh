@@ -39,7 +39,8 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 # Stacks with function names; clang 19's own symbolizer is not packaged with it.
 if [[ -z "${ASAN_SYMBOLIZER_PATH:-}" ]] && command -v llvm-symbolizer >/dev/null; then
-    export ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer)
+    ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer)
+    export ASAN_SYMBOLIZER_PATH
 fi
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=()

@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 kind=${1:-}
 case "$kind" in
-    address) build=build-asan ;;
-    thread) build=build-tsan ;;
+    address) build="build-asan" ;;
+    thread) build="build-tsan" ;;
     *)
         echo "usage: scripts/sanitize.sh address|thread" >&2
         exit 2

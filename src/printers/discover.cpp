@@ -37,8 +37,9 @@ std::vector<PrinterInfo> devicePrinters(const std::string& pattern) {
 
 std::vector<PrinterInfo> networkPrinters(const core::Config& cfg) {
     std::vector<PrinterInfo> out;
-    if (!cfg.Network) return out;
-    for (const auto& entry : *cfg.Network) out.push_back({"tcp:" + entry, "tcp", entry});
+    const core::Config::NetworkList list = cfg.network();
+    if (!list) return out;
+    for (const auto& entry : *list) out.push_back({"tcp:" + entry, "tcp", entry});
     return out;
 }
 

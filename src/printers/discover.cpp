@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "printers/cups.h"
+#include "printers/found_printers.h"
 #include "printers/usb.h"
 
 namespace printers {
@@ -50,6 +51,7 @@ std::vector<PrinterInfo> Discover(const core::Config& cfg, const std::vector<Pri
     append(out, devicePrinters());
     if (usbDirect()) append(out, discoverUSB());
     append(out, networkPrinters(cfg));
+    append(out, foundPrinters(announcedNow(), cfg.network()));
     return out;
 }
 

@@ -252,7 +252,9 @@ int32_t start(void (*changed)(void), char* err, int32_t err_size) {
         int error = 0;
         AvahiClient* client = newClient(&error);
         if (!client) {
-            g_startError = std::string("нет связи с системной шиной D-Bus: ") + avahi_strerror(error);
+            // Even NO_FAIL needs the system bus itself.
+            g_startError = "нет системной шины D-Bus, а с ней и демона Avahi (" +
+                           std::string(avahi_strerror(error)) + ")";
             return;
         }
         b.client = client;

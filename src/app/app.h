@@ -106,6 +106,10 @@ public:
     void start();
     void startAgent();
     void startUnpaired();
+    // Once per record (network_printers.cpp): the printers the network
+    // announces join the list as the browser reports them, and an edit of
+    // config.json's network list by another process is taken at once.
+    void startNetworkPrinters();
 
     // The job loop (job_loop.cpp), the server's printer settings and the
     // end of a pairing.
@@ -128,6 +132,9 @@ private:
     void startSupportLoops();
     // The printers with CUPS as last listed; the other ways are asked now.
     PrinterList storePrinters();
+    // Looks at config.json every second for a network list changed outside.
+    void watchNetworkList();
+    bool m_networkOn = false;  // guarded by mu
 
     // Taken before mu: discoveries store their printers in the order they
     // read the CUPS listing, so an older one never overwrites a newer.

@@ -5,7 +5,9 @@
 #include "app/backup_side.h"
 #include "app/drop_side.h"
 #include "app/server_features.h"
+#include "base/format.h"
 #include "core/build_settings.h"
+#include "printers/found_printers.h"
 #include "support/chat.h"
 
 namespace app {
@@ -61,8 +63,12 @@ base::OrderedJson printerList(const App& a, std::vector<std::string>& sizes) {
         base::OrderedJson item = base::OrderedJson::object();
         item["id"] = p.ID;
         item["name"] = ::printers::printerName(a.names, p.ID);
+        // The mark travels in the name, so every list of the window shows it.
+        if (p.Found)
+            item["name"] = base::format("%s — %s", std::string(item["name"]), ::printers::kFoundMark);
         item["size"] = size;
         item["flip"] = flip;
+        if (p.Found) item["found"] = true;
         list.push_back(std::move(item));
         if (!size.empty()) sizes.push_back(size);
     }

@@ -59,6 +59,10 @@ Config::Config(const Config& other)
       Settings(other.Settings),
       m_backupDir(other.backupDir()),
       m_network(other.network()) {
+    {
+        std::lock_guard lock(networkLock());
+        m_networkInFile = other.m_networkInFile;
+    }
     std::shared_lock lock(credentialsLock());
     m_token = other.m_token;
     m_device = other.m_device;
@@ -71,6 +75,10 @@ Config& Config::operator=(const Config& other) {
     Settings = other.Settings;
     setBackupDir(other.backupDir());
     setNetwork(other.network());
+    {
+        std::lock_guard lock(networkLock());
+        m_networkInFile = other.m_networkInFile;
+    }
     std::string token = other.token(), device = other.device();
     setAuth(token, device);
     return *this;
@@ -122,6 +130,15 @@ std::optional<Config::NetworkList> Config::networkChangedInFile() const {
     auto now = fileNetwork();
     if (!now || *now == *seen) return std::nullopt;
     return now;
+}
+
+bool Config::takeNetworkFromFile() {
+    auto edited = networkChangedInFile();
+    if (!edited) return false;
+    std::lock_guard lock(networkLock());
+    m_network = *edited;
+    m_networkInFile = std::move(*edited);
+    return true;
 }
 
 std::string Config::encode() const {

@@ -50,6 +50,8 @@ public:
     // record last read or wrote there (another process edited it); nullopt
     // when it is the same, or when the record never came from the file.
     std::optional<NetworkList> networkChangedInFile() const;
+    // Takes that list as this record's; true when there was one to take.
+    bool takeNetworkFromFile();
 
     // Writes the record to "config.json" with writeFileAtomic.
     base::Error save() const;
@@ -65,8 +67,8 @@ private:
     std::string m_backupDir;
     // Mutable: a save takes the list another process wrote meanwhile.
     mutable NetworkList m_network;
-    // The file's list when this record last read or wrote it; unset for a
-    // record that was never loaded.
+    // The file's list when this record (or the one it copies) last read or
+    // wrote it; unset for a record that was never loaded.
     mutable std::optional<NetworkList> m_networkInFile;
 };
 

@@ -27,6 +27,7 @@ class QWidget;
 
 namespace ztqt {
 
+class AddPrinterDialog;
 class Notifier;
 class WebWindows;
 class ZTDropView;
@@ -65,6 +66,8 @@ struct Widgets {
     QPushButton *hereButton = nullptr, *testButton = nullptr, *helpButton = nullptr;
     QPushButton *backupButton = nullptr, *chatButton = nullptr, *profileButton = nullptr;
     QPushButton *dropHelp = nullptr, *supportButton = nullptr;
+    QPushButton* addPrinterButton = nullptr;
+    AddPrinterDialog* addPrinter = nullptr;  // add_printer_dialog.h; shown on demand
     QCheckBox *flipBox = nullptr, *dropFlip = nullptr;
     QComboBox *printerPopup = nullptr, *sizePopup = nullptr, *showPopup = nullptr;
     QComboBox *dropPrinter = nullptr, *dropProto = nullptr, *dropSize = nullptr;
@@ -109,6 +112,8 @@ public:
     void flipChanged();
     void printerChanged();
     void help();
+    // «Добавить сетевой принтер…»: shows the dialog (add_printer_dialog.cpp).
+    void addNetworkPrinter();
     void support();
     void openChat();
     void openProfile();

@@ -30,6 +30,7 @@ const zt_callbacks kCallbacks = {
     .drop_proto = goDropProto,
     .pair_open = goPairOpen,
     .support = goSupport,
+    .add_printer = goAddPrinter,
 };
 
 }  // namespace

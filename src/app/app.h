@@ -48,6 +48,13 @@ struct DropPanelState {
     std::string text;   // its status line, used while unpaired (see setDrop)
 };
 
+// The add-printer dialog's part: the look at the printer and its outcome.
+struct NetAddState {
+    bool busy = false;
+    bool ok = false;   // the printer was added
+    std::string line;  // what was found, for the dialog
+};
+
 // Every field is guarded by mu. Lock order: mu before the credentials lock;
 // the print lock is never taken while mu is held.
 class App {
@@ -71,6 +78,7 @@ public:
     std::string helpMsg;
     PairingState pairing;
     DropPanelState dropPanel;
+    NetAddState netAdd;
     bool waitOn = false;
     // startAgent starts the chat and notice loops too; tests of the job loop
     // alone switch them off, as their waits would share its clock.
@@ -110,6 +118,8 @@ public:
     // announces join the list as the browser reports them, and an edit of
     // config.json's network list by another process is taken at once.
     void startNetworkPrinters();
+    // The window's add-printer dialog: checks and adds as add-printer does.
+    void addNetworkPrinter(const std::string& typed, bool anyway);
 
     // The job loop (job_loop.cpp), the server's printer settings and the
     // end of a pairing.

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "base/log.h"
 #include "core/data_dir.h"
+#include "network/network_list.h"
 #include "printers/found_printers.h"
 
 namespace app {
@@ -30,6 +31,17 @@ void App::startNetworkPrinters() {
     // The browser's thread only hands over: discovery runs in a task.
     ::printers::browseNetwork([this] { tasks.spawn([this] { storePrinters(); }); });
     tasks.spawn([this] { watchNetworkList(); });
+}
+
+void App::addNetworkPrinter(const std::string& typed, bool anyway) {
+    set([](App& a) { a.netAdd = {true, false, "Проверяю принтер…"}; });
+    network::Checked checked = network::checkNewPrinter(*cfg, typed, anyway);
+    if (checked.ok) {
+        if (base::Error e = network::addChecked(*cfg, checked)) checked = {false, checked.entry, e.text()};
+    }
+    base::logf("сетевые принтеры: %s", checked.line);
+    if (checked.ok) storePrinters();
+    set([&](App& a) { a.netAdd = {false, checked.ok, checked.line}; });
 }
 
 void App::watchNetworkList() {

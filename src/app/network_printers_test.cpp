@@ -4,6 +4,7 @@
 
 #include "app/agent_fixture.h"
 #include "core/data_dir.h"
+#include "testkit/ports.h"
 
 namespace app {
 namespace {
@@ -48,6 +49,26 @@ TEST_F(NetworkPrinters, AnEditOfTheFileIsTakenWithinASecond) {
     andItsPush([&] { clock.advance(std::chrono::seconds(1)); });
     EXPECT_TRUE(listed("tcp:10.0.0.6:9101", false));
     EXPECT_EQ(cfg.network(), other.network());
+}
+
+TEST_F(NetworkPrinters, TheWindowsDialogAddsAsTheCommandDoes) {
+    const std::string gone = "127.0.0.1:" + std::to_string(testkit::closedPort());
+    a.addNetworkPrinter(gone, false);
+    {
+        std::lock_guard lock(a.mu);
+        EXPECT_FALSE(a.netAdd.busy);
+        EXPECT_FALSE(a.netAdd.ok);
+        EXPECT_EQ(a.netAdd.line.rfind("Не добавил " + gone + ": ", 0), 0u) << a.netAdd.line;
+    }
+    EXPECT_FALSE(listed("tcp:" + gone, false));
+
+    a.addNetworkPrinter(gone, true);
+    EXPECT_TRUE(listed("tcp:" + gone, false));
+    EXPECT_EQ(core::loadConfig().network(), (core::Config::NetworkList{{printerAddress(), gone}}));
+    const std::string last = fake::stateDocuments().back();
+    EXPECT_NE(last.find(R"("netAdd":{"busy":false,"ok":true,"line":"Добавил сетевой принтер )"),
+              std::string::npos)
+        << last;
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ base::OrderedJson App::stateDocument() {
     doc["chat"] = support::chatView(paired, featureOn("chat"));
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
+    doc["netAdd"] = {{"busy", netAdd.busy}, {"ok", netAdd.ok}, {"line", netAdd.line}};
     doc["drop"] = drop::dropUI(dropPanelView(*this));
     return doc;
 }

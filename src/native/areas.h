@@ -106,6 +106,7 @@ typedef struct zt_callbacks {
     void (*drop_proto)(int32_t index);
     void (*pair_open)(int32_t open);
     void (*support)(void);
+    void (*add_printer)(const char* address, int32_t anyway);
 } zt_callbacks;
 
 /* What the window layer gets from whoever installs it. Both pointers stay

@@ -225,6 +225,9 @@ void goDropFlip(int32_t flip);
 void goDropProto(int32_t index);
 void goPairOpen(int32_t open);
 void goSupport(void);
+/* The address typed or picked in the add-printer dialog; anyway 1 adds a
+ * printer that does not answer. */
+void goAddPrinter(const char* address, int32_t anyway);
 
 #ifdef __cplusplus
 }

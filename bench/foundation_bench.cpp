@@ -31,7 +31,7 @@ core::Config sampleConfig() {
     core::Config cfg;
     cfg.Server = "https://api.example.test/prefix";
     cfg.setAuth(std::string(64, 't'), "device-0123456789");
-    cfg.Network = std::vector<std::string>{"192.0.2.10", "printer.local:9101"};
+    cfg.setNetwork(std::vector<std::string>{"192.0.2.10", "printer.local:9101"});
     for (int i = 0; i < 20; ++i) cfg.Settings["usb:VID_1FC9&PID_2016#" + std::to_string(i)] = {58, 40, 2};
     cfg.setBackupDir("/home/user/Резервные копии");
     return cfg;

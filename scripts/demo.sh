@@ -86,6 +86,20 @@ echo "== предпросмотр этикеток на виртуальном �
 ls "$demo/printer"/*.png 2>/dev/null || echo "(нет)"
 echo "== журнал помощника: $XDG_CONFIG_HOME/Tolvane/agent.log"
 
+# With an Avahi daemon on this computer the virtual printer is announced as a
+# network printer, and the agent finds it by itself.
+if command -v avahi-publish >/dev/null && command -v avahi-browse >/dev/null && avahi-browse -at >/dev/null 2>&1; then
+    avahi-publish -s "Tolvane демо-принтер" _pdl-datastream._tcp "$printer_port" "ty=TSC TE200" \
+        >"$demo/publish.log" 2>&1 &
+    pids+=($!)
+    if await_line "$demo/publish.log" 'Established' >/dev/null; then
+        echo "== найден в сети"
+        "$agent" list | grep "найден в сети" || echo "(не найден)"
+    fi
+else
+    echo "== поиск в сети: демона Avahi нет, найденных принтеров не будет"
+fi
+
 printed=$(count '"state": *"printed"')
 if [[ $once -eq 1 ]]; then
     if [[ $printed -eq 2 ]]; then

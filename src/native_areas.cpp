@@ -1,6 +1,7 @@
 #include "native_areas.h"
 
 #include "native/bridge.h"
+#include "native/dnssd/dnssd_area.h"
 #include "native/loader/window_loader.h"
 #include "native/pdf/pdf_area.h"
 #include "native/seam.h"
@@ -29,6 +30,7 @@ const zt_callbacks kCallbacks = {
     .drop_proto = goDropProto,
     .pair_open = goPairOpen,
     .support = goSupport,
+    .add_printer = goAddPrinter,
 };
 
 }  // namespace
@@ -39,5 +41,6 @@ void installNative() {
         .usb = native::realUsb(),
         .window = native::windowModule(&kCallbacks),
         .system = native::realSystem(),
+        .dnssd = native::realDnssd(),
     });
 }

@@ -12,6 +12,7 @@ namespace app {
 
 void App::start() {
     push();
+    startNetworkPrinters();
     bool isPaired;
     {
         std::lock_guard lock(mu);

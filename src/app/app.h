@@ -66,6 +66,13 @@ struct PrintTrace {
     int64_t today = 0;
 };
 
+// The add-printer dialog's part: the look at the printer and its outcome.
+struct NetAddState {
+    bool busy = false;
+    bool ok = false;   // the printer was added
+    std::string line;  // what was found, for the dialog
+};
+
 // Every field is guarded by mu. Lock order: mu before the credentials lock;
 // the print lock is never taken while mu is held.
 class App {
@@ -91,6 +98,7 @@ public:
     DropPanelState dropPanel;
     TroubleState trouble;
     PrintTrace trace;
+    NetAddState netAdd;
     bool waitOn = false;
     // startAgent starts the chat and notice loops too; tests of the job loop
     // alone switch them off, as their waits would share its clock.
@@ -126,6 +134,12 @@ public:
     void start();
     void startAgent();
     void startUnpaired();
+    // Once per record (network_printers.cpp): the printers the network
+    // announces join the list as the browser reports them, and an edit of
+    // config.json's network list by another process is taken at once.
+    void startNetworkPrinters();
+    // The window's add-printer dialog: checks and adds as add-printer does.
+    void addNetworkPrinter(const std::string& typed, bool anyway);
 
     // The job loop (job_loop.cpp), the server's printer settings and the
     // end of a pairing.
@@ -148,6 +162,9 @@ private:
     void startSupportLoops();
     // The printers with CUPS as last listed; the other ways are asked now.
     PrinterList storePrinters();
+    // Looks at config.json every second for a network list changed outside.
+    void watchNetworkList();
+    bool m_networkOn = false;  // guarded by mu
 
     // Taken before mu: discoveries store their printers in the order they
     // read the CUPS listing, so an older one never overwrites a newer.

@@ -95,6 +95,9 @@ void goOpenProfile(void) {
 void goSupport(void) {
     onTask([] { app::openSupport(app::theApp()); });
 }
+void goAddPrinter(const char* address, int32_t anyway) {
+    onTask([a = copied(address), anyway] { app::theApp().addNetworkPrinter(a, anyway != 0); });
+}
 void goBackupDir(const char* path) {
     onTask([p = copied(path)] { app::chooseBackupDir(app::theApp(), p); });
 }

@@ -7,7 +7,9 @@
 #include "app/print_trace.h"
 #include "app/server_features.h"
 #include "app/trouble.h"
+#include "base/format.h"
 #include "core/build_settings.h"
+#include "printers/found_printers.h"
 #include "support/chat.h"
 
 namespace app {
@@ -63,8 +65,12 @@ base::OrderedJson printerList(const App& a, std::vector<std::string>& sizes) {
         base::OrderedJson item = base::OrderedJson::object();
         item["id"] = p.ID;
         item["name"] = ::printers::printerName(a.names, p.ID);
+        // The mark travels in the name, so every list of the window shows it.
+        if (p.Found)
+            item["name"] = base::format("%s — %s", std::string(item["name"]), ::printers::kFoundMark);
         item["size"] = size;
         item["flip"] = flip;
+        if (p.Found) item["found"] = true;
         list.push_back(std::move(item));
         if (!size.empty()) sizes.push_back(size);
     }
@@ -119,6 +125,7 @@ base::OrderedJson App::stateDocument() {
     doc["chat"] = support::chatView(paired, featureOn("chat"));
     doc["msg"] = statusLine(*this);
     doc["helpBusy"] = helpBusy;
+    doc["netAdd"] = {{"busy", netAdd.busy}, {"ok", netAdd.ok}, {"line", netAdd.line}};
     doc["drop"] = drop::dropUI(dropPanelView(*this));
     doc["warning"] = warningText(*this);
     doc["lastPrint"] = paired ? lastPrintLine(trace, names, base::now()) : "";

@@ -64,7 +64,7 @@ TEST_F(StateDocument, PairedGolden) {
         R"({"id":"cups:Office_Jet","name":"Office Jet","size":"","flip":false}],)" + R"("sizes":[)" +
         kStandardSizes + R"(,{"v":"58.5x40","t":"58.5 × 40 мм"}],)" +
         R"("target":"tcp:10.0.0.5:9100","select":"usb:A","backup":{"on":false},"chat":{"on":false,"line":"","unread":0},)" +
-        R"("msg":"Готово.","helpBusy":false,)" +
+        R"("msg":"Готово.","helpBusy":false,"netAdd":{"busy":false,"ok":false,"line":""},)" +
         R"("drop":{"printers":[{"id":"usb:A","title":"Xprinter XP-365B"},)" +
         R"({"id":"tcp:10.0.0.5:9100","title":"10.0.0.5:9100"},{"id":"cups:Office_Jet","title":"Office Jet"}],)" +
         R"("sel":-1,)" + kDropDefaults + "}," +
@@ -85,7 +85,8 @@ TEST_F(StateDocument, UnpairedGolden) {
         R"("pairMsg":"Этот компьютер отвязан от аккаунта, нужен новый код.","code":"abcd-ef23",)" +
         R"("printers":[],"sizes":[)" + kStandardSizes + R"(],"target":"",)" +
         R"("backup":{"on":false},"chat":{"on":false,"line":"","unread":0},)" +
-        R"("msg":"не показывается как подсказка","helpBusy":false,)" + R"("drop":{"printers":[],"sel":-1,)" +
+        R"("msg":"не показывается как подсказка","helpBusy":false,)" +
+        R"("netAdd":{"busy":false,"ok":false,"line":""},)" + R"("drop":{"printers":[],"sel":-1,)" +
         kDropDefaults + R"(},"warning":"","lastPrint":""})";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("code")) << "code is sent once";

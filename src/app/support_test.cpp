@@ -150,7 +150,9 @@ class SupportDoctor : public Support {
 protected:
     SupportDoctor() {
         gone = "127.0.0.1:" + std::to_string(testkit::closedPort());
-        cfg.Network->push_back(gone);
+        auto list = cfg.network();
+        list->push_back(gone);
+        cfg.setNetwork(list);
     }
     void expectFindings(const base::Json& doctor) {
         ASSERT_TRUE(doctor.is_array()) << doctor.dump();

@@ -24,6 +24,23 @@ std::mutex& backupDirLock() {
     return mu;
 }
 
+std::mutex& networkLock() {
+    static std::mutex mu;
+    return mu;
+}
+
+// The network list of the file as it is now; nullopt when the file cannot
+// be read or parsed (then it is not taken as a change).
+std::optional<Config::NetworkList> fileNetwork() {
+    auto text = readOwnFile(configPath());
+    if (!text) return Config::NetworkList{};
+    auto parsed = base::parseJson(*text);
+    if (!parsed) return std::nullopt;
+    Config fromFile;
+    (void)decode(*parsed, fromFile);
+    return fromFile.network();
+}
+
 }  // namespace
 
 constexpr auto kLabelSizeKeys =
@@ -38,10 +55,14 @@ Config::Config() : Server(kDefaultServer) {}
 
 Config::Config(const Config& other)
     : Server(other.Server),
-      Network(other.Network),
       Baud(other.Baud),
       Settings(other.Settings),
-      m_backupDir(other.backupDir()) {
+      m_backupDir(other.backupDir()),
+      m_network(other.network()) {
+    {
+        std::lock_guard lock(networkLock());
+        m_networkInFile = other.m_networkInFile;
+    }
     std::shared_lock lock(credentialsLock());
     m_token = other.m_token;
     m_device = other.m_device;
@@ -50,10 +71,14 @@ Config::Config(const Config& other)
 Config& Config::operator=(const Config& other) {
     if (this == &other) return *this;
     Server = other.Server;
-    Network = other.Network;
     Baud = other.Baud;
     Settings = other.Settings;
     setBackupDir(other.backupDir());
+    setNetwork(other.network());
+    {
+        std::lock_guard lock(networkLock());
+        m_networkInFile = other.m_networkInFile;
+    }
     std::string token = other.token(), device = other.device();
     setAuth(token, device);
     return *this;
@@ -85,6 +110,37 @@ void Config::setBackupDir(std::string dir) {
     m_backupDir = std::move(dir);
 }
 
+Config::NetworkList Config::network() const {
+    std::lock_guard lock(networkLock());
+    return m_network;
+}
+
+void Config::setNetwork(NetworkList list) {
+    std::lock_guard lock(networkLock());
+    m_network = std::move(list);
+}
+
+std::optional<Config::NetworkList> Config::networkChangedInFile() const {
+    std::optional<NetworkList> seen;
+    {
+        std::lock_guard lock(networkLock());
+        seen = m_networkInFile;
+    }
+    if (!seen) return std::nullopt;
+    auto now = fileNetwork();
+    if (!now || *now == *seen) return std::nullopt;
+    return now;
+}
+
+bool Config::takeNetworkFromFile() {
+    auto edited = networkChangedInFile();
+    if (!edited) return false;
+    std::lock_guard lock(networkLock());
+    m_network = *edited;
+    m_networkInFile = std::move(*edited);
+    return true;
+}
+
 std::string Config::encode() const {
     base::OrderedJson j = base::OrderedJson::object();
     j["server"] = Server;
@@ -93,7 +149,8 @@ std::string Config::encode() const {
         j["token"] = m_token;
         j["device"] = m_device;
     }
-    j["network"] = Network ? base::OrderedJson(*Network) : base::OrderedJson(nullptr);
+    const NetworkList list = network();
+    j["network"] = list ? base::OrderedJson(*list) : base::OrderedJson(nullptr);
     j["baud"] = Baud;
     if (!Settings.empty()) {
         base::OrderedJson settings = base::OrderedJson::object();
@@ -109,7 +166,17 @@ base::Error Config::save() const {
     // Encoded under the file's lock: the save that writes last holds the newest record.
     const std::string path = configPath();
     auto lock = base::lockFile(path);
-    return base::writeFileAtomic(path, encode(), 0600);
+    // The seller's commands edit the network list of the file while this
+    // record lives on: their edit is kept, not overwritten with the older list.
+    if (auto edited = networkChangedInFile()) {
+        std::lock_guard adopt(networkLock());
+        m_network = std::move(*edited);
+    }
+    const NetworkList written = network();
+    if (base::Error e = base::writeFileAtomic(path, encode(), 0600)) return e;
+    std::lock_guard seen(networkLock());
+    if (m_networkInFile) m_networkInFile = written;
+    return {};
 }
 
 bool decode(const base::Json& v, Config& out) {
@@ -124,7 +191,7 @@ bool decode(const base::Json& v, Config& out) {
                   .field("settings", out.Settings)
                   .field("backup_dir", out.m_backupDir)
                   .ok();
-    if (networkMember && networkMember->is_array()) out.Network = network;
+    if (networkMember && networkMember->is_array()) out.setNetwork(network);
     return ok;
 }
 
@@ -133,6 +200,7 @@ Config loadConfig() {
     if (auto text = readOwnFile(configPath())) {
         if (auto parsed = base::parseJson(*text)) (void)decode(*parsed, cfg);
     }
+    cfg.m_networkInFile = cfg.network();
     if (const char* server = std::getenv("ZENTREL_SERVER"); server && *server) cfg.Server = server;
     while (!cfg.Server.empty() && cfg.Server.back() == '/') cfg.Server.pop_back();
     return cfg;

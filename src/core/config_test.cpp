@@ -54,8 +54,8 @@ TEST_F(ConfigTest, RoundTripKeepsEveryFieldAndOrder) {
     EXPECT_EQ(cfg.Server, "http://s/prefix");
     EXPECT_EQ(cfg.token(), "t1");
     EXPECT_EQ(cfg.device(), "d1");
-    ASSERT_TRUE(cfg.Network);
-    EXPECT_EQ(cfg.Network->size(), 2u);
+    ASSERT_TRUE(cfg.network());
+    EXPECT_EQ(cfg.network()->size(), 2u);
     EXPECT_EQ(cfg.Baud, 19200);
     EXPECT_EQ(cfg.Settings.at("usb:VID_1FC9"), (LabelSize{58, 40, 2.5}));
     ASSERT_FALSE(cfg.save());
@@ -209,6 +209,36 @@ TEST_F(ConfigTest, SetAuthIsSeenByCopies) {
     EXPECT_EQ(copy.token(), "tok");
     EXPECT_EQ(copy.device(), "dev");
     EXPECT_TRUE(copy.paired());
+}
+
+// The seller's add-printer command edits the file while the agent's record
+// lives on; the agent's next save (of new label sizes, say) keeps that edit.
+TEST_F(ConfigTest, ASaveKeepsTheNetworkListAnotherProcessWrote) {
+    sandbox.write(configPath(), R"({"token":"t1","network":["10.0.0.5"]})");
+    Config agent = loadConfig();
+    Config command = loadConfig();
+    command.setNetwork(std::vector<std::string>{"10.0.0.5", "10.0.0.6:9101"});
+    ASSERT_FALSE(command.save());
+
+    agent.Settings["tcp:10.0.0.5"] = LabelSize{58, 40, 2};
+    ASSERT_FALSE(agent.save());
+    Config after = loadConfig();
+    EXPECT_EQ(after.network(), (Config::NetworkList{{"10.0.0.5", "10.0.0.6:9101"}}));
+    EXPECT_EQ(after.Settings.size(), 1u);
+    EXPECT_EQ(agent.network(), after.network());
+
+    // The agent's own change after that is its own again.
+    agent.setNetwork(std::vector<std::string>{"10.0.0.6:9101"});
+    ASSERT_FALSE(agent.save());
+    EXPECT_EQ(loadConfig().network(), (Config::NetworkList{{"10.0.0.6:9101"}}));
+}
+
+TEST_F(ConfigTest, ARecordNeverLoadedWritesItsOwnList) {
+    sandbox.write(configPath(), R"({"network":["10.0.0.5"]})");
+    Config made;
+    made.setNetwork(std::vector<std::string>{"10.0.0.7"});
+    ASSERT_FALSE(made.save());
+    EXPECT_EQ(loadConfig().network(), (Config::NetworkList{{"10.0.0.7"}}));
 }
 
 }  // namespace

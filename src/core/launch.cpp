@@ -14,9 +14,10 @@
 namespace core {
 
 bool isCommandWord(const std::string& word) {
-    static const char* const words[] = {"pair",   "uninstall",  "autostart",  "list",    "test",
-                                        "run",    "setup",      "background", "version", "update",
-                                        "backup", "backup-dir", "loginitem",  "doctor"};
+    static const char* const words[] = {"pair",      "uninstall", "autostart",   "list",
+                                        "test",      "run",       "setup",       "background",
+                                        "version",   "update",    "backup",      "backup-dir",
+                                        "loginitem", "doctor",    "add-printer", "remove-printer"};
     for (const char* w : words)
         if (word == w) return true;
     return false;

@@ -15,7 +15,7 @@
  *   3. native/seam.cpp: the zt_ function, calling through the table, and what
  *      it answers while the area is not installed;
  *   4. the real area: native/qt/window_area.cpp, system/system_area.cpp,
- *      usb/usb_bridge.cpp or pdf/pdf_mupdf.cpp;
+ *      usb/usb_bridge.cpp, pdf/pdf_mupdf.cpp or dnssd/avahi_browser.cpp;
  *   5. the fake in native/fake/, which records the call for the core's tests;
  *   6. for a window function, native/loader/window_loader.cpp, which forwards
  *      it to the module once loaded.
@@ -79,6 +79,12 @@ typedef struct zt_pdf_area {
     void (*close)(zt_pdf_doc* doc);
 } zt_pdf_area;
 
+typedef struct zt_dnssd_area {
+    int32_t (*start)(void (*changed)(void), char* err, int32_t err_size);
+    int32_t (*list)(zt_dnssd_service* out, int32_t capacity);
+    int32_t (*wait)(int32_t timeout_ms);
+} zt_dnssd_area;
+
 /* The go callbacks of native/bridge.h, for a window layer that is handed
  * them rather than linked against them. */
 typedef struct zt_callbacks {
@@ -100,6 +106,7 @@ typedef struct zt_callbacks {
     void (*drop_proto)(int32_t index);
     void (*pair_open)(int32_t open);
     void (*support)(void);
+    void (*add_printer)(const char* address, int32_t anyway);
 } zt_callbacks;
 
 /* What the window layer gets from whoever installs it. Both pointers stay

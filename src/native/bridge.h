@@ -159,6 +159,42 @@ int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t heig
 
 void zt_pdf_close(zt_pdf_doc* doc);
 
+/* ---- Printers announced on the local network (DNS-SD through the
+ * desktop's Avahi daemon), caller's thread ---- */
+
+#define ZT_DNSSD_RAW 0 /* _pdl-datastream._tcp: the raw port itself */
+#define ZT_DNSSD_IPP 1 /* _ipp._tcp */
+#define ZT_DNSSD_LPD 2 /* _printer._tcp */
+
+typedef struct zt_dnssd_service {
+    char name[256];   /* the announced instance name, UTF-8 */
+    char address[64]; /* numeric IPv4 address */
+    int32_t port;     /* the announced port */
+    int32_t kind;     /* ZT_DNSSD_RAW, ZT_DNSSD_IPP or ZT_DNSSD_LPD */
+    /* TXT values, "" when absent; longer ones are cut */
+    char pdl[1024];    /* "pdl": the MIME types the printer takes */
+    char product[256]; /* "product" */
+    char ty[256];      /* "ty": the make and model */
+    char mfg[128];     /* "usb_MFG" */
+} zt_dnssd_service;
+
+/* Starts browsing once; later calls only answer. changed (may be NULL; the
+ * first call's is kept) is called from the browser's own thread after each
+ * change of the list, and must return at once. Returns 1 while the daemon
+ * answers; 0 when there is none, with the reason cut to err_size in err;
+ * browsing then starts by itself once a daemon appears on the bus. */
+int32_t zt_dnssd_start(void (*changed)(void), char* err, int32_t err_size);
+
+/* Fills at most capacity records with the services resolved now; returns
+ * the count. Nothing is asked on the network: the list follows the
+ * browser's events. */
+int32_t zt_dnssd_list(zt_dnssd_service* out, int32_t capacity);
+
+/* Waits (at most timeout_ms) until the browsers have reported what the
+ * network holds now and every found service is resolved. Returns 1 when
+ * settled, 0 on time-out. */
+int32_t zt_dnssd_wait(int32_t timeout_ms);
+
 /* ---- Test hooks (core -> native), all hops ---- */
 
 void zt_ui_test_pair(const char* code);
@@ -189,6 +225,9 @@ void goDropFlip(int32_t flip);
 void goDropProto(int32_t index);
 void goPairOpen(int32_t open);
 void goSupport(void);
+/* The address typed or picked in the add-printer dialog; anyway 1 adds a
+ * printer that does not answer. */
+void goAddPrinter(const char* address, int32_t anyway);
 
 #ifdef __cplusplus
 }

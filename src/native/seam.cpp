@@ -10,11 +10,13 @@ std::atomic<const zt_pdf_area*> g_pdf{nullptr};
 std::atomic<const zt_usb_area*> g_usb{nullptr};
 std::atomic<const zt_window_area*> g_window{nullptr};
 std::atomic<const zt_system_area*> g_system{nullptr};
+std::atomic<const zt_dnssd_area*> g_dnssd{nullptr};
 
 const zt_window_area* window() { return g_window.load(std::memory_order_acquire); }
 const zt_system_area* systemArea() { return g_system.load(std::memory_order_acquire); }
 const zt_usb_area* usb() { return g_usb.load(std::memory_order_acquire); }
 const zt_pdf_area* pdf() { return g_pdf.load(std::memory_order_acquire); }
+const zt_dnssd_area* dnssd() { return g_dnssd.load(std::memory_order_acquire); }
 
 void putText(const char* text, char* out, int32_t size) {
     if (!out || size <= 0) return;
@@ -31,6 +33,7 @@ void install(const Areas& areas) {
     g_usb.store(areas.usb, std::memory_order_release);
     g_window.store(areas.window, std::memory_order_release);
     g_system.store(areas.system, std::memory_order_release);
+    g_dnssd.store(areas.dnssd, std::memory_order_release);
 }
 
 }  // namespace native
@@ -130,6 +133,23 @@ int32_t zt_pdf_render(zt_pdf_doc* doc, int32_t page, int32_t width, int32_t heig
 
 void zt_pdf_close(zt_pdf_doc* doc) {
     if (auto* area = pdf()) area->close(doc);
+}
+
+// Without a DNS-SD area nothing is announced on the network.
+int32_t zt_dnssd_start(void (*changed)(void), char* err, int32_t err_size) {
+    if (auto* area = dnssd()) return area->start(changed, err, err_size);
+    putText("поиск принтеров в сети не входит в эту сборку", err, err_size);
+    return 0;
+}
+
+int32_t zt_dnssd_list(zt_dnssd_service* out, int32_t capacity) {
+    auto* area = dnssd();
+    return area ? area->list(out, capacity) : 0;
+}
+
+int32_t zt_dnssd_wait(int32_t timeout_ms) {
+    auto* area = dnssd();
+    return area ? area->wait(timeout_ms) : 1;
 }
 
 }  // extern "C"

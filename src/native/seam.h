@@ -13,6 +13,7 @@ struct Areas {
     const zt_usb_area* usb = nullptr;
     const zt_window_area* window = nullptr;
     const zt_system_area* system = nullptr;
+    const zt_dnssd_area* dnssd = nullptr;
 };
 
 // Replaces every area at once. Calls already inside an area finish there.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "printers/cups.h"
+#include "printers/found_printers.h"
 #include "printers/usb.h"
 
 namespace printers {
@@ -37,8 +38,9 @@ std::vector<PrinterInfo> devicePrinters(const std::string& pattern) {
 
 std::vector<PrinterInfo> networkPrinters(const core::Config& cfg) {
     std::vector<PrinterInfo> out;
-    if (!cfg.Network) return out;
-    for (const auto& entry : *cfg.Network) out.push_back({"tcp:" + entry, "tcp", entry});
+    const core::Config::NetworkList list = cfg.network();
+    if (!list) return out;
+    for (const auto& entry : *list) out.push_back({"tcp:" + entry, "tcp", entry});
     return out;
 }
 
@@ -49,6 +51,7 @@ std::vector<PrinterInfo> Discover(const core::Config& cfg, const std::vector<Pri
     append(out, devicePrinters());
     if (usbDirect()) append(out, discoverUSB());
     append(out, networkPrinters(cfg));
+    append(out, foundPrinters(announcedNow(), cfg.network()));
     return out;
 }
 

@@ -11,8 +11,9 @@
 namespace printers {
 
 // CUPS queues, device files, direct USB printers (when ZENTREL_USB_DIRECT
-// is "1"), then the configured network printers. Never fails: a way that
-// cannot be asked adds nothing. Network printers are not contacted.
+// is "1"), the configured network printers, then those the network
+// announces (once browseNetwork runs). Never fails: a way that cannot be
+// asked adds nothing. Network printers are not contacted.
 std::vector<PrinterInfo> Discover(const core::Config& cfg);
 // The same with the CUPS queues of a listing made earlier: the other ways
 // answer at once, CUPS may hang.

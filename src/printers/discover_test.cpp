@@ -43,7 +43,7 @@ TEST(Discover, WaysInOrderWithoutFaxQueues) {
     testing::StandInTools tools(box);
     answerQueues(tools);
     core::Config cfg;
-    cfg.Network = std::vector<std::string>{"10.0.0.5", "[::1]:9101"};
+    cfg.setNetwork(std::vector<std::string>{"10.0.0.5", "[::1]:9101"});
     struct Case {
         const char* usbDirect;
         bool usbListed;

@@ -9,7 +9,8 @@
 
 namespace printers {
 
-// "%-50s %-8s %s\n" per printer: ID, kind, name.
+// "%-50s %-8s %s\n" per printer: ID, kind, name (with " (найден в сети)"
+// for a printer the network announced).
 std::string listLines(const std::vector<PrinterInfo>& list);
 
 // Never fails (status 0); prints nothing when no printer is found.

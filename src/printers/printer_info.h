@@ -14,6 +14,8 @@ struct PrinterInfo {
     std::string ID;
     std::string Kind;  // "cups", "dev", "usb" or "tcp"
     std::string Name;  // queue name, device path, USB title or address as entered
+    // Announced on the network rather than added by the seller.
+    bool Found = false;
     bool operator==(const PrinterInfo&) const = default;
 };
 

@@ -37,7 +37,7 @@ protected:
         fake::reset();
         fake::setUsbInterfaces({fake::usbIface(0x0a5f, 0x0164, 7, 0, 0x14200000, "ZD1", "Zebra", "ZD220")});
         setenv("ZENTREL_USB_DIRECT", "1", 1);
-        cfg.Network = std::vector<std::string>{"127.0.0.1:" + std::to_string(printer->port())};
+        cfg.setNetwork(std::vector<std::string>{"127.0.0.1:" + std::to_string(printer->port())});
     }
     void TearDown() override {
         unsetenv("ZENTREL_USB_DIRECT");
@@ -72,7 +72,7 @@ TEST_F(DiagDiscovery, TheUploadListsThePrintersFound) {
     }
     EXPECT_EQ(listed[0]["id"], "cups:Raw58");
     EXPECT_EQ(listed[1]["protocol_guess"], "zpl") << "Zebra's vendor ID";
-    EXPECT_EQ(listed[2]["id"], "tcp:" + cfg.Network->front());
+    EXPECT_EQ(listed[2]["id"], "tcp:" + cfg.network()->front());
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ base::OrderedJson printerList(const PrinterList& printers) {
         p["name"] = printers[i].Name;
         p["title"] = titles[i];
         p["protocol_guess"] = printers::guessProtocol(printers[i].ID);
+        // Announced on the network, not added by the seller.
+        if (printers[i].Found) p["found"] = true;
         list.push_back(std::move(p));
     }
     return list;

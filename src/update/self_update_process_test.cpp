@@ -141,7 +141,7 @@ protected:
         printer = std::move(*p);
         serving = std::thread([this] { printer->run([](const vprinter::JobReport&) {}); });
         core::Config cfg = core::loadConfig();
-        cfg.Network = std::vector<std::string>{"127.0.0.1:" + std::to_string(printer->port())};
+        cfg.setNetwork(std::vector<std::string>{"127.0.0.1:" + std::to_string(printer->port())});
         ASSERT_FALSE(cfg.save());
     }
     bool printsAJob() {

@@ -48,7 +48,7 @@ protected:
         http.start();
         startPrinter();
         cfg.Server = http.url();
-        cfg.Network = std::vector<std::string>{printerAddress()};
+        cfg.setNetwork(std::vector<std::string>{printerAddress()});
         a.cfg = &cfg;
         a.supportLoops = false;
         // The backup loop starts once per process and would add its own

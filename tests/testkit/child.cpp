@@ -39,6 +39,9 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     // other tests alone, unless the test says otherwise ("NAME" removes).
     vars["ZENTREL_NO_AUTOSTART"] = "1";
     vars["ZENTREL_NO_LEGACY"] = "1";
+    // Nor does it list the printers of the machine's network: no system bus
+    // (so no Avahi daemon) unless the test brings one of its own.
+    vars["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=/nonexistent/tolvane-test-bus";
     for (const auto& kv : env) {
         auto eq = kv.find('=');
         if (eq == std::string::npos)

@@ -16,9 +16,10 @@ struct ChildResult {
 };
 
 // env entries "NAME=value" are added to (or replace) the test's environment;
-// "NAME" alone removes the variable. ZENTREL_NO_AUTOSTART=1 and
-// ZENTREL_NO_LEGACY=1 are set unless env says otherwise. cwd "" keeps the
-// current folder.
+// "NAME" alone removes the variable. ZENTREL_NO_AUTOSTART=1,
+// ZENTREL_NO_LEGACY=1 and a DBUS_SYSTEM_BUS_ADDRESS where no bus listens (no
+// Avahi, so no printers of the machine's network) are set unless env says
+// otherwise. cwd "" keeps the current folder.
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::string>& env = {}, const std::string& cwd = "");
 

@@ -11,7 +11,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "virtual-printer [--port N] [--out DIR] [--status 0x04] [--status-file PATH] [--dpi 203|300] "
+    "virtual-printer [--host IPV4] [--port N] [--out DIR] [--status 0x04] [--status-file PATH] [--dpi "
+    "203|300] "
     "[--stall|--refuse] [--silent]\n"
     "  --port 0 picks a free port; the first line printed names it.\n"
     "  --status-file: when the file exists, its number is the status byte, read at every query.\n"
@@ -44,6 +45,8 @@ bool parseArgs(int argc, char** argv, vprinter::Options& o) {
             o.port = static_cast<int>(n);
         else if (a == "--status" && hasValue && parseNumber(argv[++i], n) && n >= 0 && n < 256)
             o.status = static_cast<uint8_t>(n);
+        else if (a == "--host" && hasValue)
+            o.host = argv[++i];
         else if (a == "--status-file" && hasValue)
             o.statusFile = argv[++i];
         else if (a == "--out" && hasValue)
@@ -72,7 +75,8 @@ int main(int argc, char** argv) {
     g_printer = printer->get();
     std::signal(SIGINT, stopOnSignal);
     std::signal(SIGTERM, stopOnSignal);
-    std::printf("принтер слушает 127.0.0.1:%d, задания в %s\n", (*printer)->port(), options.outDir.c_str());
+    std::printf("принтер слушает %s:%d, задания в %s\n", options.host.c_str(), (*printer)->port(),
+                options.outDir.c_str());
     std::fflush(stdout);
     (*printer)->run([](const vprinter::JobReport& r) {
         std::printf("%s\n", vprinter::reportLine(r).c_str());

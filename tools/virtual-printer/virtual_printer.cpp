@@ -54,11 +54,12 @@ base::Result<std::unique_ptr<VirtualPrinter>> VirtualPrinter::open(const Options
     }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(options.port));
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 8) != 0) {
-        base::Error e = base::errorf("порт 127.0.0.1:%d не открыт: %s", options.port, std::strerror(errno));
+    if (::inet_pton(AF_INET, options.host.c_str(), &addr.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 8) != 0) {
+        base::Error e =
+            base::errorf("порт %s:%d не открыт: %s", options.host, options.port, std::strerror(errno));
         ::close(fd);
         return base::fail(e);
     }

@@ -15,6 +15,9 @@ enum class Behaviour { Normal, Stall, Refuse };
 
 struct Options {
     int port = 9100;  // 0 picks a free one
+    // The IPv4 address it listens on; another than loopback only inside a
+    // test's own network namespace.
+    std::string host = "127.0.0.1";
     uint8_t status = 0;
     // When the file exists, its text ("0x04", "4") is the status, read at every query.
     std::string statusFile;

@@ -23,6 +23,7 @@ const zt_window_area* window();
 const zt_usb_area* usb();
 const zt_pdf_area* pdf();
 const zt_system_area* system();
+const zt_dnssd_area* dnssd();
 // Every area from the fake.
 native::Areas all();
 
@@ -81,5 +82,14 @@ int openPdfCount();
 // System answers.
 void setAutostart(std::function<int32_t(int32_t action, std::string& error)> answer);
 void setTrash(std::function<bool(const std::string& path, std::string& error)> answer);
+
+// DNS-SD: the services the fake daemon announces. Setting them calls the
+// changed callback of zt_dnssd_start, as the browser's events do.
+zt_dnssd_service dnssdService(const std::string& name, const std::string& address, int32_t port,
+                              int32_t kind = ZT_DNSSD_RAW, const std::string& pdl = "",
+                              const std::string& product = "", const std::string& ty = "");
+void setDnssdServices(std::vector<zt_dnssd_service> list);
+// A reason makes zt_dnssd_start answer 0 with it, as without a daemon.
+void setDnssdAbsent(std::string reason);
 
 }  // namespace fake

@@ -22,6 +22,9 @@ struct State {
     int openPdfs = 0;
     std::function<int32_t(int32_t, std::string&)> autostart;
     std::function<bool(const std::string&, std::string&)> trash;
+    std::vector<zt_dnssd_service> dnssd;
+    std::string dnssdAbsent;  // "" while the fake daemon answers
+    void (*dnssdChanged)(void) = nullptr;
 };
 
 State& state();
@@ -30,5 +33,6 @@ State& state();
 void resetUsb(State& s);
 void resetPdf(State& s);
 void resetSystem(State& s);
+void resetDnssd(State& s);
 
 }  // namespace fake::detail

@@ -28,6 +28,7 @@ void reset() {
     detail::resetUsb(s);
     detail::resetPdf(s);
     detail::resetSystem(s);
+    detail::resetDnssd(s);
 }
 
 std::vector<Call> calls() {
@@ -133,6 +134,8 @@ namespace fake {
 
 const zt_window_area* window() { return &kWindow; }
 
-native::Areas all() { return {.pdf = pdf(), .usb = usb(), .window = window(), .system = system()}; }
+native::Areas all() {
+    return {.pdf = pdf(), .usb = usb(), .window = window(), .system = system(), .dnssd = dnssd()};
+}
 
 }  // namespace fake

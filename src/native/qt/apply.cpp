@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "native/qt/add_printer_dialog.h"
 #include "native/qt/controller.h"
 #include "native/qt/doc_read.h"
 #include "native/qt/drop_view.h"
@@ -46,6 +47,8 @@ void ZTController::apply(const base::Json& doc) {
     bool helpBusy = flag(doc, "helpBusy");
     m_ui.helpButton->setEnabled(!helpBusy);
     m_ui.dropHelp->setEnabled(!helpBusy);
+    m_ui.addPrinterButton->setEnabled(!busy);
+    m_ui.addPrinter->apply(doc);
     applyBackup(table(doc, "backup"));
     applyChat(table(doc, "chat"));
     applyTray(doc);

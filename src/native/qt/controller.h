@@ -28,6 +28,7 @@ class QWidget;
 
 namespace ztqt {
 
+class AddPrinterDialog;
 class Notifier;
 class WebWindows;
 class ZTDropView;
@@ -69,6 +70,8 @@ struct Widgets {
     QPushButton *hereButton = nullptr, *testButton = nullptr, *helpButton = nullptr;
     QPushButton *backupButton = nullptr, *chatButton = nullptr, *profileButton = nullptr;
     QPushButton *dropHelp = nullptr, *supportButton = nullptr;
+    QPushButton* addPrinterButton = nullptr;
+    AddPrinterDialog* addPrinter = nullptr;  // add_printer_dialog.h; shown on demand
     QCheckBox *flipBox = nullptr, *dropFlip = nullptr;
     QComboBox *printerPopup = nullptr, *sizePopup = nullptr, *showPopup = nullptr;
     QComboBox *dropPrinter = nullptr, *dropProto = nullptr, *dropSize = nullptr;
@@ -113,6 +116,8 @@ public:
     void flipChanged();
     void printerChanged();
     void help();
+    // «Добавить сетевой принтер…»: shows the dialog (add_printer_dialog.cpp).
+    void addNetworkPrinter();
     void support();
     void openChat();
     void openProfile();

@@ -34,6 +34,7 @@ const zt_callbacks kNoCallbacks = {
     .drop_proto = noneFlag,
     .pair_open = noneFlag,
     .support = none,
+    .add_printer = noneFlip,
 };
 
 void logToStderr(const char* line) { std::fprintf(stderr, "%s\n", line); }

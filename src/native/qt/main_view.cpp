@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "native/qt/add_printer_dialog.h"
 #include "native/qt/drop_view.h"
 #include "native/qt/layout.h"
 #include "native/qt/sections.h"
@@ -34,8 +35,9 @@ void buildPrinterRow(Widgets& ui, QWidget* view) {
     makeLabel(view, kSectionHeight, {20, 250, 80, 18}, "Принтер", 13);
     ui.printerPopup = new QComboBox(view);
     ui.printerPopup->setPlaceholderText("Выберите принтер");
-    place(ui.printerPopup, kSectionHeight, {104, 244, 376, 28});
-    ui.noPrinters = makeLabel(view, kSectionHeight, {104, 248, 376, 20}, "", 13);
+    place(ui.printerPopup, kSectionHeight, {104, 244, 186, 28});
+    ui.addPrinterButton = makeButton(view, kSectionHeight, {294, 242, 192, 32}, "Добавить сетевой принтер…");
+    ui.noPrinters = makeLabel(view, kSectionHeight, {104, 248, 186, 20}, "", 13);
     ui.noPrinters->hide();
     makeLabel(view, kSectionHeight, {20, 214, 80, 18}, "Этикетка", 13);
     ui.sizePopup = new QComboBox(view);
@@ -56,6 +58,8 @@ void connectControls(Widgets& ui, ZTController* controller) {
     QObject::connect(ui.hereButton, &QPushButton::clicked, controller, &ZTController::printHere);
     QObject::connect(ui.testButton, &QPushButton::clicked, controller, &ZTController::testPrint);
     QObject::connect(ui.helpButton, &QPushButton::clicked, controller, &ZTController::help);
+    QObject::connect(ui.addPrinterButton, &QPushButton::clicked, controller,
+                     &ZTController::addNetworkPrinter);
 }
 
 }  // namespace
@@ -74,6 +78,7 @@ void buildMainView(Widgets& ui, ZTController* controller) {
     ui.msg = makeLabel(view, kSectionHeight, {20, 108, 460, 52}, "", 13);
     buildBackupView(ui, controller, view);
     connectControls(ui, controller);
+    ui.addPrinter = new AddPrinterDialog(ui.window);
     view->hide();
 }
 

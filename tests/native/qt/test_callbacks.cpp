@@ -84,6 +84,9 @@ void dropFlip(int32_t flip) { record("goDropFlip", {to_string(flip)}); }
 void dropProto(int32_t index) { record("goDropProto", {to_string(index)}); }
 void pairOpen(int32_t open) { record("goPairOpen", {to_string(open)}); }
 void support() { record("goSupport"); }
+void addPrinter(const char* address, int32_t anyway) {
+    record("goAddPrinter", {text(address), to_string(anyway)});
+}
 
 const zt_callbacks kRecording = {
     .started = started,
@@ -104,6 +107,7 @@ const zt_callbacks kRecording = {
     .drop_proto = dropProto,
     .pair_open = pairOpen,
     .support = support,
+    .add_printer = addPrinter,
 };
 
 void logLine(const char* line) {

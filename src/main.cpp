@@ -1,6 +1,4 @@
 // The agent's program: the core's dispatcher with every subsystem's entry points.
-#include <cstdlib>
-
 #include "app/desktop_start.h"
 #include "app/pair_command.h"
 #include "app/test_command.h"
@@ -14,25 +12,14 @@
 #include "printers/list_command.h"
 #include "update/update_command.h"
 
-namespace {
-
-// A command that answers its exit status, in the dispatcher's shape.
-auto exitOnFailure(int (*command)(core::Config&, const core::Args&)) {
-    return [command](core::Config& cfg, const core::Args& rest) {
-        if (int status = command(cfg, rest)) std::exit(status);
-    };
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     installNative();
     core::AppCalls& calls = core::appCalls();
     calls.runApp.set(app::runApp);
     calls.commands["list"].set(printers::listCommand);
     calls.commands["doctor"].set(doctor::doctorCommand);
-    calls.commands["add-printer"].set(exitOnFailure(network::addPrinterCommand));
-    calls.commands["remove-printer"].set(exitOnFailure(network::removePrinterCommand));
+    calls.commands["add-printer"].set(network::addPrinterCommand);
+    calls.commands["remove-printer"].set(network::removePrinterCommand);
     calls.commands["pair"].set(app::pairCommand);
     calls.commands["update"].set(update::updateCommand);
     calls.commands["backup"].set(backup::backupCommand);

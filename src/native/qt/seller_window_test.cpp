@@ -215,8 +215,9 @@ TEST(SellerWindow, TabGoesRowByRowAsTheWindowShows) {
     s.controller().apply(doc(R"({"paired": true, "printers": [{"id": "usb:a", "name": "TSC"}],
         "backup": {"on": true}, "chat": {"on": true}, "drop": {}})"));
     EXPECT_EQ(tabWalk(ui.printerPopup),
-              QStringList({"[TSC]", "[Выберите размер]", "Перевернуть", "Печатать сюда", "Пробная этикетка",
-                           "Помочь с печатью", "Выбрать папку…", "Чат с Tolvane", "Мои данные", icon}));
+              QStringList({"[TSC]", "Добавить сетевой принтер…", "[Выберите размер]", "Перевернуть",
+                           "Печатать сюда", "Пробная этикетка", "Помочь с печатью", "Выбрать папку…",
+                           "Чат с Tolvane", "Мои данные", icon}));
 }
 
 TEST(SellerWindow, EveryTabStopShowsItHasTheFocus) {

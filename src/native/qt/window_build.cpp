@@ -62,7 +62,10 @@ void orderTabsAsShown(QWidget* content) {
     };
     std::vector<Stop> stops;
     for (QWidget* widget : content->findChildren<QWidget*>()) {
-        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()) continue;
+        // A dialog made on the window has a Tab order of its own.
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() ||
+            widget->window() != content->window())
+            continue;
         QPoint centre = widget->mapTo(content, widget->rect().center());
         stops.push_back({widget, centre.y() / kTabRowHeight, centre.x()});
     }

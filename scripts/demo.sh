@@ -6,36 +6,19 @@
 #   scripts/demo.sh          keeps running until Ctrl-C (queue more on the demo page)
 #   scripts/demo.sh --once   exits after the two labels: 0 only when both printed
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$root"
 once=0
 [[ "${1:-}" == "--once" ]] && once=1
 
 # The test suite runs this on a finished build: TOLVANE_SKIP_SETUP=1.
 [[ "${TOLVANE_SKIP_SETUP:-}" == 1 ]] || bash scripts/setup.sh
-build=$(cd "${TOLVANE_BUILD_DIR:-build}" && pwd)
+build=$(build_dir)
 agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
 demo="${TOLVANE_DEMO_DIR:-$build/demo}"
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-# Waits (at most 20 s) for a line matching a pattern in a file; prints it.
-await_line() {
-    local file=$1 pattern=$2
-    for _ in $(seq 200); do
-        if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
-        sleep 0.1
-    done
-    echo "demo: не дождался «$pattern» в $file" >&2
-    cat "$file" >&2 || true
-    return 1
-}
 
 rm -rf "$demo"
 mkdir -p "$demo/home/.config/Tolvane" "$demo/printer" "$demo/labels"

@@ -34,7 +34,7 @@ await_line() {
         if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
         sleep 0.1
     done
-    echo "$script_name: no «$pattern» in $file" >&2
+    echo "$script_name: не дождался «$pattern» в $file" >&2
     cat "$file" >&2 2>/dev/null || true
     return 1
 }

@@ -5,10 +5,11 @@
 # build tree's program with farm-bench (whole processes, side by side).
 #   bench/bundle.sh [BUILD_DIR]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../scripts/lib.sh
+source "$(dirname "$0")/../scripts/lib.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 out=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bundle-bench.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+on_exit rm -rf "$out"
 archive=$(bash "$root/scripts/release.sh" --build "$build" --key "$build/update-test/key/update.key" --out "$out")
 app=$out/bundle/Tolvane.app
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }

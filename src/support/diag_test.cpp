@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -349,20 +351,25 @@ TEST_F(Diag, NoAnswerMeansNoConnection) {
     closed.Server = "http://127.0.0.1:" + std::to_string(testkit::closedPort());
     EXPECT_EQ(sendDiag(closed, {}, sideWith({})), kDiagNoServer);
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    answerFor("/agent/diag", [&](const httplib::Request&, httplib::Response&) {
-        std::unique_lock lock(m);
-        cv.wait_for(lock, 5s, [&] { return done; });
+    // Shared with the handler: the server may run it, or still be in it,
+    // after this test's body has returned.
+    struct Hold {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto hold = std::make_shared<Hold>();
+    answerFor("/agent/diag", [hold](const httplib::Request&, httplib::Response&) {
+        std::unique_lock lock(hold->m);
+        hold->cv.wait_for(lock, 5s, [&] { return hold->done; });
     });
     setDiagTimeout(200ms);
     EXPECT_EQ(sendDiag(cfg, {}, sideWith({})), kDiagNoServer);
     {
-        std::lock_guard lock(m);
-        done = true;
+        std::lock_guard lock(hold->m);
+        hold->done = true;
     }
-    cv.notify_all();
+    hold->cv.notify_all();
 }
 
 TEST_F(Diag, AFileNamedWithAQuoteAndALineFeedStaysOnePart) {

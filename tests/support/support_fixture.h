@@ -49,7 +49,6 @@ protected:
     base::FakeClock clock;
     demo::Service service;
     demo::Support side{service};
-    testkit::HttpServer http;
     core::Config cfg;
 
     std::mutex mu;
@@ -64,6 +63,10 @@ private:
     std::map<std::string, int> m_requests;
     std::atomic<bool> m_stop{false};
     std::thread m_loop;
+
+protected:
+    // Last, so it stops before the members its handlers use go.
+    testkit::HttpServer http;
 };
 
 }  // namespace support::testing

@@ -49,7 +49,13 @@ Notifier::~Notifier() {
                          SLOT(actionInvoked(uint, QString)));
         m_bus.disconnect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(closed(uint, uint)));
     }
-    if (!m_connectionName.isEmpty()) QDBusConnection::disconnectFromBus(m_connectionName);
+    if (!m_connectionName.isEmpty()) {
+        // QtDBus keeps a link from our destroyed() to the connection; closed,
+        // the connection goes on the bus's thread, which would follow that
+        // link into this object while the rest of it is being destroyed here.
+        disconnect(this, &QObject::destroyed, nullptr, nullptr);
+        QDBusConnection::disconnectFromBus(m_connectionName);
+    }
 }
 
 bool Notifier::serviceThere() {

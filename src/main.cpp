@@ -9,6 +9,7 @@
 #include "install/commands.h"
 #include "native_areas.h"
 #include "printers/list_command.h"
+#include "service/commands.h"
 #include "update/update_command.h"
 
 int main(int argc, char** argv) {
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
     calls.commands["autostart"].set(install::autostartCommand);
     calls.commands["uninstall"].set(install::uninstallCommand);
     calls.loginItem.set(install::loginItem);
+    calls.commands["service"].set(service::serviceCommand);
     return core::runMain(core::Args(argv + 1, argv + argc));
 }

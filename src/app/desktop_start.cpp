@@ -73,6 +73,7 @@ bool takeQuietFlag() {
 // entry that starts another copy, the installed one, stays. True when this
 // copy runs from the Trash and the start ends here.
 bool leftTheTrash() {
+    if (core::serviceMode()) return false;
     if (!install::inTrash(install::selfBundle().path)) return false;
     install::AutostartResult r = install::autostart(3);
     if (r.status > 0)
@@ -106,14 +107,18 @@ int runApp(const std::vector<std::string>& files) {
     base::removeStaleTemps(core::appDir());
     base::removeStaleTemps(core::dataFile("drop-last"));
 
-    std::string note = install::stopLegacy();
+    // The service has no desktop of its own: no earlier versions to stop, no
+    // menu entry, and it starts from wherever the unit names.
+    const bool desktop = !core::serviceMode();
+    std::string note = desktop ? install::stopLegacy() : "";
 
     // One record for the life of the process.
     static core::Config cfg = core::loadConfig();
     bool paired = cfg.paired();
     // Where the bundle cannot start itself matters more than what is left of the old one.
-    if (std::string place = install::locationNote(install::selfBundle()); !place.empty()) note = place;
-    install::ensureMenuEntry();
+    if (std::string place = desktop ? install::locationNote(install::selfBundle()) : ""; !place.empty())
+        note = place;
+    if (desktop) install::ensureMenuEntry();
     {
         std::lock_guard lock(theApp().mu);
         theApp().cfg = &cfg;

@@ -16,7 +16,7 @@ namespace core {
 bool isCommandWord(const std::string& word) {
     static const char* const words[] = {"pair",   "uninstall",  "autostart",  "list",    "test",
                                         "run",    "setup",      "background", "version", "update",
-                                        "backup", "backup-dir", "loginitem",  "doctor"};
+                                        "backup", "backup-dir", "loginitem",  "doctor",  "service"};
     for (const char* w : words)
         if (word == w) return true;
     return false;

@@ -9,7 +9,7 @@
 
 namespace core {
 
-// The fourteen words that are never taken for file names.
+// The fifteen words that are never taken for file names.
 bool isCommandWord(const std::string& word);
 bool isDesktopLaunch(const Args& args);
 // Started by the file manager's "Open with" (the desktop entry sets the marker).

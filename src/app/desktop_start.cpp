@@ -92,6 +92,10 @@ int runApp(const std::vector<std::string>& files) {
     if (leftTheTrash()) return 0;
     const core::InstanceLock instance = core::takeInstance();
     if (instance.state == core::InstanceLock::HeldElsewhere) {
+        // A service has no window to bring forward; its manager sees the start fail.
+        if (core::serviceMode())
+            return core::commandFailed(
+                "с этой папкой данных уже работает другой помощник (%s), второй не запускаю", core::appDir());
         if (base::Error e = handOverToRunningInstance(files)) return core::commandFailed("%v", e);
         return 0;
     }

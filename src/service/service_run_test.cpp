@@ -159,6 +159,11 @@ TEST_F(ServiceRun, PairedByTheCommandItPrintsAndEndsCleanly) {
     EXPECT_EQ(printed[0], kLabel);
     EXPECT_FALSE(testkit::has(log(), "окно")) << log();  // the window module is never loaded
 
+    // One agent per data folder: a second start on it ends at once and says why.
+    auto second = testkit::runChild(testkit::agentPath(), {"background"}, serviceEnv());
+    EXPECT_EQ(second.status, 1);
+    EXPECT_THAT(second.err, HasSubstr("с этой папкой данных уже работает другой помощник"));
+
     box.tools.answer("systemctl is-active tolvane.service", "active\n");
     ASSERT_TRUE(testkit::waitUntil(
         [&] { return !testkit::has(box.service({"status"}).out, "Последняя этикетка: нет"); }));

@@ -155,7 +155,8 @@ int status() {
         return 0;
     }
     const base::Json& doc = *parsed;
-    if (cfg.paired()) printLine("Связь с сервером: " + orNone(textOf(doc, "conn")));
+    // The window's own line: "Связь с сервером есть." and the like.
+    if (std::string conn = textOf(doc, "conn"); cfg.paired() && !conn.empty()) printLine(conn);
     printLine("Принтеры: " + printerNames(base::member(doc, "printers")));
     printLine("Последняя этикетка: " + orNone(textOf(doc, "lastPrint")));
     printLine("Последний сбой: " + orNone(textOf(doc, "warning")));

@@ -169,8 +169,7 @@ TEST_F(ServiceRun, PairedByTheCommandItPrintsAndEndsCleanly) {
         [&] { return !testkit::has(box.service({"status"}).out, "Последняя этикетка: нет"); }));
     auto status = box.service({"status"});
     EXPECT_EQ(status.status, 0) << status.err;
-    EXPECT_THAT(status.out,
-                HasSubstr("Служба: работает\nПривязка: есть\nСвязь с сервером: Связь с сервером есть.\n"));
+    EXPECT_THAT(status.out, HasSubstr("Служба: работает\nПривязка: есть\nСвязь с сервером есть.\n"));
     EXPECT_THAT(status.out, HasSubstr("Принтеры: "));
     EXPECT_THAT(status.out, ::testing::Not(HasSubstr("Принтеры: не найдены")));
     EXPECT_THAT(status.out, HasSubstr("Последний сбой: нет\n"));

@@ -29,7 +29,8 @@ bool underHomes(const std::string& path) {
 // The hardening: everything a print agent does without. It needs the
 // network (the server, TCP printers), Unix sockets (CUPS), netlink (libusb
 // sees printers come and go), the USB device nodes (direct USB, usblp) and
-// its own data folder; nothing else is writable.
+// its own data folder; nothing else is writable. A call outside the filter
+// fails with EPERM instead of killing the agent mid-print.
 constexpr const char* kHardening = R"(NoNewPrivileges=yes
 CapabilityBoundingSet=
 ProtectSystem=strict
@@ -58,6 +59,7 @@ ProcSubset=pid
 SystemCallArchitectures=native
 SystemCallFilter=@system-service
 SystemCallFilter=~@privileged @resources
+SystemCallErrorNumber=EPERM
 )";
 
 }  // namespace

@@ -60,7 +60,10 @@ int install() {
         return core::commandFailed("служба не установлена: %v", e);
     if (base::Error e = runSystemTool("systemctl", {"daemon-reload"}))
         return core::commandFailed("служба записана в %s, но systemd её не принял: %v", unitPath(), e);
-    if (base::Error e = runSystemTool("systemctl", {"enable", "--now", kUnitName}))
+    if (base::Error e = runSystemTool("systemctl", {"enable", kUnitName}))
+        return core::commandFailed("служба записана в %s, но не включилась: %v", unitPath(), e);
+    // restart, not start: installed again from another place, it runs from there.
+    if (base::Error e = runSystemTool("systemctl", {"restart", kUnitName}))
         return core::commandFailed("служба записана в %s, но не запустилась: %v", unitPath(), e);
     printLine("Служба Tolvane установлена и запущена: она работает с включения, даже когда никто не вошёл.");
     printLine("Привяжите её к аккаунту: sudo Tolvane service pair КОД");

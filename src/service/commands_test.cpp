@@ -24,10 +24,11 @@ TEST(ServiceCommands, InstallWritesTheUnitAndTheRuleAndStartsIt) {
     EXPECT_EQ(testkit::modeOf(box.unitFile()), 0644);
     EXPECT_THAT(slurp(box.udevRule()), HasSubstr("GROUP=\"lp\""));
     // The account exists already: it only joins lp.
-    EXPECT_EQ(box.calls(),
-              "usermod --append --groups lp " + box.user() +
-                  "\nudevadm control --reload\nudevadm trigger --subsystem-match=usb --action=change\n"
-                  "systemctl daemon-reload\nsystemctl enable --now tolvane.service\n");
+    EXPECT_EQ(
+        box.calls(),
+        "usermod --append --groups lp " + box.user() +
+            "\nudevadm control --reload\nudevadm trigger --subsystem-match=usb --action=change\n"
+            "systemctl daemon-reload\nsystemctl enable tolvane.service\nsystemctl restart tolvane.service\n");
 }
 
 TEST(ServiceCommands, InstallMakesTheSystemAccount) {
@@ -41,12 +42,12 @@ TEST(ServiceCommands, InstallMakesTheSystemAccount) {
 
 TEST(ServiceCommands, AFailingStartIsReported) {
     ServiceBox box;
-    box.tools.answer("systemctl enable --now tolvane.service", "Failed to enable unit\n", ".err");
-    box.tools.answer("systemctl enable --now tolvane.service", "1", ".exit");
+    box.tools.answer("systemctl restart tolvane.service", "Job for tolvane.service failed\n", ".err");
+    box.tools.answer("systemctl restart tolvane.service", "1", ".exit");
     auto r = box.service({"install"});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("не запустилась"));
-    EXPECT_THAT(r.err, HasSubstr("Failed to enable unit"));
+    EXPECT_THAT(r.err, HasSubstr("Job for tolvane.service failed"));
 }
 
 TEST(ServiceCommands, BadInputChangesNothing) {

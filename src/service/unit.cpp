@@ -96,7 +96,6 @@ base::Result<std::string> unitText(const std::string& exe, const std::string& us
         "Environment=ZENTREL_SERVICE=1\n"
         "User=%s\n"
         "Group=%s\n"
-        "SupplementaryGroups=lp\n"
         "StateDirectory=tolvane\n"
         "StateDirectoryMode=0700\n"
         "UMask=0077\n"

@@ -158,6 +158,9 @@ TEST_F(ServiceRun, PairedByTheCommandItPrintsAndEndsCleanly) {
     ASSERT_TRUE(testkit::waitUntil([&] { return printedCount() == 1; }));
     EXPECT_EQ(printed[0], kLabel);
     EXPECT_FALSE(testkit::has(log(), "окно")) << log();  // the window module is never loaded
+    // No login item, menu entry or clean-up of earlier versions: the service has no desktop.
+    for (const char* desktopStep : {"автозапуск", "меню:", "прежн", "Перетащите"})
+        EXPECT_FALSE(testkit::has(log(), desktopStep)) << desktopStep << "\n" << log();
 
     // One agent per data folder: a second start on it ends at once and says why.
     auto second = testkit::runChild(testkit::agentPath(), {"background"}, serviceEnv());

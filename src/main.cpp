@@ -10,6 +10,7 @@
 #include "native_areas.h"
 #include "network/commands.h"
 #include "printers/list_command.h"
+#include "service/commands.h"
 #include "update/update_command.h"
 
 int main(int argc, char** argv) {
@@ -30,5 +31,6 @@ int main(int argc, char** argv) {
     calls.commands["autostart"].set(install::autostartCommand);
     calls.commands["uninstall"].set(install::uninstallCommand);
     calls.loginItem.set(install::loginItem);
+    calls.commands["service"].set(service::serviceCommand);
     return core::runMain(core::Args(argv + 1, argv + argc));
 }

@@ -1,5 +1,6 @@
 #include "native_areas.h"
 
+#include "core/data_dir.h"
 #include "native/bridge.h"
 #include "native/dnssd/dnssd_area.h"
 #include "native/loader/window_loader.h"
@@ -39,7 +40,7 @@ void installNative() {
     native::install({
         .pdf = native::realPdf(),
         .usb = native::realUsb(),
-        .window = native::windowModule(&kCallbacks),
+        .window = core::serviceMode() ? native::noWindow(&kCallbacks) : native::windowModule(&kCallbacks),
         .system = native::realSystem(),
         .dnssd = native::realDnssd(),
     });

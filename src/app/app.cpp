@@ -1,5 +1,8 @@
 #include "app/app.h"
 
+#include "base/files.h"
+#include "base/log.h"
+#include "core/data_dir.h"
 #include "native/bridge.h"
 #include "printers/discover.h"
 
@@ -29,6 +32,10 @@ void App::push() {
     }
     const std::string text = base::writeJson(doc);
     zt_ui_state(text.c_str());
+    // The service has no window: `service status` reads the same document.
+    if (core::serviceMode())
+        if (base::Error e = base::writeFileAtomic(core::dataFile(core::kServiceStateFile), text, 0600))
+            base::logf("состояние службы не записано: %v", e);
 }
 
 std::string App::target() const {

@@ -73,6 +73,7 @@ bool takeQuietFlag() {
 // entry that starts another copy, the installed one, stays. True when this
 // copy runs from the Trash and the start ends here.
 bool leftTheTrash() {
+    if (core::serviceMode()) return false;
     if (!install::inTrash(install::selfBundle().path)) return false;
     install::AutostartResult r = install::autostart(3);
     if (r.status > 0)
@@ -91,6 +92,10 @@ int runApp(const std::vector<std::string>& files) {
     if (leftTheTrash()) return 0;
     const core::InstanceLock instance = core::takeInstance();
     if (instance.state == core::InstanceLock::HeldElsewhere) {
+        // A service has no window to bring forward; its manager sees the start fail.
+        if (core::serviceMode())
+            return core::commandFailed(
+                "с этой папкой данных уже работает другой помощник (%s), второй не запускаю", core::appDir());
         if (base::Error e = handOverToRunningInstance(files)) return core::commandFailed("%v", e);
         return 0;
     }
@@ -106,14 +111,18 @@ int runApp(const std::vector<std::string>& files) {
     base::removeStaleTemps(core::appDir());
     base::removeStaleTemps(core::dataFile("drop-last"));
 
-    std::string note = install::stopLegacy();
+    // The service has no desktop of its own: no earlier versions to stop, no
+    // menu entry, and it starts from wherever the unit names.
+    const bool desktop = !core::serviceMode();
+    std::string note = desktop ? install::stopLegacy() : "";
 
     // One record for the life of the process.
     static core::Config cfg = core::loadConfig();
     bool paired = cfg.paired();
     // Where the bundle cannot start itself matters more than what is left of the old one.
-    if (std::string place = install::locationNote(install::selfBundle()); !place.empty()) note = place;
-    install::ensureMenuEntry();
+    if (std::string place = desktop ? install::locationNote(install::selfBundle()) : ""; !place.empty())
+        note = place;
+    if (desktop) install::ensureMenuEntry();
     {
         std::lock_guard lock(theApp().mu);
         theApp().cfg = &cfg;

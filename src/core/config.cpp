@@ -207,7 +207,8 @@ Config loadConfig() {
 }
 
 void migrateSettings() {
-    if (base::pathExists(configPath())) return;
+    // The service never had a folder of earlier versions.
+    if (serviceMode() || base::pathExists(configPath())) return;
     std::string old = oldAppDir();
     if (!base::pathExists(base::joinPath(old, "config.json"))) return;
     if (base::Error e = base::mkdirAll(appDir(), 0700)) {

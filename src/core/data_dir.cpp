@@ -74,7 +74,27 @@ std::string homeDir() {
     return "";
 }
 
+bool serviceMode() {
+    const char* value = std::getenv("ZENTREL_SERVICE");
+    return value && std::string_view(value) == "1";
+}
+
+std::string serviceRoot() {
+    const char* root = std::getenv("ZENTREL_TEST_SERVICE_ROOT");
+    return root && root[0] == '/' ? root : "";
+}
+
+std::string serviceDataDir() {
+    const char* state = std::getenv("STATE_DIRECTORY");
+    if (serviceMode() && state) {
+        auto paths = base::split(state, ":");
+        if (!paths.empty() && paths[0].starts_with("/")) return paths[0];
+    }
+    return serviceRoot() + "/var/lib/tolvane";
+}
+
 std::string appDir() {
+    if (serviceMode()) return serviceDataDir();
     std::string parent = configHome();
     if (parent.empty()) return ".";
     return base::joinPath(parent, kAppFolderName);

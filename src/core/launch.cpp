@@ -14,10 +14,10 @@
 namespace core {
 
 bool isCommandWord(const std::string& word) {
-    static const char* const words[] = {"pair",      "uninstall", "autostart",   "list",
-                                        "test",      "run",       "setup",       "background",
-                                        "version",   "update",    "backup",      "backup-dir",
-                                        "loginitem", "doctor",    "add-printer", "remove-printer"};
+    static const char* const words[] = {
+        "pair",      "uninstall",  "autostart",   "list",           "test",   "run",
+        "setup",     "background", "version",     "update",         "backup", "backup-dir",
+        "loginitem", "doctor",     "add-printer", "remove-printer", "service"};
     for (const char* w : words)
         if (word == w) return true;
     return false;

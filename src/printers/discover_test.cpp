@@ -1,6 +1,7 @@
 #include "printers/discover.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <signal.h>
 
@@ -153,6 +154,24 @@ TEST(ListCommand, AnAgentEndedBySignalEndsTheToolItWaitsOn) {
         EXPECT_TRUE(
             testkit::waitUntil([&] { return testkit::processEnded(pidFile); }, std::chrono::seconds(5)));
     }
+}
+
+// A service manager takes an end by SIGTERM for a clean stop, an exit status
+// of 143 for a failure.
+TEST(ListCommand, TheAgentEndsByTheSignalItself) {
+    testkit::Sandbox box;
+    testing::StandInTools tools(box);
+    const std::string pidFile = box.path("lpstat.pid");
+    box.write(tools.dir() + "/lpstat", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 1000\n");
+    auto agent =
+        testkit::spawnChild(testkit::agentPath(), {"list"},
+                            testkit::environmentWith({"ZENTREL_USB_DIRECT=0"}), {.file = box.path("out")});
+    ASSERT_TRUE(agent);
+    ASSERT_TRUE(testkit::waitUntil([&] { return !testkit::slurp(pidFile).empty(); }));
+    ::kill(*agent, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(*agent, &status, 0), *agent);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace

@@ -110,7 +110,14 @@ public:
     }
     [[noreturn]] void endAllAndDie(int sig) {
         endAll();
-        // The handler was reset on entry; the signal ends the process as it would have.
+        // The handler was reset on entry; the signal ends the process as it
+        // would have. Inside the handler it is blocked, and a raise alone
+        // would leave it pending until the _exit below: a service manager
+        // would see exit status 143 where a stop by SIGTERM is expected.
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
         ::raise(sig);
         ::_exit(128 + sig);
     }

@@ -23,6 +23,8 @@ struct usbIface {
 
 // The vendor table: maker name such as "Xprinter/STM", or none.
 std::optional<std::string_view> usbVendorName(int32_t vid);
+// The vendor IDs of the table, in its order.
+std::vector<int32_t> usbVendorIDs();
 // The maker name before any "/", "" for a vendor outside the table.
 std::string usbMaker(int32_t vid);
 // The vendor ID of the first "VID_" + four hex digits (any letter case) in text.

@@ -50,6 +50,12 @@ std::optional<std::string_view> usbVendorName(int32_t vid) {
     return std::nullopt;
 }
 
+std::vector<int32_t> usbVendorIDs() {
+    std::vector<int32_t> ids;
+    for (const auto& entry : kVendors) ids.push_back(entry.first);
+    return ids;
+}
+
 std::string usbMaker(int32_t vid) {
     auto name = usbVendorName(vid);
     if (!name) return "";

@@ -1,4 +1,4 @@
-// Test help: stand-ins for lpstat, lp and cancel on PATH. Each answers a
+// Test help: stand-ins for lpstat, lp and cancel (or the tools named) on PATH. Each answers a
 // call with the files named after the call ("lpstat -p Q", or
 // "lpstat -p Q.2" for the second such call): the file itself as standard
 // output, ".err" as standard error, ".exit" as the exit status. Every call is
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "testkit/sandbox.h"
@@ -16,7 +17,8 @@ namespace printers::testing {
 
 class StandInTools {
 public:
-    explicit StandInTools(const testkit::Sandbox& sandbox)
+    explicit StandInTools(const testkit::Sandbox& sandbox,
+                          std::initializer_list<const char*> tools = {"lpstat", "lp", "cancel"})
         : m_sandbox(sandbox), m_dir(sandbox.path("tools")) {
         const std::string script =
             "#!/bin/sh\n"
@@ -32,7 +34,7 @@ public:
             "[ -f \"$f\" ] && cat \"$f\"\n"
             "[ -f \"$f.exit\" ] && exit \"$(cat \"$f.exit\")\"\n"
             "exit 0\n";
-        for (const char* tool : {"lpstat", "lp", "cancel"}) {
+        for (const char* tool : tools) {
             sandbox.write(m_dir + "/" + tool, script);
             ::chmod((m_dir + "/" + tool).c_str(), 0755);
         }

@@ -168,3 +168,8 @@ const zt_window_area* native::windowModule(const zt_callbacks* go) {
     g_host = {go, logToAgent};
     return &kOnDemand;
 }
+
+const zt_window_area* native::noWindow(const zt_callbacks* go) {
+    g_host = {go, logToAgent};
+    return &windowless::kTable;
+}

@@ -11,5 +11,8 @@ namespace native {
 // signalling a running one loads it. A module that does not load is logged
 // once, and the desktop app runs on without a window and keeps printing.
 const zt_window_area* windowModule(const zt_callbacks* go);
+// The same app without ever loading the window module: a system service,
+// which has no desktop to show a window on.
+const zt_window_area* noWindow(const zt_callbacks* go);
 
 }  // namespace native

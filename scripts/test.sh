@@ -9,7 +9,7 @@ TOLVANE_CONFIGURE_ARGS="-DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${TOLVANE_CONFIGURE_
 build=${TOLVANE_BUILD_DIR:-build}
 
 # The core reaches Qt, libusb, MuPDF and Avahi only through native/bridge.h.
-if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/|avahi-)' src/core src/printers src/render src/drop src/app src/release src/update src/download src/support src/backup src/install src/doctor src/network 2>/dev/null; then
+if grep -rnE '#include <(Q[A-Z]|libusb|mupdf|curl/|avahi-)' src/core src/printers src/render src/drop src/app src/release src/update src/download src/support src/backup src/install src/doctor src/network src/service 2>/dev/null; then
     echo "test: a core folder includes a native header" >&2
     exit 1
 fi

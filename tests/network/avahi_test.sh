@@ -6,8 +6,9 @@
 # demo service. Nothing leaves the namespace.
 #   avahi_test.sh BUILD_DIR          exit 0 passed, 77 skipped, else failed
 set -euo pipefail
+# shellcheck source=../../scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
 build=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
 skip() {
     echo "SKIP: $*"
     exit 77
@@ -28,13 +29,7 @@ agent="$build/Tolvane.app/Contents/MacOS/Tolvane"
 vprinter="$build/tools/virtual-printer/virtual-printer"
 service_bin="$build/tools/demo-service/demo-service"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-avahi.XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit rm -rf "$work"
 fail() {
     echo "FAIL: $*" >&2
     for log in "$work"/*.log "$work"/home/.config/Tolvane/agent.log; do
@@ -46,11 +41,7 @@ fail() {
 await() {
     local what=$1
     shift
-    for _ in $(seq 200); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "не дождался: $what"
+    await_true 200 "$@" >/dev/null 2>&1 || fail "не дождался: $what"
 }
 
 # The host's /run (its system bus, its avahi-daemon's pid file) stays out of sight.
@@ -160,7 +151,7 @@ export ZENTREL_SERVER="$service"
 "$agent" pair "$code" >/dev/null
 publish raw-again -s "Zebra Pack" _pdl-datastream._tcp "$port" "ty=Zebra ZD421"
 raw=$published
-DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=offscreen ZENTREL_TEST_OFFSCREEN=1 "$agent" >"$work/agent.log" 2>&1 &
+DISPLAY='' WAYLAND_DISPLAY='' QT_QPA_PLATFORM=offscreen ZENTREL_TEST_OFFSCREEN=1 "$agent" >"$work/agent.log" 2>&1 &
 pids+=($!)
 # The page's table of the printers the last poll carried (the jobs table names printers too).
 seen() { curl -fsS "$service/" | grep -qF "<td>$1</td><td>tcp</td>"; }

@@ -10,7 +10,8 @@
 # Debian, so inside them the fuzzer sees no coverage and only many more runs
 # and the dictionaries' keywords reach their faults.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$root"
 workers=$(($(nproc) / 2))
 ((workers <= 8)) || workers=8

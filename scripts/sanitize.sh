@@ -4,7 +4,8 @@
 # build-tsan). Any report fails the test it happens in.
 #   scripts/sanitize.sh address|thread
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$root"
 kind=${1:-}
 case "$kind" in

@@ -92,7 +92,7 @@ TEST_F(DropWindow, FailureTextsAreMarkedAsFailures) {
          },
          true},
         {"a refused size", false, [] { chooseSize("5x5"); }, true},
-        {"a size taken", false, [] { chooseSize("70x50"); }, false},
+        {"a size taken", false, [] { chooseSize("58x40"); }, false},
         {"choosing the printer", false, [] { choosePrinter("dev:/dev/null"); }, false},
         {"paired, a file that cannot print", true, [&] { dropFiles({sandbox.path("notes.txt")}, false); },
          true},
@@ -162,6 +162,8 @@ TEST_F(DropWindow, ARefusedSizeSaysWhyAndChangesNothing) {
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").W, 100);
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").H, 150);
     }
+    chooseSize("100x150");
+    EXPECT_EQ(dropText(), "") << "the size in force typed again takes the refusal away";
 }
 
 TEST_F(DropWindow, EditsWithoutAPrinterAskForOne) {

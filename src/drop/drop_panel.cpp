@@ -17,8 +17,9 @@ void changeLocal(const std::function<void(printers::PrinterSettings&)>& edit) {
         return;
     }
     const localChange change = updateLocal(target->Printer, edit);
+    // The size in force typed again still answers a refused one before it.
     if (!change.changed) {
-        appCalls().push();
+        appCalls().setDrop("", false);
         return;
     }
     if (change.err) {

@@ -2,8 +2,9 @@
 # The window as the test hooks drive it: the built agent off-screen, a fresh
 # home per run, the demo service and the virtual printer on free ports. Each
 # run's snapshot reports are compared with tests/fixtures/snapshot/RUN.txt
-# (the printer's port written as PORT, the service's as SERVICE); the pictures
-# are checked for their sizes only.
+# (the printer's port written as PORT, the service's as SERVICE, a time of day
+# as ЧЧ:ММ, a file name's date as ДАТА); the pictures are checked for their
+# sizes only.
 #   scripts/snapshot.sh              checks every run
 #   scripts/snapshot.sh --update     rewrites the golden files, for review
 #   scripts/snapshot.sh --screens D  the same runs on the display in DISPLAY,
@@ -154,7 +155,7 @@ compare() {
         file "$stem-menuicon.png" | grep -q 'PNG image data, 36 x 36, 8-bit/color RGBA' ||
             fail "$name: $stem-menuicon.png: $(file -b "$stem-menuicon.png")"
         echo "--- снимок $k" >>"$got"
-        sed -E "s/127\.0\.0\.1:$port\b/127.0.0.1:PORT/g; s/127\.0\.0\.1:$service_port\b/127.0.0.1:SERVICE/g; s/в [0-9]{2}:[0-9]{2} на/в ЧЧ:ММ на/g" \
+        sed -E "s/127\.0\.0\.1:$port\b/127.0.0.1:PORT/g; s/127\.0\.0\.1:$service_port\b/127.0.0.1:SERVICE/g; s/в [0-9]{2}:[0-9]{2} на/в ЧЧ:ММ на/g; s/печати [0-9-]{10} [0-9-]{8}\.zip/печати ДАТА.zip/g" \
             "$stem-menu.txt" >>"$got" 2>/dev/null || true
     done
     if [[ $update -eq 1 ]]; then

@@ -28,9 +28,15 @@ desktop() {
         ZENTREL_TEST_DARK="$dark" xvfb-run -a -s "-screen 0 1920x1080x24" \
         dbus-run-session -- bash -c '
             openbox >/dev/null 2>&1 &
-            tint2 >/dev/null 2>&1 &
+            # The packaged panel, which has a tray, whatever the home holds.
+            tint2 -c /etc/xdg/tint2/tint2rc >/dev/null 2>&1 &
             dunst >/dev/null 2>&1 &
-            sleep 1
+            # The agent looks for the tray as it starts: the panel comes first,
+            # however long it takes on a busy machine.
+            for _ in $(seq 100); do
+                xwininfo -root -tree | grep -q "\"tint2\"" && break
+                sleep 0.1
+            done
             timeout 300 bash "$1" --screens "$2"
             status=$?
             kill $(jobs -p) 2>/dev/null || true

@@ -2,8 +2,9 @@
 # The window as the test hooks drive it: the built agent off-screen, a fresh
 # home per run, the demo service and the virtual printer on free ports. Each
 # run's snapshot reports are compared with tests/fixtures/snapshot/RUN.txt
-# (the printer's port written as PORT, the service's as SERVICE); the pictures
-# are checked for their sizes only.
+# (the printer's port written as PORT, the service's as SERVICE, a time of day
+# as ЧЧ:ММ, a file name's date as ДАТА); the pictures are checked for their
+# sizes only.
 #   scripts/snapshot.sh              checks every run
 #   scripts/snapshot.sh --update     rewrites the golden files, for review
 #   scripts/snapshot.sh --screens D  the same runs on the display in DISPLAY,
@@ -138,7 +139,7 @@ compare() {
         file "$stem-menuicon.png" | grep -q 'PNG image data, 36 x 36, 8-bit/color RGBA' ||
             fail "$name: $stem-menuicon.png: $(file -b "$stem-menuicon.png")"
         echo "--- снимок $k" >>"$got"
-        sed -E "s/127\.0\.0\.1:$port\b/127.0.0.1:PORT/g; s/127\.0\.0\.1:$service_port\b/127.0.0.1:SERVICE/g; s/в [0-9]{2}:[0-9]{2} на/в ЧЧ:ММ на/g" \
+        sed -E "s/127\.0\.0\.1:$port\b/127.0.0.1:PORT/g; s/127\.0\.0\.1:$service_port\b/127.0.0.1:SERVICE/g; s/в [0-9]{2}:[0-9]{2} на/в ЧЧ:ММ на/g; s/печати [0-9-]{10} [0-9-]{8}\.zip/печати ДАТА.zip/g" \
             "$stem-menu.txt" >>"$got" 2>/dev/null || true
     done
     if [[ $update -eq 1 ]]; then
@@ -148,17 +149,19 @@ compare() {
     fi
 }
 
-# grab_screen AFTER FILE: on a display run, once the snapshot report AFTER
-# is written, the whole screen into FILE (the web windows are windows of
-# their own, which the window's snapshot does not show).
+# grab_screen AFTER FILE [SETTLE]: on a display run, once the snapshot report
+# AFTER is written (and SETTLE seconds more for a web page to draw), the whole
+# screen into FILE (the web windows are windows of their own, which the
+# window's snapshot does not show).
 grab_screen() {
-    local after=$1 into=$2
+    local after=$1 into=$2 settle=${3:-0}
     [[ -n "$screens" ]] || return 0
     command -v xwd >/dev/null || { echo "snapshot: xwd missing (package x11-apps)" >&2; return 0; }
     for _ in $(seq 300); do
         [[ -f "$after" ]] && break
         sleep 0.1
     done
+    sleep "$settle"
     xwd -root -silent -out "$work/screen.xwd" && python3 "$root/tests/snapshot/xwd_png.py" "$work/screen.xwd" "$into" ||
         echo "snapshot: no screen picture for $into" >&2
 }
@@ -265,10 +268,18 @@ curl -fsS -H 'Content-Type: application/json' \
     -d '{"title": "Новое в Tolvane", "text": "Печать стала быстрее.", "link": "https://tolvane.ru/news"}' \
     "$service/notices" >/dev/null
 paired_home support "${codes[2]}"
-run support ZENTREL_TEST_HELP=1 ZENTREL_TEST_WEB=chat,profile,mail ZENTREL_TEST_QUIT=1
-grab_screen "$work/support/shots/shot-3-menu.txt" "$screens/support-chat-window.png"
-grab_screen "$work/support/shots/shot-4-menu.txt" "$screens/support-profile-window.png"
-await_exit support
+if [[ -n "$screens" ]]; then
+    # The profile window comes with the last snapshot: a run that quit then
+    # would be gone before the screen is taken, so this one is ended here.
+    run support ZENTREL_TEST_HELP=1 ZENTREL_TEST_WEB=chat,profile,mail
+    grab_screen "$work/support/shots/shot-3-menu.txt" "$screens/support-chat-window.png"
+    grab_screen "$work/support/shots/shot-4-menu.txt" "$screens/support-profile-window.png" 2
+    kill "$agent_pid"
+    wait "$agent_pid" || true
+else
+    run support ZENTREL_TEST_HELP=1 ZENTREL_TEST_WEB=chat,profile,mail ZENTREL_TEST_QUIT=1
+    await_exit support
+fi
 compare support 4
 # The report lists the printers that `Tolvane list` shows in that home.
 env -i PATH="$tools:/usr/bin:/bin" LANG=C.UTF-8 HOME="$work/support/home" XDG_CONFIG_HOME="$work/support/home/.config" \

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <utility>
+
 #include "base/files.h"
 #include "base/log.h"
 #include "core/data_dir.h"
@@ -50,8 +52,16 @@ std::string App::target() const {
     return best;
 }
 
-void App::setDrop(const std::string& text) {
-    set([&](App& a) { (a.paired ? a.msg : a.dropPanel.text) = text; });
+void App::setMsg(std::string text, bool failed) {
+    msg = std::move(text);
+    msgFail = failed && !msg.empty();
+}
+
+void App::setDrop(const std::string& text, bool failed) {
+    set([&](App& a) {
+        if (a.paired) return a.setMsg(text, failed);
+        a.dropPanel.setText(text, failed);
+    });
 }
 
 PrinterList App::storePrinters() {

@@ -45,8 +45,13 @@ struct PairingState {
 
 // The drop panel's own part; the printers it lists are the record's.
 struct DropPanelState {
-    bool busy = false;  // a window batch runs
-    std::string text;   // its status line, used while unpaired (see setDrop)
+    bool busy = false;    // a window batch runs
+    std::string text;     // its status line, used while unpaired (see setDrop)
+    bool failed = false;  // text says what failed
+    void setText(const std::string& line, bool failure = false) {
+        text = line;
+        failed = failure && !line.empty();
+    }
 };
 
 // What went wrong while the seller may not be looking: a server label that
@@ -83,6 +88,7 @@ public:
     Link online = Link::connecting;
     bool busy = false;
     std::string msg;
+    bool msgFail = false;  // msg says what failed; set with it through setMsg
     std::string note;
     PrinterList printers;
     ::printers::NameTable names;
@@ -118,8 +124,10 @@ public:
     base::OrderedJson stateDocument();
     // The printer set up last (greatest Updated), "" without settings. Caller holds mu.
     std::string target() const;
+    // The window's status line; a failure is drawn in the error colour. Caller holds mu.
+    void setMsg(std::string text, bool failed = false);
     // Writes text into msg when paired, else into dropPanel.text.
-    void setDrop(const std::string& text);
+    void setDrop(const std::string& text, bool failed = false);
     // Discovers printers (outside the lock) and stores them with their
     // names; answers what it found.
     PrinterList refreshPrinters();

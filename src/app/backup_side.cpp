@@ -29,17 +29,18 @@ void chooseBackupDir(App& a, const std::string& path) {
     }
     base::logf("папка копий %s: %v", path, err);
     if (err) {
-        a.set([&err](App& r) { r.msg = "Эта папка не подходит: " + err.text(); });
+        a.set([&err](App& r) { r.setMsg("Эта папка не подходит: " + err.text(), true); });
         return;
     }
     a.set([](App& r) {
         r.busyDir = true;
-        r.msg = "Кладу свежую копию в новую папку…";
+        r.setMsg("Кладу свежую копию в новую папку…");
     });
     backup::Look look = backup::backupNow(*a.cfg);
     a.set([&look](App& r) {
         r.busyDir = false;
-        r.msg = look.error ? "Копия в новую папку пока не легла: " + look.error.text() : "";
+        if (look.error) return r.setMsg("Копия в новую папку пока не легла: " + look.error.text(), true);
+        r.setMsg("");
     });
 }
 

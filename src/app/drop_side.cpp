@@ -22,7 +22,7 @@ void installDropCalls(App& a) {
         std::lock_guard lock(a.mu);
         a.dropPanel.busy = false;
     });
-    calls.setDrop.set([&a](const std::string& text) { a.setDrop(text); });
+    calls.setDrop.set([&a](const std::string& text, bool failed) { a.setDrop(text, failed); });
     calls.push.set([&a] { a.push(); });
     calls.explainFailure.set(doctorSentence);
     calls.printed.set([&a](const std::string& printerID, int labels) { labelPrinted(a, printerID, labels); });

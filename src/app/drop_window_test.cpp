@@ -27,7 +27,8 @@ protected:
         setApp([](app::App& a) {
             a.paired = false;
             a.dropPanel.busy = false;
-            a.dropPanel.text.clear();
+            a.dropPanel.setText("");
+            a.setMsg("");
             a.printers.clear();
             a.names.clear();
         });
@@ -67,6 +68,56 @@ TEST_F(DropWindow, ABatchEndsWithItsSummaryAndFreesThePanel) {
     EXPECT_TRUE(fake::callsNamed("zt_ui_show").empty());
     std::lock_guard lock(app::theApp().mu);
     EXPECT_FALSE(app::theApp().dropPanel.busy);
+}
+
+// The line that says what failed is marked so, in the window's message
+// when paired and on the panel's line when not; the next text clears it.
+TEST_F(DropWindow, FailureTextsAreMarkedAsFailures) {
+    sandbox.write(sandbox.path("notes.txt"), "hello");
+    sandbox.write(sandbox.path("a.prn"), "SIZE 58 mm, 40 mm\r\nCLS\r\nPRINT 1\r\n");
+    struct Case {
+        const char* name;
+        bool paired;
+        std::function<void()> action;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a file that cannot print", false, [&] { dropFiles({sandbox.path("notes.txt")}, false); }, true},
+        {"a printed file", false, [&] { dropFiles({sandbox.path("a.prn")}, false); }, false},
+        {"a batch while one runs", false,
+         [&] {
+             setApp([](app::App& a) { a.dropPanel.busy = true; });
+             dropFiles({sandbox.path("a.prn")}, false);
+             setApp([](app::App& a) { a.dropPanel.busy = false; });
+         },
+         true},
+        {"a refused size", false, [] { chooseSize("5x5"); }, true},
+        {"a size taken", false, [] { chooseSize("58x40"); }, false},
+        {"choosing the printer", false, [] { choosePrinter("dev:/dev/null"); }, false},
+        {"paired, a file that cannot print", true, [&] { dropFiles({sandbox.path("notes.txt")}, false); },
+         true},
+        {"paired, a printed file", true, [&] { dropFiles({sandbox.path("a.prn")}, false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(saveDropChoice("dev:/dev/null"));
+        // A failure stands before each case; pairing empties the panel's line.
+        setApp([](app::App& a) { a.paired = false; });
+        chooseSize("5x5");
+        setApp([&](app::App& a) {
+            a.paired = c.paired;
+            if (c.paired) a.dropPanel.setText("");
+            a.setMsg(c.paired ? "Не сохранилось: сбой базы" : "", c.paired);
+        });
+        c.action();
+        const base::Json doc = *base::parseJson(fake::stateDocuments().back());
+        EXPECT_EQ(doc["msgFail"], c.paired && c.failed) << doc["msg"];
+        EXPECT_EQ(doc["dropFail"], !c.paired && c.failed) << doc["drop"]["line"];
+    }
+    setApp([](app::App& a) {
+        a.paired = false;
+        a.setMsg("");
+    });
 }
 
 TEST(DroppedPaths, SkipEmptyLines) {
@@ -111,6 +162,8 @@ TEST_F(DropWindow, ARefusedSizeSaysWhyAndChangesNothing) {
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").W, 100);
         EXPECT_EQ(loadDropConf().Local.at("tcp:a").H, 150);
     }
+    chooseSize("100x150");
+    EXPECT_EQ(dropText(), "") << "the size in force typed again takes the refusal away";
 }
 
 TEST_F(DropWindow, EditsWithoutAPrinterAskForOne) {

@@ -45,8 +45,8 @@ void App::pair(const std::string& typed, base::Duration retryWait) {
                     a.paired = true;
                     a.online = Link::connecting;
                     a.pairing.open = false;
-                    a.dropPanel.text.clear();
-                    a.msg = kPaired;
+                    a.dropPanel.setText("");
+                    a.setMsg(kPaired);
                 });
                 return startAgent();
             }

@@ -27,7 +27,7 @@ void showJobOutcome(App& a, const std::string& printerID, const Handled& done) {
         if (!a.msg.starts_with(kJobFailed)) return;  // nothing to take away, no push
     }
     a.set([](App& r) {
-        if (r.msg.starts_with(kJobFailed)) r.msg.clear();
+        if (r.msg.starts_with(kJobFailed)) r.setMsg("");
     });
 }
 

@@ -36,12 +36,12 @@ std::string setupTestLabel(double widthMm, double heightMm, double gapMm, bool f
 
 void testPrint(App& a, const std::string& id, const std::string& sizeText, bool flip) {
     const render::parsedSize size = render::parseSize(sizeText);
-    if (id.empty() || !size.found) return a.set([](App& x) { x.msg = kChooseSize; });
+    if (id.empty() || !size.found) return a.set([](App& x) { x.setMsg(kChooseSize, true); });
     if (base::Error e = render::labelTooLarge(size.width, size.height, 203))
-        return a.set([&](App& x) { x.msg = e.text(); });
+        return a.set([&](App& x) { x.setMsg(e.text(), true); });
     a.set([](App& x) {
         x.busy = true;
-        x.msg = "Печатаю пробную этикетку…";
+        x.setMsg("Печатаю пробную этикетку…");
     });
     const std::string label = setupTestLabel(size.width, size.height, size.gap, flip, base::now());
     ::printers::PrintResult printed;
@@ -56,7 +56,7 @@ void testPrint(App& a, const std::string& id, const std::string& sizeText, bool 
                                               : "Пробная этикетка ушла на принтер.";
     a.set([&](App& x) {
         x.busy = false;
-        x.msg = outcome;
+        x.setMsg(outcome, !printed.error.ok());
     });
 }
 

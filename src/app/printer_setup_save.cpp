@@ -15,7 +15,7 @@ namespace {
 bool sendSave(App& a, const base::OrderedJson& body, core::CallResult& r) {
     a.set([](App& x) {
         x.busy = true;
-        x.msg = "Сохраняю…";
+        x.setMsg("Сохраняю…");
     });
     settingsAnswer answer;
     r = core::call(*a.cfg, "/agent/printer", body, answer);
@@ -61,7 +61,7 @@ std::string flipFailure(const core::CallResult& r) {
 
 void printHere(App& a, const std::string& id, const std::string& sizeText, bool flip) {
     const render::parsedSize size = render::parseSize(sizeText);
-    if (id.empty() || !size.found) return a.set([](App& x) { x.msg = kChooseSize; });
+    if (id.empty() || !size.found) return a.set([](App& x) { x.setMsg(kChooseSize, true); });
     base::OrderedJson body = base::OrderedJson::object();
     body["printer"] = id;
     body["w"] = size.width;
@@ -79,7 +79,7 @@ void printHere(App& a, const std::string& id, const std::string& sizeText, bool 
             base::logf("выбор принтера для перетаскивания не сохранён: %v", err);
     a.set([&](App& x) {
         x.busy = false;
-        x.msg = outcome;
+        x.setMsg(outcome, !r.error.ok());
         x.selectID = id;
     });
 }
@@ -97,7 +97,7 @@ void saveFlip(App& a, const std::string& id, bool flip) {
     base::logf("перевернуть %s %v: %v", id, flip, r.error);
     a.set([&](App& x) {
         x.busy = false;
-        x.msg = outcome;
+        x.setMsg(outcome, !r.error.ok());
     });
 }
 

@@ -60,6 +60,7 @@ protected:
         ASSERT_GE(docs.size(), 2u);
         EXPECT_EQ(docs[docs.size() - 2]["busy"], true);
         EXPECT_EQ(docs[docs.size() - 2]["msg"], waiting);
+        EXPECT_EQ(docs[docs.size() - 2]["msgFail"], false);
         EXPECT_EQ(docs.back()["busy"], false);
     }
 
@@ -92,6 +93,7 @@ TEST_F(PrinterSetup, PrintHereSavesTheSizeAndTakesBackTheSettings) {
         expectBusyThenDone("Сохраняю…");
         auto docs = documents();
         EXPECT_EQ(docs.back()["msg"], c.msg);
+        EXPECT_EQ(docs.back()["msgFail"], false);
         EXPECT_EQ(docs.back()["select"], printerID());
         {
             std::lock_guard lock(a.mu);
@@ -128,6 +130,7 @@ TEST_F(PrinterSetup, NoPrinterOrNoValidSizeContactsNothing) {
             auto docs = documents();
             ASSERT_EQ(docs.size(), 1u) << "busy is never raised";
             EXPECT_EQ(docs[0]["msg"], kChooseSize);
+            EXPECT_EQ(docs[0]["msgFail"], true);
             EXPECT_EQ(docs[0]["busy"], false);
         }
     }
@@ -193,10 +196,12 @@ TEST_F(PrinterSetup, FailedSavesSayWhatToDo) {
         printHere(a, printerID(), "58x40", true);
         expectBusyThenDone("Сохраняю…");
         EXPECT_EQ(documents().back()["msg"], c.printHereMsg);
+        EXPECT_EQ(documents().back()["msgFail"], true);
         EXPECT_EQ(documents().back()["select"], printerID()) << "selected again whatever the outcome";
         saveFlip(a, printerID(), true);
         expectBusyThenDone("Сохраняю…");
         EXPECT_EQ(documents().back()["msg"], c.flipMsg);
+        EXPECT_EQ(documents().back()["msgFail"], true);
         std::lock_guard lock(a.mu);
         EXPECT_TRUE(a.settings.empty()) << "nothing taken in from a failed save";
         EXPECT_TRUE(a.paired);
@@ -258,6 +263,7 @@ TEST_F(PrinterSetup, TestPrintSendsTheLabelAndAsksNoServer) {
         testPrint(a, printerID(), "70x50", c.flip);
         expectBusyThenDone("Печатаю пробную этикетку…");
         EXPECT_EQ(documents().back()["msg"], "Пробная этикетка ушла на принтер.");
+        EXPECT_EQ(documents().back()["msgFail"], false);
         EXPECT_FALSE(documents().back().contains("select"));
         const std::string label = waitPrinted(++n);
         EXPECT_TRUE(label.starts_with("SIZE 70 mm,50 mm\r\nGAP 2 mm,0 mm\r\n")) << label;
@@ -273,6 +279,7 @@ TEST_F(PrinterSetup, TestPrintSendsTheLabelAndAsksNoServer) {
     EXPECT_EQ(msg(), "Пробная этикетка не напечаталась. Принтер " + gone.substr(4) +
                          " отклоняет подключение: на этом порту не принимают печать — проверьте адрес и порт "
                          "принтера (обычно 9100) в его настройках и перезапустите принтер.");
+    EXPECT_EQ(documents().back()["msgFail"], true);
 }
 
 TEST(SetupTestLabel, CaptionIsTheLocalDayAndTime) {

@@ -91,12 +91,17 @@ base::OrderedJson sizeList(const std::vector<std::string>& printerSizes) {
     return list;
 }
 
+struct StatusLine {
+    std::string text;
+    bool failed = false;
+};
+
 // A diagnostics result stays in place of the USB hint while msg still holds it.
-std::string statusLine(App& a) {
-    if (!a.helpMsg.empty() && a.helpMsg == a.msg) return a.msg;
+StatusLine statusLine(App& a) {
+    if (!a.helpMsg.empty() && a.helpMsg == a.msg) return {a.msg, a.msgFail};
     a.helpMsg.clear();
-    if (a.paired && a.printers.empty() && a.online != Link::connecting) return kUsbHint;
-    return a.msg;
+    if (a.paired && a.printers.empty() && a.online != Link::connecting) return {kUsbHint};
+    return {a.msg, a.msgFail};
 }
 
 }  // namespace
@@ -123,12 +128,15 @@ base::OrderedJson App::stateDocument() {
     }
     doc["backup"] = backupUI(*this);
     doc["chat"] = support::chatView(paired, featureOn("chat"));
-    doc["msg"] = statusLine(*this);
+    const StatusLine status = statusLine(*this);
+    doc["msg"] = status.text;
     doc["helpBusy"] = helpBusy;
     doc["netAdd"] = {{"busy", netAdd.busy}, {"ok", netAdd.ok}, {"line", netAdd.line}};
     doc["drop"] = drop::dropUI(dropPanelView(*this));
     doc["warning"] = warningText(*this);
     doc["lastPrint"] = paired ? lastPrintLine(trace, names, base::now()) : "";
+    doc["msgFail"] = status.failed;
+    doc["dropFail"] = dropPanel.failed;
     return doc;
 }
 

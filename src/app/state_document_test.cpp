@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/backup_side.h"
+#include "app/trouble.h"
 #include "base/time.h"
 #include "native/fake/fake_bridge.h"
 #include "testkit/sandbox.h"
@@ -70,7 +72,7 @@ TEST_F(StateDocument, PairedGolden) {
         R"("sel":-1,)" + kDropDefaults + "}," +
         R"("warning":"Этикетка с сервера не напечаталась. Принтер выключен.\nНет связи с сервером больше )" +
         R"(минуты, пробую снова.",)" + R"("lastPrint":"Этикеток сегодня: 3, последняя в )" +
-        at.substr(11, 5) + R"( на «Xprinter XP-365B»."})";
+        at.substr(11, 5) + R"( на «Xprinter XP-365B».","msgFail":false,"dropFail":false})";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("select")) << "select is sent once";
 }
@@ -87,7 +89,7 @@ TEST_F(StateDocument, UnpairedGolden) {
         R"("backup":{"on":false},"chat":{"on":false,"line":"","unread":0},)" +
         R"("msg":"не показывается как подсказка","helpBusy":false,)" +
         R"("netAdd":{"busy":false,"ok":false,"line":""},)" + R"("drop":{"printers":[],"sel":-1,)" +
-        kDropDefaults + R"(},"warning":"","lastPrint":""})";
+        kDropDefaults + R"(},"warning":"","lastPrint":"","msgFail":false,"dropFail":false})";
     EXPECT_EQ(pushed(), want);
     EXPECT_FALSE(pushedJson().contains("code")) << "code is sent once";
 }
@@ -149,6 +151,44 @@ TEST_F(StateDocument, UsbHintGivesWayToADiagnosticsResult) {
         EXPECT_EQ(pushedJson()["msg"], c.want);
     }
     EXPECT_EQ(a.helpMsg, "") << "the changed msg dropped the diagnostics text";
+}
+
+// The status line says whether it reports a failure, and only while it shows it.
+TEST_F(StateDocument, TheStatusLineIsMarkedWhileItReportsAFailure) {
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a server label failed", [&] { labelFailed(a, "Принтер выключен."); }, true},
+        {"then one printed",
+         [&] {
+             labelFailed(a, "Принтер выключен.");
+             labelPrinted(a, "usb:A", 1);
+         },
+         false},
+        {"a backup folder refused", [&] { chooseBackupDir(a, "relative/copies"); }, true},
+        {"a drop failed", [&] { a.setDrop("«a.pdf» не напечатался.", true); }, true},
+        {"a drop in progress", [&] { a.setDrop("Печатаю «a.pdf»…"); }, false},
+        {"the USB hint in place of a failure",
+         [&] {
+             a.setDrop("«a.pdf» не напечатался.", true);
+             a.set([](App& r) { r.printers.clear(); });
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.paired = true;
+        a.online = Link::online;
+        a.printers = {{"usb:A", "usb", "XP-365B"}};
+        a.set([](App& r) { r.setMsg("Готово."); });
+        c.action();
+        const base::Json doc = *base::parseJson(fake::stateDocuments().back());
+        EXPECT_EQ(doc["msgFail"], c.failed) << doc["msg"];
+        EXPECT_EQ(doc["dropFail"], false);
+    }
 }
 
 TEST_F(StateDocument, EverySetPushesTheChangedRecord) {

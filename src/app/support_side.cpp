@@ -87,9 +87,9 @@ void App::help() {
         helpBusy = true;
         isPaired = paired;
         if (isPaired)
-            msg = helpMsg = "Отправляю разбор…";
+            setMsg(helpMsg = "Отправляю разбор…");
         else
-            dropPanel.text = "Собираю разбор…";
+            dropPanel.setText("Собираю разбор…");
         found = printers;
     }
     push();
@@ -97,9 +97,9 @@ void App::help() {
     set([isPaired, &result](App& a) {
         a.helpBusy = false;
         if (isPaired)
-            a.msg = a.helpMsg = result;
+            a.setMsg(a.helpMsg = result);
         else
-            a.dropPanel.text = result;
+            a.dropPanel.setText(result);
     });
 }
 
@@ -108,7 +108,7 @@ void App::openWeb(int page) {
     if (!p.url) {
         base::logf("чат: %v", p.url.error());
         set([&p](App& a) {
-            a.msg = std::string(p.title) + " сейчас не открывается: " + p.url.error().text();
+            a.setMsg(std::string(p.title) + " сейчас не открывается: " + p.url.error().text(), true);
         });
         return;
     }

@@ -40,7 +40,7 @@ void notify(const char* title, const std::string& body) {
 void labelFailed(App& a, const std::string& why) {
     bool first = false;
     a.set([&](App& r) {
-        r.msg = kJobFailed + why;
+        r.setMsg(kJobFailed + why, true);
         r.trouble.label = r.msg;
         first = firstOfRun(r);
     });
@@ -51,7 +51,7 @@ void labelPrinted(App& a, const std::string& printerID, int labels) {
     a.set([&](App& r) {
         notePrinted(r.trace, printerID, labels, base::now());
         r.trouble.label.clear();
-        if (r.msg.starts_with(kJobFailed)) r.msg.clear();
+        if (r.msg.starts_with(kJobFailed)) r.setMsg("");
         settle(r);
     });
 }
@@ -60,7 +60,7 @@ void pollFailed(App& a) {
     bool first = false;
     a.set([&](App& r) {
         r.online = Link::offline;
-        if (r.msg.starts_with(kDonePrefix)) r.msg.clear();
+        if (r.msg.starts_with(kDonePrefix)) r.setMsg("");
         const base::MonoTime now = base::monoNow();
         if (!r.trouble.offlineSince) r.trouble.offlineSince = now;
         if (!r.trouble.offlineLong && now - *r.trouble.offlineSince > kOfflineNotice) {

@@ -11,7 +11,7 @@ void App::unpair(const std::string& message) {
         if (base::Error e = cfg->save()) base::logf("настройки не сохранены: %v", e);
         paired = false;
         agentOn = false;
-        msg.clear();
+        setMsg("");
         settings.clear();
         trouble = {};
         pairing.msg = message;

@@ -18,8 +18,8 @@ struct AppCalls {
     base::Call<bool()> beginBatch{[] { return true; }};
     base::Call<void()> endBatch;
     // Shows text on the status line the user sees (the window's message when
-    // paired, else the panel's line), then pushes.
-    base::Call<void(const std::string& text)> setDrop;
+    // paired, else the panel's line), then pushes; failed draws it as a failure.
+    base::Call<void(const std::string& text, bool failed)> setDrop;
     // Renders the record again.
     base::Call<void()> push;
     // One sentence of why the printer failed and what to do, from a look at

@@ -14,9 +14,9 @@ namespace drop {
 namespace {
 
 // The summary, or the internal-failure text when the batch broke off.
-std::string runBatch(const core::Config& cfg, const std::vector<std::string>& paths, bool fromDock) {
+dropSummaryText runBatch(const core::Config& cfg, const std::vector<std::string>& paths, bool fromDock) {
     const auto progress = [](size_t index, size_t count, const std::string& name) {
-        appCalls().setDrop(dropProgress(index, count, name));
+        appCalls().setDrop(dropProgress(index, count, name), false);
     };
     try {
         auto results = printDropped(cfg, paths, fromDock ? "dock" : "window", progress);
@@ -26,13 +26,13 @@ std::string runBatch(const core::Config& cfg, const std::vector<std::string>& pa
         if (failed != results.end() && !failed->FailedOn.empty())
             if (std::string why = appCalls().explainFailure(failed->FailedOn); !why.empty())
                 failed->Err = base::Error(why);
-        return dropSummary(results).text;
+        return dropSummary(results);
     } catch (const std::exception& e) {
         base::logf("печать перетаскиванием остановилась: %v", std::string(e.what()));
     } catch (...) {
         base::logf("печать перетаскиванием остановилась: %v", "неизвестная ошибка");
     }
-    return kPrintStopped;
+    return {.text = kPrintStopped, .allPrinted = false};
 }
 
 }  // namespace
@@ -48,14 +48,14 @@ void dropFiles(const std::vector<std::string>& paths, bool fromDock) {
     if (paths.empty()) return;
     if (fromDock) zt_ui_show();
     if (!appCalls().beginBatch()) {
-        appCalls().setDrop(kStillPrinting);
+        appCalls().setDrop(kStillPrinting, true);
         return;
     }
     const core::Config* cfg = appCalls().config();
     const core::Config fallback;
-    const std::string text = runBatch(cfg ? *cfg : fallback, paths, fromDock);
+    const dropSummaryText summary = runBatch(cfg ? *cfg : fallback, paths, fromDock);
     appCalls().endBatch();
-    appCalls().setDrop(text);
+    appCalls().setDrop(summary.text, !summary.allPrinted);
 }
 
 }  // namespace drop

@@ -66,7 +66,11 @@ void ZTController::applyTexts(const base::Json& doc, bool busy) {
     QString msg = text(doc, "msg");
     bool hint = msg.isEmpty() && m_paired;
     setWrappedText(m_ui.msg, hint ? kPairedDropHint : msg);
-    setHintTone(m_ui.msg, hint);
+    if (hint)
+        setHintTone(m_ui.msg, true);
+    else
+        setErrorTone(m_ui.msg, flag(doc, "msgFail"));
+    setErrorTone(m_ui.dropLine, flag(doc, "dropFail"));
 }
 
 // A disabled field gives its focus away; after a refused code the field has

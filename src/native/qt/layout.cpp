@@ -136,6 +136,10 @@ void setWrappedText(QLabel* label, const QString& text) {
     label->setText(breakableText(text, label->fontMetrics(), label->width()));
 }
 
+QString unwrappedText(const QLabel* label) {
+    return label->text().remove(kZeroWidthSpace).replace(kNoBreakSpace, ' ');
+}
+
 void setLabelColor(QLabel* label, bool red) {
     const QPalette& base = label->parentWidget() ? label->parentWidget()->palette() : label->palette();
     QPalette palette = label->palette();

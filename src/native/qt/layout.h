@@ -54,5 +54,7 @@ void setHintTone(QLabel* label, bool hint);
 // a line (a long file name) may break anywhere rather than run past the edge.
 QString breakableText(const QString& text, const QFontMetrics& metrics, int width);
 void setWrappedText(QLabel* label, const QString& text);
+// A label's text as it was given, without the marks breakableText adds.
+QString unwrappedText(const QLabel* label);
 
 }  // namespace ztqt

@@ -162,6 +162,54 @@ base::Json unpaired(const base::Json& printers, int sel) {
             {"drop", {{"printers", printers}, {"sel", sel}, {"sizes", {"58 × 40"}}, {"pairOpen", false}}}};
 }
 
+// The status line and the drop panel's line take the error colour from the
+// window they sit in, while the document marks their text as a failure.
+TEST(SellerWindow, FailuresOnTheStatusAndDropLinesAreInTheErrorColour) {
+    enum class Shade { text, error, hint };
+    struct Case {
+        const char* name;
+        base::Json doc;
+        bool drop;  // the drop panel's line, else the status line
+        Shade shade;
+    };
+    auto paired = [](const char* msg, bool failed) {
+        base::Json d = pairedWith(kOnline, false);
+        d["msg"] = msg;
+        d["msgFail"] = failed;
+        return d;
+    };
+    auto panel = [](const char* line, bool failed) {
+        base::Json d = unpaired(base::Json::array(), -1);
+        d["drop"]["line"] = line;
+        d["dropFail"] = failed;
+        return d;
+    };
+    const Case cases[] = {
+        {"a failed label", paired("Пробная этикетка не напечаталась.", true), false, Shade::error},
+        {"a printed label", paired("Пробная этикетка ушла на принтер.", false), false, Shade::text},
+        {"nothing to report", paired("", false), false, Shade::hint},
+        {"a failed drop", panel("«a.pdf» не напечатался.", true), true, Shade::error},
+        {"the drop's target", panel("Файлы пойдут на «TSC».", false), true, Shade::text},
+    };
+    const std::pair<const char*, QPalette> palettes[] = {{"light", lightPalette()}, {"dark", darkPalette()}};
+    for (const auto& [theme, palette] : palettes) {
+        SessionScope s;
+        auto& ui = s.controller().ui();
+        ui.window->setPalette(palette);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(theme) + ": " + c.name);
+            s.controller().apply(c.doc);
+            QLabel* label = c.drop ? ui.dropLine : ui.msg;
+            const QPalette& window = label->parentWidget()->palette();
+            const QColor want = c.shade == Shade::error  ? errorColor(window)
+                                : c.shade == Shade::hint ? secondaryColor(window)
+                                                         : window.color(QPalette::WindowText);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), want);
+        }
+        EXPECT_NE(errorColor(palette), palette.color(QPalette::WindowText));
+    }
+}
+
 TEST(SellerWindow, TheOnlyPrinterIsChosenForTheSeller) {
     SessionScope s;
     auto& ui = s.controller().ui();

@@ -42,9 +42,11 @@ void ZTController::setPolicy(bool regular) {
 
 bool ZTController::itemShown() const { return trayAvailable() ? m_tray->isVisible() : m_itemVisible; }
 
+// Shown even while no tray runs: Qt puts the icon in a tray that starts
+// later, as a panel can after an agent started at login.
 void ZTController::setItemVisible(bool visible) {
     m_itemVisible = visible;
-    m_tray->setVisible(visible && trayAvailable());
+    m_tray->setVisible(visible);
 }
 
 void ZTController::chooseShow(int index) {

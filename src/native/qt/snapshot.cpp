@@ -11,6 +11,7 @@
 
 #include "native/qt/controller.h"
 #include "native/qt/drop_view.h"
+#include "native/qt/layout.h"
 #include "native/qt/web_windows.h"
 
 namespace ztqt {
@@ -71,6 +72,19 @@ void reportTray(QString& out, const ZTController& c) {
                .arg(yesNo(!c.warning().isEmpty(), "есть", "нет"), c.tray()->toolTip().replace('\n', " / "));
 }
 
+// The status line and the drop panel's line, where they show, and which is
+// drawn as a failure.
+void reportLines(QString& out, const ZTController& c) {
+    const std::pair<const char*, const QLabel*> lines[] = {{"строка окна", c.ui().msg},
+                                                           {"строка панели", c.ui().dropLine}};
+    for (const auto& [name, label] : lines) {
+        if (!label->isVisibleTo(c.ui().window)) continue;
+        const bool red =
+            label->palette().color(QPalette::WindowText) == errorColor(label->parentWidget()->palette());
+        out += QString("%1: «%2»%3\n").arg(name, unwrappedText(label), red ? "  (красным)" : "");
+    }
+}
+
 void reportChat(QString& out, const ZTController& c) {
     out += QString("чат: ряд %1, строка «%2», непрочитанных %3, на Доке «%4», у значка «%5»\n")
                .arg(yesNo(c.ui().chatRow->isVisibleTo(c.ui().window), "виден", "скрыт"),
@@ -128,6 +142,7 @@ QString snapshotReport(ZTController& c) {
     reportShowMode(out, c);
     reportIcons(out, c);
     reportTray(out, c);
+    reportLines(out, c);
     reportChat(out, c);
     reportWeb(out, c);
     reportDockMenu(out, c);

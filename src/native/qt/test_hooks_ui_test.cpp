@@ -115,7 +115,7 @@ TEST(Snapshot, ReportsTheTrayAsItShowsAndAMaskIconAsTemplate) {
         SessionScope s(options);
         s.controller().launch();
         EXPECT_TRUE(snapshotReport(s.controller()).contains(c.line));
-        EXPECT_EQ(s.controller().tray()->isVisible(), c.tray);
+        EXPECT_TRUE(s.controller().tray()->isVisible()) << "asked to show, for a tray that starts later";
     }
     SessionScope s;
     QPixmap mask(18, 18);

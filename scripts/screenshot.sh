@@ -8,7 +8,8 @@
 # look runs in a folder of its own: light-1, dark-1, light-2, dark-2 (scale).
 # Usage: scripts/screenshot.sh [folder]   (default build/screenshots)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 out=$(realpath -m "${1:-$root/build/screenshots}")
 build=${TOLVANE_BUILD_DIR:-$root/build}
 
@@ -24,6 +25,7 @@ desktop() {
     mkdir -p "$into"
     local dark=""
     [[ $look == dark ]] && dark=1
+    # shellcheck disable=SC2016 # the inner shell on the display expands them
     env -u QT_QPA_PLATFORM -u ZENTREL_TEST_OFFSCREEN TOLVANE_BUILD_DIR="$build" QT_SCALE_FACTOR="$scale" \
         ZENTREL_TEST_DARK="$dark" xvfb-run -a -s "-screen 0 1920x1080x24" \
         dbus-run-session -- bash -c '

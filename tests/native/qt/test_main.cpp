@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "native/qt/test_callbacks.h"
+#include "native/qt/web_module.h"
 #include "native/qt/window_area.h"
 #include "native/seam.h"
 
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
     native::install({.window = zt_window_entry(ztqt::test::recordingHost())});
+#ifdef TOLVANE_WEB_MODULE
+    ztqt::setWebModulePath(TOLVANE_WEB_MODULE);
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

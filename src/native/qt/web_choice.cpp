@@ -7,9 +7,19 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
 #include "native/qt/host.h"
 #include "native/qt/web_module.h"
 #include "native/qt/web_windows.h"
+
+#ifdef TOLVANE_WEBENGINE
+// Qt's own, exported by QtGui for Qt WebEngine; no public header declares it.
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+#endif
 
 namespace ztqt {
 
@@ -34,6 +44,25 @@ std::string besideThisModule() {
     return self.substr(0, self.rfind('/') + 1) + kWebModuleName;
 }
 
+// Qt WebEngine draws through an OpenGL context shared with the application,
+// which Qt makes at start when asked to (AA_ShareOpenGLContexts); made at
+// start it would load the GPU driver into every agent, so it is made here,
+// before the engine loads, as Qt makes it: kept even when it does not
+// create, which the engine takes for drawing without the GPU.
+void shareOpenGLContext() {
+    if (qt_gl_global_share_context()) return;
+    // Set late on purpose: Qt's warning that it belongs before the
+    // application is kept out of the log.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
+    auto* context = new QOpenGLContext(qApp);
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
 void logFromModule(const char* line) { logLine(line ? line : ""); }
 
 // The engine stays loaded for the life of the process once started: it
@@ -48,6 +77,7 @@ std::unique_ptr<WebWindows> engineWindows(bool offscreen, QString& why) {
     const std::string path = webModulePath().empty() ? besideThisModule() : webModulePath();
     if (opened.path != path) {
         opened = {path, nullptr, ""};
+        shareOpenGLContext();
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             const char* error = ::dlerror();

@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
     args.push_back(serviceHere.data());
     int qtArgc = int(args.size());
     args.push_back(nullptr);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(qtArgc, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
     native::install({.window = zt_window_entry(ztqt::test::recordingHost())});

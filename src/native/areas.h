@@ -52,6 +52,7 @@ typedef struct zt_window_area {
     void (*ui_test_help)(void);
     void (*ui_test_connect)(void);
     void (*ui_test_show)(int32_t index);
+    void (*ui_test_close_web)(void);
     void (*ui_snapshot)(const char* picture_path, const char* menu_path);
 } zt_window_area;
 

@@ -23,6 +23,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "native/bridge.h"
 #include "native/qt/https_page.h"
 #include "native/qt/notifier.h"
 #include "native/qt/notify_server.h"
@@ -197,6 +198,22 @@ TEST(WebWindows, AClosedWindowLetsItsPageGo) {
     EXPECT_TRUE(chat->isVisible());
     EXPECT_EQ(pages.hits("/chat"), 2);
     EXPECT_EQ(chat->findChildren<QWebEngineView*>().size(), 1);
+}
+
+TEST(WebWindows, TheTestHookClosesEveryWebWindow) {
+    Pages pages;
+    SessionScope s(shownOptions());
+    ZTController& c = s.controller();
+    ASSERT_TRUE(openedChat(c, pages));
+    c.openWeb(1, pages.url("/profile"), "Мои данные");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 1, "/profile"); }, 20000));
+    zt_ui_test_close_web();
+    QCoreApplication::processEvents();
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        EXPECT_FALSE(c.web().window(page)->isVisible());
+        EXPECT_EQ(pageOf(c, page), nullptr);
+    }
 }
 
 // The web module that does not load costs the web windows, not the agent:

@@ -2,6 +2,8 @@
 // page, hidden rather than freed when closed, all on one persistent profile.
 // A closed window lets its page go (and with it the page's process); the next
 // open loads the page in a new view in the same window.
+#include <malloc.h>
+
 #include <map>
 
 #include <QApplication>
@@ -81,6 +83,8 @@ private:
             if (event->type() != QEvent::Close) return false;
             if (auto* view = watched->findChild<QWebEngineView*>()) {
                 view->setParent(nullptr);
+                // What the page held goes back to the system, not only to the heap.
+                QObject::connect(view, &QObject::destroyed, [] { ::malloc_trim(0); });
                 view->deleteLater();
             }
             return false;

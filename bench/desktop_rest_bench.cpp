@@ -16,6 +16,7 @@
 // (60 s idle when not given)
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -40,19 +41,54 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalRatio = 1.15;
-// The chat hook waits 20 s for the first pass check; a quarter of that here.
-constexpr const char* kTimeScale = "ZENTREL_TEST_TIMESCALE=4";
+// The chat hook waits 20 s for the first pass check, and its snapshot 5 s
+// before the close; half of each here. The open chat is measured within that.
+constexpr const char* kTimeScale = "ZENTREL_TEST_TIMESCALE=2";
+constexpr auto kOpenSettle = 1s;
 constexpr auto kSettle = 3s;
 
 struct Rollup {
     long rssKb = -1, pssKb = -1, anonKb = -1;
     int threads = 0;
     bool engine = false;  // Qt WebEngine is mapped
+    long treePssKb = 0;   // with the processes it started (the web engine's)
 };
 
 long field(const std::string& text, const std::string& name) {
     const size_t at = text.find("\n" + name + ":");
     return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + name.size() + 2, nullptr, 10);
+}
+
+pid_t parentOf(const std::string& pid) {
+    const std::string stat = testkit::slurp("/proc/" + pid + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+// The PSS of pid and of every process below it.
+long treePssOf(pid_t pid) {
+    std::vector<pid_t> tree = {pid};
+    std::vector<std::pair<pid_t, pid_t>> all;  // pid, parent
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos)
+            all.emplace_back(std::atoi(name.c_str()), parentOf(name));
+    }
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (auto [child, parent] : all)
+            if (parent == tree[i]) tree.push_back(child);
+    long sum = 0;
+    for (pid_t one : tree) {
+        const std::string rollup = "\n" + testkit::slurp("/proc/" + std::to_string(one) + "/smaps_rollup");
+        sum += std::max(0L, field(rollup, "Pss"));
+    }
+    return sum;
 }
 
 Rollup rollupOf(pid_t pid) {
@@ -65,14 +101,18 @@ Rollup rollupOf(pid_t pid) {
         ++r.threads;
     }
     r.engine = testkit::slurp(dir + "/maps").find("libQt6WebEngineCore") != std::string::npos;
+    r.treePssKb = treePssOf(pid);
     return r;
 }
 
 double mib(long kb) { return static_cast<double>(kb) / 1024; }
 
 void printRow(const char* what, const Rollup& r) {
-    std::printf("  %-34s RSS %7.2f MiB  PSS %7.2f MiB  anon %6.2f MiB  %3d threads%s\n", what, mib(r.rssKb),
-                mib(r.pssKb), mib(r.anonKb), r.threads, r.engine ? "  (web engine loaded)" : "");
+    std::printf(
+        "  %-34s RSS %7.2f MiB  PSS %7.2f MiB  anon %6.2f MiB  %3d threads  with its processes PSS %7.2f "
+        "MiB%s\n",
+        what, mib(r.rssKb), mib(r.pssKb), mib(r.anonKb), r.threads, mib(r.treePssKb),
+        r.engine ? "  (web engine loaded)" : "");
 }
 
 std::string besideThis(const std::string& name) {
@@ -189,7 +229,7 @@ void benchChat(Service& service, const testkit::Sandbox& sandbox) {
     for (auto asked : service.passes())
         if (asked <= loaded) click = asked;
     const double seconds = std::chrono::duration<double>(loaded - click).count();
-    std::this_thread::sleep_for(kSettle);
+    std::this_thread::sleep_for(kOpenSettle);
     const Rollup open = rollupOf(agent.pid());
     // The hooks' snapshot after the close is their third.
     const bool closed =
@@ -206,8 +246,10 @@ void benchChat(Service& service, const testkit::Sandbox& sandbox) {
         return;
     }
     printRow("chat closed", after);
-    std::printf("  stays after closing: %+.2f MiB RSS, %+.2f MiB PSS over the agent before the chat\n",
-                mib(after.rssKb - rest.rssKb), mib(after.pssKb - rest.pssKb));
+    std::printf(
+        "  stays after closing: %+.2f MiB RSS, %+.2f MiB PSS over the agent before the chat; "
+        "%.2f MiB PSS of the agent with its processes given back\n",
+        mib(after.rssKb - rest.rssKb), mib(after.pssKb - rest.pssKb), mib(open.treePssKb - after.treePssKb));
 }
 
 }  // namespace

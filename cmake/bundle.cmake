@@ -62,10 +62,12 @@ if(TARGET tolvane_window)
         install(DIRECTORY ${qt_plugins}/wayland-shell-integration DESTINATION ${dest}
                 FILES_MATCHING PATTERN "libxdg-shell.so" PATTERN "libwl-shell-plugin.so")
     endif()
-    # Qt WebEngine, when the window is built with it: its helper process, its
-    # resources and locales, where qt.conf sends Qt to look for them.
-    get_target_property(window_libs tolvane_window LINK_LIBRARIES)
-    if("Qt6::WebEngineWidgets" IN_LIST window_libs)
+    # Qt WebEngine, when the window is built with it: the web module beside the
+    # window module, the engine's helper process, its resources and locales,
+    # where qt.conf sends Qt to look for them.
+    if(TARGET tolvane_web)
+        set_target_properties(tolvane_web PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
+        install(TARGETS tolvane_web LIBRARY DESTINATION ${TOLVANE_BUNDLE}/MacOS)
         install(PROGRAMS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}/QtWebEngineProcess
                 DESTINATION ${TOLVANE_BUNDLE}/Helpers)
         install(FILES ${PROJECT_SOURCE_DIR}/packaging/bundle/qt.conf DESTINATION ${TOLVANE_BUNDLE}/Helpers)
@@ -101,6 +103,9 @@ add_custom_target(release_archive
 add_dependencies(release_archive Tolvane make-release)
 if(TARGET tolvane_window)
     add_dependencies(release_archive tolvane_window)
+endif()
+if(TARGET tolvane_web)
+    add_dependencies(release_archive tolvane_web)
 endif()
 set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) of the release target")
 add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}

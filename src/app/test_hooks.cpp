@@ -143,7 +143,8 @@ public:
         return snapshot();
     }
 
-    // The chat waits for its first pass check; the profile needs none.
+    // The chat waits for its first pass check; the profile needs none;
+    // "close" closes the web windows open so far.
     bool webWindows() {
         for (const std::string& word : base::split(m_hooks.web, ",")) {
             int page = -1;
@@ -152,6 +153,10 @@ public:
                 page = 0;
             } else if (word == "profile") {
                 page = 1;
+            } else if (word == "close") {
+                zt_ui_test_close_web();
+                if (!snapshot()) return false;
+                continue;
             } else {
                 continue;
             }

@@ -209,16 +209,16 @@ TEST_F(HookedAgent, BackupFolderThenTheWebWindowsInTheirOrder) {
     const std::string shots = sandbox.path("shots/s");
     const std::string folder = sandbox.path("Копии");
     base::Duration took{};
-    const auto calls = run({.snapshot = shots, .backupDir = folder, .web = "profile,mail,chat"}, took);
+    const auto calls = run({.snapshot = shots, .backupDir = folder, .web = "profile,mail,chat,close"}, took);
     const auto shot = [&](int k) {
         return base::format("zt_ui_snapshot %s-%d.png %s-%d-menu.txt\n", shots, k, shots, k);
     };
     EXPECT_EQ(described(calls), shot(1) + shot(2) + "zt_web_open 1 " + http.url() + "/profile Мои данные\n" +
                                     shot(3) + "zt_web_open 0 " + http.url() + "/chat Чат с Tolvane\n" +
-                                    shot(4));
+                                    shot(4) + "zt_ui_test_close_web\n" + shot(5));
     EXPECT_EQ(cfg.backupDir(), folder);
-    // Four snapshots of 5 s, 25 s before the folder, 20 s before the chat.
-    EXPECT_EQ(took, 65s);
+    // Five snapshots of 5 s, 25 s before the folder, 20 s before the chat.
+    EXPECT_EQ(took, 70s);
     EXPECT_EQ(support.passesGiven(), 1) << "the chat window takes a fresh pass";
 }
 

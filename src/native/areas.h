@@ -7,7 +7,8 @@
  * The window module (libtolvane-window.so) exports one function,
  * zt_window_entry: it takes the program's callbacks and log function
  * (zt_host) and returns the module's window table. It needs nothing else
- * from the program.
+ * from the program. The web windows on Qt WebEngine are a module of the
+ * window module's own (native/qt/web_module.h), loaded when a page opens.
  *
  * Adding a bridge function, in this order:
  *   1. native/bridge.h: its declaration, with its thread and who owns what;
@@ -52,6 +53,7 @@ typedef struct zt_window_area {
     void (*ui_test_help)(void);
     void (*ui_test_connect)(void);
     void (*ui_test_show)(int32_t index);
+    void (*ui_test_close_web)(void);
     void (*ui_snapshot)(const char* picture_path, const char* menu_path);
 } zt_window_area;
 

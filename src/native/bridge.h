@@ -202,6 +202,8 @@ void zt_ui_test_flip(void);
 void zt_ui_test_help(void);
 void zt_ui_test_connect(void);
 void zt_ui_test_show(int32_t index);
+/* Closes the web windows as their close buttons do. */
+void zt_ui_test_close_web(void);
 void zt_ui_snapshot(const char* picture_path, const char* menu_path);
 
 /* ---- Callbacks (native -> core), called on the main thread ---- */

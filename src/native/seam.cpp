@@ -70,6 +70,7 @@ void zt_ui_test_flip(void) { WINDOW_CALL(ui_test_flip, (), void()); }
 void zt_ui_test_help(void) { WINDOW_CALL(ui_test_help, (), void()); }
 void zt_ui_test_connect(void) { WINDOW_CALL(ui_test_connect, (), void()); }
 void zt_ui_test_show(int32_t index) { WINDOW_CALL(ui_test_show, (index), void()); }
+void zt_ui_test_close_web(void) { WINDOW_CALL(ui_test_close_web, (), void()); }
 void zt_ui_snapshot(const char* picture_path, const char* menu_path) {
     WINDOW_CALL(ui_snapshot, (picture_path, menu_path), void());
 }

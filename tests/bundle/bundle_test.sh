@@ -57,6 +57,11 @@ check_bundle() {
     # resources in the system's Qt and ends the page.
     if [[ -e $app/Contents/Helpers/QtWebEngineProcess ]]; then
         cmp -s "$app/Contents/Helpers/qt.conf" "$app/Contents/MacOS/qt.conf" || fail "$app: no Contents/Helpers/qt.conf"
+        [[ -f $app/Contents/MacOS/libtolvane-web.so ]] || fail "$app: the engine's helper without Contents/MacOS/libtolvane-web.so"
+    fi
+    # The engine is the web module's alone, loaded when a page opens.
+    if ldd "$app/Contents/MacOS/libtolvane-window.so" | grep -E 'libQt6(WebEngine|Quick|Qml)' >&2; then
+        fail "$app: the window module needs the libraries above"
     fi
     [[ -z $(find "$app" -type l) ]] || fail "$app: symbolic links in the bundle"
     while read -r f; do
@@ -210,5 +215,12 @@ done
 compgen -G "$work/printer/*.png" >/dev/null || fail "the virtual printer drew no label"
 # The window module came up on the bundle's own offscreen plugin.
 grep -q "$app/Contents/PlugIns/platforms" "$work/agent.out" || fail "Qt did not look in the bundle's PlugIns: $(cat "$work/agent.out")"
+# At rest, with no page opened, the agent holds the window module and no web engine.
+maps=""
+for proc in /proc/[0-9]*; do
+    [[ $(readlink "$proc/exe" 2>/dev/null) == "$agent" ]] && maps=$(cat "$proc/maps") && break
+done
+[[ $maps == *libtolvane-window.so* ]] || fail "the agent's window module is not loaded"
+if grep -E 'libQt6(WebEngine|Quick|Qml)|libtolvane-web' <<<"$maps" >&2; then fail "the resting agent loaded the above"; fi
 if grep -E "$arch_dir/qt6" "$work/agent.out"; then fail "Qt looked for the system's plugins"; fi
 echo "bundle test: $(wc -l <"$work/base-libs") base libraries, the sandboxed bundle printed the label"

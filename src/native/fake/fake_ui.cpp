@@ -102,6 +102,7 @@ void ui_test_flip(void) { fake::record("zt_ui_test_flip", {}); }
 void ui_test_help(void) { fake::record("zt_ui_test_help", {}); }
 void ui_test_connect(void) { fake::record("zt_ui_test_connect", {}); }
 void ui_test_show(int32_t index) { fake::record("zt_ui_test_show", {std::to_string(index)}); }
+void ui_test_close_web(void) { fake::record("zt_ui_test_close_web", {}); }
 void ui_snapshot(const char* picture, const char* menu) {
     fake::record("zt_ui_snapshot", {text(picture), text(menu)});
 }
@@ -125,6 +126,7 @@ const zt_window_area kWindow = {
     .ui_test_help = ui_test_help,
     .ui_test_connect = ui_test_connect,
     .ui_test_show = ui_test_show,
+    .ui_test_close_web = ui_test_close_web,
     .ui_snapshot = ui_snapshot,
 };
 

@@ -82,6 +82,7 @@ const zt_window_area kTable = {
     .ui_test_help = [] {},
     .ui_test_connect = [] {},
     .ui_test_show = [](int32_t) {},
+    .ui_test_close_web = [] {},
     .ui_snapshot = [](const char*, const char*) {},
 };
 
@@ -133,6 +134,7 @@ IF_LOADED(ui_test_flip, (), ())
 IF_LOADED(ui_test_help, (), ())
 IF_LOADED(ui_test_connect, (), ())
 IF_LOADED(ui_test_show, (int32_t index), (index))
+IF_LOADED(ui_test_close_web, (), ())
 IF_LOADED(ui_snapshot, (const char* picture, const char* menu), (picture, menu))
 
 int32_t open_url(const char* url) {
@@ -159,6 +161,7 @@ const zt_window_area kOnDemand = {
     .ui_test_help = ui_test_help,
     .ui_test_connect = ui_test_connect,
     .ui_test_show = ui_test_show,
+    .ui_test_close_web = ui_test_close_web,
     .ui_snapshot = ui_snapshot,
 };
 

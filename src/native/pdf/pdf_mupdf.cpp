@@ -1,6 +1,7 @@
 // The PDF area on MuPDF. One MuPDF context serves the whole process: the core's
 // PDF lock lets only one task at a time in here, so the context is never used
 // by two threads at once. MuPDF's errors (fz_try/fz_catch) end in this file.
+#include <malloc.h>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 #include <unistd.h>
@@ -417,8 +418,16 @@ void close(zt_pdf_doc* doc) {
     if (!doc) return;
     fz_context* ctx = sharedContext();
     if (ctx && doc->pageMap) pdf_drop_page_tree(ctx, doc->doc);
-    if (ctx) pdf_drop_document(ctx, doc->doc);
+    if (ctx) {
+        pdf_drop_document(ctx, doc->doc);
+        // The next document, if one comes, has pictures and fonts of its
+        // own: what the store and the glyph cache kept goes now, rather than
+        // staying in an agent that may draw nothing more all day.
+        fz_empty_store(ctx);
+        fz_purge_glyph_cache(ctx);
+    }
     delete doc;
+    ::malloc_trim(0);
 }
 
 const zt_pdf_area kPdf = {.open = open, .open_fd = openFd, .size = size, .render = render, .close = close};

@@ -143,8 +143,9 @@ void appRun(int32_t quiet, int32_t show_mode) {
     static int argc = 1;
     static char name[] = "Tolvane";
     static char* argv[] = {name, nullptr};
-    // Qt WebEngine draws through contexts shared from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL context shared from the start: Qt WebEngine would like one,
+    // but making it loads the GPU driver (with llvmpipe, LLVM and 30 threads)
+    // into every agent. The web module's pages draw without the GPU instead.
     // Nothing outside the data folder: no shader cache in the shared ~/.cache,
     // which uninstalling could not name.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace ztqt {
 
@@ -25,9 +24,24 @@ constexpr QChar kNoBreakSpace(0x00A0);
 constexpr QChar kZeroWidthSpace(0x200B);
 
 // The spaces of "58 × 40 мм" (and of "58×40 мм") become no-break spaces.
+// Read by hand: a regular expression here would bring the JIT-compiled
+// matcher into every agent for one rule.
 QString keepSizesWhole(QString text) {
-    static const QRegularExpression spaceInSize(R"((?<=\d) (?=× ?\d)|(?<=\d ×|\d×) (?=\d)|(?<=\d) (?=мм))");
-    return text.replace(spaceInSize, QString(kNoBreakSpace));
+    const QString was = text;
+    const auto is = [&was](qsizetype i, QChar c) { return i >= 0 && i < was.size() && was[i] == c; };
+    const auto digit = [&was](qsizetype i) {
+        return i >= 0 && i < was.size() && was[i] >= u'0' && was[i] <= u'9';
+    };
+    for (qsizetype i = 0; i < was.size(); ++i) {
+        if (was[i] != u' ') continue;
+        const bool beforeTimes =
+            digit(i - 1) && is(i + 1, u'×') && (digit(i + 2) || (is(i + 2, u' ') && digit(i + 3)));
+        const bool afterTimes =
+            digit(i + 1) && is(i - 1, u'×') && (digit(i - 2) || (is(i - 2, u' ') && digit(i - 3)));
+        const bool beforeMm = digit(i - 1) && is(i + 1, u'м') && is(i + 2, u'м');
+        if (beforeTimes || afterTimes || beforeMm) text[i] = kNoBreakSpace;
+    }
+    return text;
 }
 
 // A run wider than the line may break between any two of its characters.

@@ -1,5 +1,8 @@
 #include "native/qt/menu_icon.h"
 
+#include <algorithm>
+
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -29,13 +32,32 @@ QPixmap drawIcon(int side) {
     return pixmap;
 }
 
+// Drawn at the size asked for, when asked: an icon of eight ready pixmaps
+// up to 256 × 256 held a third of a megabyte for every window and tray
+// that shows it.
+class DrawnIcon : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->drawPixmap(rect, drawIcon(std::min(rect.width(), rect.height())));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return drawIcon(std::min(size.width(), size.height()));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : {16, 22, 32, 36, 48, 64, 128, 256}) sizes << QSize(side, side);
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new DrawnIcon; }
+};
+
 }  // namespace
 
-QIcon appIcon() {
-    QIcon icon;
-    for (int side : {16, 22, 32, 36, 48, 64, 128, 256}) icon.addPixmap(drawIcon(side));
-    return icon;
-}
+QIcon appIcon() { return QIcon(new DrawnIcon); }
 
 QIcon menuIcon() {
     QIcon themed = QIcon::fromTheme("tolvane");

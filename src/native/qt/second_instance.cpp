@@ -9,11 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QVariant>
 
 #include "native/qt/host.h"
 
@@ -48,10 +47,10 @@ bool makeFolders(const std::string& dir) {
     }
 }
 
-bool peerIsSameUser(QLocalSocket* socket) {
+bool peerIsSameUser(int fd) {
     ucred cred{};
     socklen_t size = sizeof cred;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
     return cred.uid == getuid();
 }
 
@@ -93,15 +92,63 @@ std::string openMessage(const QStringList& absolutePaths, int64_t answerByMs) {
     return message + "\n";
 }
 
+// One sender's connection: its message read as it comes, then one answer.
+// Plain sockets under the event loop's notifiers, so the signal needs no Qt
+// Network in an agent that uses it for nothing else.
+class InstanceConnection : public QObject {
+public:
+    InstanceConnection(int fd, InstanceServer* server) : QObject(server), m_fd(fd), m_server(server) {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &InstanceConnection::read);
+        QTimer::singleShot(kClientTimeoutMs, this, &InstanceConnection::end);
+    }
+    ~InstanceConnection() override { ::close(m_fd); }
+
+    void read() {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) return end();
+            m_message.append(chunk, n);
+            if (m_message.size() > kMaxMessageBytes) return end();
+            if (m_message.endsWith("\n\n")) return answer();
+        }
+    }
+
+private:
+    void answer() {
+        const QByteArray message = std::exchange(m_message, {});
+        if (m_server->late(message)) return end();
+        static const char ok[] = "ok\n";
+        while (::send(m_fd, ok, sizeof ok - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
+        }
+        end();
+        m_server->dispatch(message);
+    }
+
+    void end() {
+        m_notifier->setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    InstanceServer* m_server;
+    QSocketNotifier* m_notifier = nullptr;
+    QByteArray m_message;
+};
+
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
 InstanceServer::~InstanceServer() { stop(); }
 
 void InstanceServer::stop() {
-    if (!m_server) return;
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
+    if (m_fd < 0) return;
+    delete m_listening;
+    m_listening = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
     struct stat now {};
     if (stat(m_path.c_str(), &now) == 0 && now.st_ino == m_inode) unlink(m_path.c_str());
 }
@@ -120,7 +167,7 @@ bool InstanceServer::listen() {
     // Only the instance holding the single-instance lock listens, so a socket
     // left here belongs to an instance that is gone.
     unlink(path.c_str());
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
               chmod(path.c_str(), 0600) == 0 && ::listen(fd, 8) == 0;
     if (!ok) {
@@ -129,46 +176,26 @@ bool InstanceServer::listen() {
         return false;
     }
     m_path = path;
+    m_fd = fd;
     struct stat bound {};
     m_inode = stat(path.c_str(), &bound) == 0 ? bound.st_ino : 0;
-    m_server = new QLocalServer(this);
-    m_server->listen(fd);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
+    m_listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, &InstanceServer::accept);
     return true;
 }
 
 void InstanceServer::accept() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket)) {
+    for (;;) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd < 0) return;
+        if (!peerIsSameUser(fd)) {
             logLine("второй запуск: сигнал от другого пользователя отклонён");
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        read(socket);
+        (new InstanceConnection(fd, this))->read();
     }
-}
-
-void InstanceServer::read(QLocalSocket* socket) {
-    QByteArray buffer = socket->property("message").toByteArray() + socket->readAll();
-    if (buffer.size() > kMaxMessageBytes) {
-        socket->abort();
-        return;
-    }
-    socket->setProperty("message", buffer);
-    if (!buffer.endsWith("\n\n")) return;
-    socket->setProperty("message", QByteArray());
-    if (late(buffer)) {
-        socket->disconnectFromServer();
-        return;
-    }
-    socket->write("ok\n");
-    socket->flush();
-    socket->disconnectFromServer();
-    dispatch(buffer);
 }
 
 bool InstanceServer::late(const QByteArray& message) {

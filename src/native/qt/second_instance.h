@@ -13,8 +13,7 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace ztqt {
 
@@ -75,12 +74,13 @@ signals:
     void filesOpened(const QStringList& paths);
 
 private:
+    friend class InstanceConnection;
     void accept();
-    void read(QLocalSocket* socket);
     void dispatch(const QByteArray& message);
     bool late(const QByteArray& message);
 
-    QLocalServer* m_server = nullptr;
+    int m_fd = -1;
+    QSocketNotifier* m_listening = nullptr;
     std::string m_path;
     ino_t m_inode = 0;  // of the socket this server bound
 };

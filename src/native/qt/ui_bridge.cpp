@@ -12,6 +12,7 @@
 #include "native/qt/hop.h"
 #include "native/qt/session.h"
 #include "native/qt/snapshot.h"
+#include "native/qt/web_windows.h"
 #include "native/qt/window_functions.h"
 
 namespace ztqt {
@@ -112,6 +113,13 @@ void uiTestShow(int32_t index) {
         popup->setCurrentIndex(index);
         // What the pop-up sends when the user picks an item.
         emit popup->activated(index);
+    });
+}
+
+void uiTestCloseWeb() {
+    withController([](ZTController& c) {
+        for (int page : {0, 1})
+            if (QWidget* window = c.web().window(page)) window->close();
     });
 }
 

@@ -1,14 +1,14 @@
-// The web windows of a build with Qt WebEngine: one window per page, hidden
-// rather than freed when closed, all on one persistent profile.
-#include <unistd.h>
+// The web windows on Qt WebEngine, the web module's content: one window per
+// page, hidden rather than freed when closed, all on one persistent profile.
+// A closed window lets its page go (and with it the page's process); the next
+// open loads the page in a new view in the same window.
+#include <malloc.h>
 
 #include <map>
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -44,38 +44,6 @@ QRect screenArea() {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
 }
 
-bool sandboxTurnedOff() {
-    return qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == "1" ||
-           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
-}
-
-// Where the helper process reads its Qt paths: its own qt.conf when the
-// program has one (a bundle), else the system's Qt.
-QString helperProblem() {
-    const QString helpers = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath);
-    const QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH", helpers + "/QtWebEngineProcess");
-    if (!QFileInfo(helper).isExecutable()) return "нет " + helper;
-    const bool bundled = QFileInfo::exists(QCoreApplication::applicationDirPath() + "/qt.conf");
-    const QString helperConf = QFileInfo(helper).absolutePath() + "/qt.conf";
-    if (bundled && !QFileInfo::exists(helperConf)) return "нет " + helperConf;
-    return {};
-}
-
-QString resourcesProblem() {
-    QString folder = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
-    if (folder.isEmpty()) folder = QLibraryInfo::path(QLibraryInfo::DataPath) + "/resources";
-    const QString pak = folder + "/qtwebengine_resources.pak";
-    return QFileInfo::exists(pak) ? QString() : "нет " + pak;
-}
-
-// Chromium ends the whole process when it finds no keyboard layouts (the
-// desktop's xkb-data); off-screen it never asks for them.
-QString keyboardProblem() {
-    if (QGuiApplication::platformName() == "offscreen") return {};
-    QString root = qEnvironmentVariable("XKB_CONFIG_ROOT", "/usr/share/X11/xkb");
-    return QFileInfo::exists(root + "/rules/evdev") ? QString() : "нет раскладок клавиатуры в " + root;
-}
-
 class EngineWindows : public WebWindows {
 public:
     explicit EngineWindows(bool offscreen) : m_offscreen(offscreen), m_browser(browserWindows(offscreen)) {}
@@ -99,7 +67,7 @@ protected:
         QWidget* shown = window(page);
         if (!shown) shown = m_windows[page] = makeWindow(page);
         shown->setWindowTitle(title);
-        shown->findChild<QWebEngineView*>()->load(url);
+        viewIn(page, shown)->load(url);
         if (m_offscreen || !activate) return;
         shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
         shown->show();
@@ -108,9 +76,42 @@ protected:
     }
 
 private:
+    // Lets a closed window's page go. The close may come from inside the
+    // view (a key it handles), so the view is taken out now and freed later.
+    class PageDropper : public QObject {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Close) return false;
+            if (auto* view = watched->findChild<QWebEngineView*>()) {
+                view->setParent(nullptr);
+                // What the page held goes back to the system, not only to the heap.
+                QObject::connect(view, &QObject::destroyed, [] { ::malloc_trim(0); });
+                view->deleteLater();
+            }
+            return false;
+        }
+    };
+
     QWidget* makeWindow(int page) {
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setWindowIcon(appIcon());
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        const QRect frame = webFrame(page, screenArea());
+        window->setMinimumSize(webMinimumSize(frame));
+        window->setGeometry(frame);
+        // Esc and Ctrl+W close (hide) the page's window, as a dialog's keys do.
+        for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(key, window);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
+        window->installEventFilter(&m_closing);
+        return window;
+    }
+
+    QWebEngineView* viewIn(int page, QWidget* window) {
+        if (auto* view = window->findChild<QWebEngineView*>()) return view;
         auto* view = new QWebEngineView(window);
         auto* webPage = new ZTWebPage(sharedProfile(), TOLVANE_SERVICE_HOST, view);
         view->setPage(webPage);
@@ -126,19 +127,8 @@ private:
                 if (status == QWebEnginePage::NormalTerminationStatus) return;
                 pageProcessEnded(page, window, code);
             });
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        const QRect frame = webFrame(page, screenArea());
-        window->setMinimumSize(webMinimumSize(frame));
-        window->setGeometry(frame);
-        // Esc and Ctrl+W close (hide) the page's window, as a dialog's keys do.
-        for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-            auto* shortcut = new QShortcut(key, window);
-            shortcut->setContext(Qt::WindowShortcut);
-            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
-        }
-        return window;
+        window->layout()->addWidget(view);
+        return view;
     }
 
     void pageProcessEnded(int page, QWidget* window, int code) {
@@ -153,20 +143,11 @@ private:
 
     bool m_offscreen;
     std::unique_ptr<WebWindows> m_browser;
+    PageDropper m_closing;
     std::map<int, QWidget*> m_windows;
 };
 
 }  // namespace
-
-QString engineCannotStart() {
-    // Chromium refuses to run as root with its sandbox, and turning the
-    // sandbox off is the person's choice (QTWEBENGINE_DISABLE_SANDBOX=1),
-    // never this program's.
-    if (::geteuid() == 0 && !sandboxTurnedOff()) return "Tolvane запущен от root, веб-движок так не работает";
-    for (auto check : {helperProblem, resourcesProblem, keyboardProblem})
-        if (QString problem = check(); !problem.isEmpty()) return problem;
-    return {};
-}
 
 std::unique_ptr<WebWindows> engineWindows(bool offscreen) {
     return std::make_unique<EngineWindows>(offscreen);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -23,12 +24,14 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include "native/bridge.h"
 #include "native/qt/https_page.h"
 #include "native/qt/notifier.h"
 #include "native/qt/notify_server.h"
 #include "native/qt/private_bus.h"
 #include "native/qt/test_session.h"
 #include "native/qt/url_catcher.h"
+#include "native/qt/web_module.h"
 #include "native/qt/web_rules.h"
 #include "native/qt/web_windows.h"
 #include "testkit/http_server.h"
@@ -76,7 +79,8 @@ private:
 
 QWebEnginePage* pageOf(ZTController& c, int page) {
     QWidget* window = c.web().window(page);
-    return window ? window->findChild<QWebEngineView*>()->page() : nullptr;
+    auto* view = window ? window->findChild<QWebEngineView*>() : nullptr;
+    return view ? view->page() : nullptr;
 }
 
 bool loaded(ZTController& c, int page, const QString& title) {
@@ -188,6 +192,73 @@ TEST(WebWindows, ChatTwiceIsOneWindowReloadedAndTheProfileIsASecond) {
         QTest::keySequence(focused, key);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !chat->isVisible(); }, 2000));
     }
+}
+
+// A closed window lets its page and the page's process go; the next open
+// shows the same window with the page loaded anew.
+TEST(WebWindows, AClosedWindowLetsItsPageGo) {
+    Pages pages;
+    SessionScope s(shownOptions());
+    ZTController& c = s.controller();
+    ASSERT_TRUE(openedChat(c, pages));
+    QWidget* chat = c.web().window(0);
+    const qint64 pid = pageOf(c, 0)->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    chat->close();
+    EXPECT_EQ(pageOf(c, 0), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000))
+        << "the page's process " << pid << " outlived its window";
+    ASSERT_TRUE(openedChat(c, pages));
+    EXPECT_EQ(c.web().window(0), chat);
+    EXPECT_TRUE(chat->isVisible());
+    EXPECT_EQ(pages.hits("/chat"), 2);
+    EXPECT_EQ(chat->findChildren<QWebEngineView*>().size(), 1);
+}
+
+TEST(WebWindows, TheTestHookClosesEveryWebWindow) {
+    Pages pages;
+    SessionScope s(shownOptions());
+    ZTController& c = s.controller();
+    ASSERT_TRUE(openedChat(c, pages));
+    c.openWeb(1, pages.url("/profile"), "Мои данные");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(c, 1, "/profile"); }, 20000));
+    zt_ui_test_close_web();
+    QCoreApplication::processEvents();
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        EXPECT_FALSE(c.web().window(page)->isVisible());
+        EXPECT_EQ(pageOf(c, page), nullptr);
+    }
+}
+
+// The web module that does not load costs the web windows, not the agent:
+// the pages open in the browser and the log says why.
+TEST(WebWindows, AModuleThatDoesNotLoadLeavesThePagesToTheBrowser) {
+    QTemporaryDir dir;
+    QFile broken(dir.filePath("libtolvane-web.so"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {{"missing", dir.filePath("gone/libtolvane-web.so")}, {"broken", broken.fileName()}};
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        setWebModulePath(one.path.toStdString());
+        Pages pages;
+        UrlCatcher catcher;
+        resetCalls();
+        std::unique_ptr<WebWindows> web = makeWebWindows(false);
+        EXPECT_TRUE(logLines().empty()) << "looked at the engine before a page opened";
+        web->open(1, QUrl(pages.url("/profile")), "Мои данные", false);
+        EXPECT_EQ(web->window(1), nullptr);
+        EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(pages.url("/profile"))});
+        ASSERT_EQ(logLines().size(), 1u);
+        EXPECT_TRUE(logLines()[0].starts_with("веб-окна открываются в браузере: ")) << logLines()[0];
+        EXPECT_NE(logLines()[0].find(one.path.toStdString()), std::string::npos) << logLines()[0];
+    }
+    setWebModulePath(TOLVANE_WEB_MODULE);
 }
 
 TEST(WebWindows, OffscreenLoadsThePageButBringsNothingForward) {

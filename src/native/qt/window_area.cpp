@@ -26,6 +26,7 @@ const zt_window_area kWindow = {
     .ui_test_help = ztqt::uiTestHelp,
     .ui_test_connect = ztqt::uiTestConnect,
     .ui_test_show = ztqt::uiTestShow,
+    .ui_test_close_web = ztqt::uiTestCloseWeb,
     .ui_snapshot = ztqt::uiSnapshot,
 };
 

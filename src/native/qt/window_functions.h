@@ -24,6 +24,7 @@ void uiTestFlip();
 void uiTestHelp();
 void uiTestConnect();
 void uiTestShow(int32_t index);
+void uiTestCloseWeb();
 void uiSnapshot(const char* picture_path, const char* menu_path);
 
 }  // namespace ztqt

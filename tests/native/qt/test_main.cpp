@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "native/qt/test_callbacks.h"
+#include "native/qt/web_module.h"
 #include "native/qt/window_area.h"
 #include "native/seam.h"
 
@@ -25,10 +26,12 @@ int main(int argc, char** argv) {
     args.push_back(serviceHere.data());
     int qtArgc = int(args.size());
     args.push_back(nullptr);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(qtArgc, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
     native::install({.window = zt_window_entry(ztqt::test::recordingHost())});
+#ifdef TOLVANE_WEB_MODULE
+    ztqt::setWebModulePath(TOLVANE_WEB_MODULE);
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

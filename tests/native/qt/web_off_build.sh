@@ -13,6 +13,10 @@ if readelf -d "$out/Tolvane.app/Contents/MacOS/libtolvane-window.so" | grep -q W
     echo "web-off: the module still needs Qt WebEngine" >&2
     exit 1
 fi
+if [[ -e "$out/Tolvane.app/Contents/MacOS/libtolvane-web.so" ]]; then
+    echo "web-off: a web module was built" >&2
+    exit 1
+fi
 tests=$out/src/native/qt/native_qt_test
 if "$tests" --gtest_list_tests | grep -q '^WebWindows\.'; then
     echo "web-off: the WebEngine tests were built" >&2

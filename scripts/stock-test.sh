@@ -84,7 +84,7 @@ make_root() {
 
 # --- the release archive, once for every system
 release=$work/release
-bash "$root/scripts/release.sh" --build "$build" --key "$build/update-test/key/update.key" --out "$release" >/dev/null
+bash "$root/scripts/release.sh" --build "$build" --archive-only --key "$build/update-test/key/update.key" --out "$release" >/dev/null
 archive=$(cd "$release" && ls Tolvane-*-linux-*.tar.gz)
 version=$("$build/Tolvane.app/Contents/MacOS/Tolvane" version)
 

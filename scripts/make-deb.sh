@@ -62,7 +62,8 @@ share=$pkg/usr/share
 mkdir -p "$pkg/DEBIAN" "$pkg/opt/tolvane" "$pkg/usr/bin" "$share/applications" \
     "$share/icons/hicolor/scalable/apps" "$pkg/usr/lib/udev/rules.d" "$share/doc/tolvane" "$share/keyrings" \
     "$share/lintian/overrides"
-cp -a "$bundle" "$app"
+# Links where it can: a release's bundle is hundreds of megabytes.
+cp -al "$bundle" "$app" 2>/dev/null || cp -a "$bundle" "$app"
 # The mark that tells the program a package manager looks after it.
 echo deb >"$app/Contents/Resources/package"
 ln -s /opt/tolvane/Tolvane.app/Contents/MacOS/Tolvane "$pkg/usr/bin/tolvane"
@@ -102,7 +103,7 @@ dpkg-deb --root-owner-group -Zxz --build "$pkg" "$deb" >/dev/null
 repo=$out/apt
 rm -rf "$repo"
 mkdir -p "$repo"
-cp "$deb" "$repo/"
+ln "$deb" "$repo/" 2>/dev/null || cp "$deb" "$repo/"
 (
     cd "$repo"
     apt-ftparchive packages . >Packages

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: base_packages prints the Debian packages of the bundle's base set
 # (the libraries it takes from the system), as the README's Install section
 # names them in its `apt-get install --no-install-recommends` line: the one

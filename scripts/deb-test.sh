@@ -71,7 +71,7 @@ run_system() {
     # where dpkg and apt only add files or replace them by renaming, copied
     # where they write in place (logs, status, caches, /etc).
     cp -al "$rootfs" "$sys"
-    rm -rf "$sys/etc" "$sys/var"
+    rm -rf "${sys:?}/etc" "${sys:?}/var"
     cp -a "$rootfs/etc" "$rootfs/var" "$sys/"
     rm -f "$sys"/etc/apt/sources.list.d/*
     : >"$sys/etc/apt/sources.list"

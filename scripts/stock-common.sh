@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests on stock systems (scripts/stock-test.sh for the
 # archive, scripts/deb-test.sh for the package): Debian 12 and 13 minbase
 # root file systems holding only the README's base packages, made by

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../scripts/lib.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 out=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bundle-bench.XXXXXX")
 on_exit rm -rf "$out"
-archive=$(bash "$root/scripts/release.sh" --build "$build" --key "$build/update-test/key/update.key" --out "$out")
+archive=$(bash "$root/scripts/release.sh" --build "$build" --archive-only --key "$build/update-test/key/update.key" --out "$out")
 app=$out/bundle/Tolvane.app
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
 echo "bundle:  $(mb "$(du -sb "$app" | cut -f1)") ($(find "$app/Contents/Frameworks" -type f | wc -l) libraries in Frameworks)"

@@ -99,6 +99,7 @@ install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/bundle_frameworks.cmake)
 # sandbox without the build's packages.
 add_custom_target(release_archive
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/release.sh --build ${CMAKE_BINARY_DIR} --key "${TOLVANE_RELEASE_KEY}"
+            --apt-key "${TOLVANE_APT_KEY}"
     USES_TERMINAL VERBATIM)
 add_dependencies(release_archive Tolvane make-release)
 if(TARGET tolvane_window)

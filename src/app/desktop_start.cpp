@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/desktop_calls.h"
+#include "app/package_signals.h"
 #include "app/show_mode.h"
 #include "app/test_hooks.h"
 #include "base/files.h"
@@ -108,6 +109,7 @@ int runApp(const std::vector<std::string>& files) {
 
     // A crash between writing a file and renaming it leaves its temporary
     // sibling; nothing reads those, so each start clears the dead writers' ones.
+    watchPackageSignals();
     base::removeStaleTemps(core::appDir());
     base::removeStaleTemps(core::dataFile("drop-last"));
 

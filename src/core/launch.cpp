@@ -81,6 +81,11 @@ int runMain(const Args& args) {
     // ignored, the write fails with EFBIG and is reported like a full disk,
     // and printing goes on.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The package's scripts ask every process of the installed program to
+    // restart or stop; only the desktop agent acts on that (it installs its
+    // handlers), a command or a drop batch finishes its work.
+    std::signal(SIGUSR1, SIG_IGN);
+    std::signal(SIGUSR2, SIG_IGN);
     if (const char* usb = std::getenv("ZENTREL_USB_DIRECT"); !usb || !*usb)
         ::setenv("ZENTREL_USB_DIRECT", "1", 1);
 

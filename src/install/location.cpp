@@ -32,6 +32,10 @@ bool inTrash(const std::string& path) {
     return !home.empty() && path.starts_with(home + "/");
 }
 
+bool packaged(const Bundle& self) {
+    return self.inBundle && base::pathExists(base::joinPath(self.path, kPackageMark));
+}
+
 std::string locationNote(const Bundle& self) {
     if (!self.inBundle || !notInstalled(self.path)) return "";
     return "Перетащите Tolvane в «~/Applications» и откройте оттуда: отсюда он не сможет запускаться сам и "

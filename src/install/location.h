@@ -19,6 +19,10 @@ Bundle bundleOf(const std::string& executable);
 bool notInstalled(const std::string& path);
 // In a Trash: "/.Trash/", a ".Trash-<uid>" folder of another disk, or the home Trash.
 bool inTrash(const std::string& path);
+// Installed by the system's package manager (the package puts its mark in
+// the bundle): the package manager replaces it, the program never does.
+bool packaged(const Bundle& self);
+inline constexpr const char* kPackageMark = "Contents/Resources/package";
 // The note for a bundle that runs from where it cannot start itself or
 // update, "" otherwise.
 std::string locationNote(const Bundle& self);

@@ -62,7 +62,8 @@ void ensureMenuEntry() {
 
 void ensureMenuEntry(const Bundle& self, const std::string& exe) {
     const std::string entry = menuEntry();
-    if (!self.inBundle || notInstalled(self.path) || entry.empty()) return;
+    // A package brings the system's own entry, which must not be shadowed.
+    if (!self.inBundle || notInstalled(self.path) || packaged(self) || entry.empty()) return;
     if (const std::string icon = menuIcon(); !base::pathExists(icon))
         if (base::Error e = base::writeFileAtomic(icon, kIconSvg, 0644))
             base::logf("меню: значок не записан: %v", e);

@@ -17,6 +17,7 @@
 #include "core/build_settings.h"
 #include "core/server.h"
 #include "download/fetch.h"
+#include "install/location.h"
 #include "release/check.h"
 #include "release/update_pub.h"
 #include "update/confirm.h"
@@ -79,6 +80,10 @@ std::string archiveURL(const core::Config& cfg, const std::string& url) {
 }
 
 base::Error checkLocked(const core::Config& cfg, bool manual) {
+    if (install::packaged(install::selfBundle())) {
+        if (manual) std::printf("%s\n", kPackagedUpdates);
+        return {};
+    }
     std::string key = release::updatePub();
     if (key.empty()) return base::Error("в эту сборку не вшит ключ обновлений, обновляюсь только вручную");
     if (auto p = readPending()) {
@@ -151,6 +156,10 @@ void updateLoop(const core::Config& cfg) {
 void startUpdateLoop(const core::Config& cfg) {
     static std::atomic<bool> started{false};
     if (started.exchange(true)) return;
+    if (install::packaged(install::selfBundle())) {
+        base::logf("%s", kPackagedLog);
+        return;
+    }
     base::spawn([&cfg] { updateLoop(cfg); });
 }
 

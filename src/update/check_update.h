@@ -17,6 +17,15 @@ struct Download {
     download::DownloadLock lock;
 };
 
+// What the `update` command says where the system's package manager
+// brings new versions; the update loop logs kPackagedLog once instead of checking.
+inline constexpr const char* kPackagedUpdates =
+    "Tolvane поставлен пакетом: новые версии приходят через обновление системы, здесь ничего не меняется";
+inline constexpr const char* kPackagedLog =
+    "обновление: программа поставлена пакетом, новые версии приходят через обновление системы, сама она "
+    "ничего "
+    "не меняет";
+
 // manual: the `update` command (downloads and verifies only, ignores the
 // failed table, prints its outcome on standard output).
 base::Error checkUpdate(const core::Config& cfg, bool manual);

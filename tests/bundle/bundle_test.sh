@@ -107,7 +107,7 @@ check_bundle() {
 
 # --- the bundle, straight from the install step
 out=$work/out
-bash "$root/scripts/release.sh" --build "$build" --key "$key" --out "$out" >/dev/null
+bash "$root/scripts/release.sh" --build "$build" --archive-only --key "$key" --out "$out" >/dev/null
 app=$out/bundle/Tolvane.app
 check_bundle "$app" >"$work/base-libs"
 version=$("$build/Tolvane.app/Contents/MacOS/Tolvane" version)

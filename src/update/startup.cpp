@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/spawn.h"
 #include "core/build_settings.h"
+#include "core/data_dir.h"
 #include "core/process.h"
 #include "update/app_calls.h"
 #include "update/failed.h"
@@ -49,6 +50,8 @@ void selfRollback(const core::Config& cfg, Pending p, const base::Error& cause) 
     removePending();
     markFailed(p.To);
     reportUpdate(cfg, p.From, p.To, "rolled_back", cause.text());
+    // A process started here would end with the service's: systemd starts the old one.
+    if (core::serviceMode()) restartByService();
     releaseInstanceForSuccessor();
     if (auto pid = core::startDetached(p.Exe, {}, currentEnvironment()); !pid)
         base::logf("обновление: прежняя версия не запустилась: %v", pid.error());

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/files.h"
 #include "base/format.h"
 #include "core/data_dir.h"
+#include "install/location.h"
 #include "printers/usb.h"
+#include "update/handoff.h"
 
 namespace service {
 namespace {
@@ -64,6 +67,11 @@ SystemCallErrorNumber=EPERM
 
 }  // namespace
 
+std::string bundleFolder(const std::string& exe) {
+    install::Bundle bundle = install::bundleOf(exe);
+    return bundle.inBundle ? base::dirName(bundle.path) : "";
+}
+
 std::string serviceUser() {
     const char* user = std::getenv("ZENTREL_TEST_SERVICE_USER");
     return user && *user ? user : "tolvane";
@@ -82,8 +90,12 @@ base::Result<std::string> unitText(const std::string& exe, const std::string& us
     if (underHomes(exe))
         return std::unexpected(
             base::errorf("служба не видит домашние папки, а Tolvane лежит в %s: перенесите его, например, в "
-                         "/opt/Tolvane.app и установите службу оттуда",
+                         "/opt/tolvane/Tolvane.app и установите службу оттуда",
                          exe));
+    const std::string folder = bundleFolder(exe);
+    if (folder.empty())
+        return std::unexpected(
+            base::errorf("%s лежит не в Tolvane.app: служба ставится из папки программы", exe));
     return base::format(
         "[Unit]\n"
         "Description=Tolvane print agent\n"
@@ -101,12 +113,16 @@ base::Result<std::string> unitText(const std::string& exe, const std::string& us
         "UMask=0077\n"
         "Restart=on-failure\n"
         "RestartSec=5\n"
+        // The agent's own update ends with this status for systemd to start the new bundle.
+        "RestartForceExitStatus=%d\n"
+        "SuccessExitStatus=%d\n"
         "TimeoutStopSec=20\n"
+        "ReadWritePaths=%s\n"
         "%s"
         "\n"
         "[Install]\n"
         "WantedBy=multi-user.target\n",
-        exe, user, user, kHardening);
+        exe, user, user, update::kServiceRestartStatus, update::kServiceRestartStatus, folder, kHardening);
 }
 
 std::string udevRuleText() {

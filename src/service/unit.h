@@ -19,8 +19,12 @@ std::string unitPath();
 std::string udevRulePath();
 
 // The unit that starts exe as user at boot. exe must be an absolute path that
-// the unit can name without quoting; anything else is the error.
+// the unit can name without quoting, inside a bundle; anything else is the
+// error. The folder that holds the bundle stays writable to the service: its
+// own update replaces the bundle there.
 base::Result<std::string> unitText(const std::string& exe, const std::string& user);
+// The folder that holds the bundle of exe ("" when exe is not in one).
+std::string bundleFolder(const std::string& exe);
 // Printer-class interfaces and the known makers' vendor-specific ones go to
 // the group lp, which the service's user is in.
 std::string udevRuleText();

@@ -85,7 +85,7 @@ base::Result<std::string> unitText(const std::string& exe, const std::string& us
     if (!plainPath(exe))
         return std::unexpected(base::errorf(
             "путь к программе %q не годится для службы: перенесите Tolvane в папку без пробелов и "
-            "особых знаков, например /opt/Tolvane.app",
+            "особых знаков, например /opt/tolvane/Tolvane.app",
             exe));
     if (underHomes(exe))
         return std::unexpected(

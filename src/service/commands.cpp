@@ -19,6 +19,7 @@
 #include "install/location.h"
 #include "service/system.h"
 #include "service/unit.h"
+#include "update/startup.h"
 #include "update/swap.h"
 
 namespace service {
@@ -233,11 +234,28 @@ int uninstall() {
     return 0;
 }
 
+// ExecStopPost= of the unit, run by the previous bundle's program with
+// systemd's account of how the service's run ended.
+int stopped(const core::Config& cfg) {
+    auto env = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    };
+    if (!core::serviceMode() || env("SERVICE_RESULT").empty() || env("SERVICE_RESULT") == "success") return 0;
+    const std::string code = env("EXIT_CODE");
+    const std::string ended = code == "exited" ? "exit status " + env("EXIT_STATUS")
+                                               : "signal: " + env("EXIT_STATUS") + " (" + code + ")";
+    update::rollBackUnstarted(cfg, ended);
+    return 0;
+}
+
 }  // namespace
 
-int serviceCommand(core::Config&, const core::Args& rest) {
+int serviceCommand(core::Config& cfg, const core::Args& rest) {
     if (rest.empty()) return core::commandFailed("%s", kUsage);
     const std::string& word = rest[0];
+    // The unit's own step, run as the service's user: not one for people.
+    if (word == kStoppedWord && rest.size() == 1) return stopped(cfg);
     const bool known = word == "install" || word == "pair" || word == "status" || word == "uninstall";
     if (!known)
         return core::commandFailed(

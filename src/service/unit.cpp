@@ -9,6 +9,7 @@
 #include "install/location.h"
 #include "printers/usb.h"
 #include "update/handoff.h"
+#include "update/swap.h"
 
 namespace service {
 namespace {
@@ -72,6 +73,12 @@ std::string bundleFolder(const std::string& exe) {
     return bundle.inBundle ? base::dirName(bundle.path) : "";
 }
 
+std::string previousProgram(const std::string& exe) {
+    const std::string bundle = install::bundleOf(exe).path;
+    return base::joinPath(update::updateRoot(bundle),
+                          "previous/" + base::baseName(bundle) + "/Contents/MacOS/" + base::baseName(exe));
+}
+
 std::string serviceUser() {
     const char* user = std::getenv("ZENTREL_TEST_SERVICE_USER");
     return user && *user ? user : "tolvane";
@@ -118,11 +125,15 @@ base::Result<std::string> unitText(const std::string& exe, const std::string& us
         "SuccessExitStatus=%d\n"
         "TimeoutStopSec=20\n"
         "ReadWritePaths=%s\n"
+        // The version before an update puts the bundle back when the new one
+        // fails before it can watch itself; "-": a missing one is no failure.
+        "ExecStopPost=-%s service %s\n"
         "%s"
         "\n"
         "[Install]\n"
         "WantedBy=multi-user.target\n",
-        exe, user, user, update::kServiceRestartStatus, update::kServiceRestartStatus, folder, kHardening);
+        exe, user, user, update::kServiceRestartStatus, update::kServiceRestartStatus, folder,
+        previousProgram(exe), kStoppedWord, kHardening);
 }
 
 std::string udevRuleText() {

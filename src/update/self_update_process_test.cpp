@@ -405,13 +405,18 @@ TEST_F(SelfUpdate, TheReleaseBuildRefusesTheTestKey) {
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update"));
 }
 
-// Plays systemd's part for the unit: starts the agent as ExecStart does and
-// again whenever it ends as Restart=on-failure and RestartForceExitStatus=
-// restart it; a clean exit (status 0) stops the loop.
+// Plays systemd's part for the unit: starts the agent as ExecStart does, runs
+// ExecStopPost's program (when there is one) with systemd's account of the
+// run, and starts the agent again whenever Restart=on-failure and
+// RestartForceExitStatus= restart it; a clean exit (status 0) stops the loop.
 class ServiceManager {
 public:
-    ServiceManager(std::string exe, std::vector<std::string> env, std::string out)
-        : m_exe(std::move(exe)), m_env(std::move(env)), m_out(std::move(out)), m_loop([this] { run(); }) {}
+    ServiceManager(std::string exe, std::string stopPost, std::vector<std::string> env, std::string out)
+        : m_exe(std::move(exe)),
+          m_stopPost(std::move(stopPost)),
+          m_env(std::move(env)),
+          m_out(std::move(out)),
+          m_loop([this] { run(); }) {}
     ~ServiceManager() {
         {
             std::lock_guard lock(m_mu);
@@ -450,6 +455,7 @@ private:
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             const int end = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            afterRun(status);
             std::lock_guard lock(m_mu);
             m_pid = -1;
             m_ends.push_back(end);
@@ -458,7 +464,26 @@ private:
         m_done = true;
     }
 
+    // SuccessExitStatus= and a stop by SIGTERM count as success.
+    void afterRun(int status) {
+        if (::access(m_stopPost.c_str(), X_OK) != 0) return;
+        std::vector<std::string> env = m_env;
+        if (WIFEXITED(status)) {
+            const int code = WEXITSTATUS(status);
+            const bool ok = code == 0 || code == kServiceRestartStatus;
+            env.insert(env.end(), {std::string("SERVICE_RESULT=") + (ok ? "success" : "exit-code"),
+                                   "EXIT_CODE=exited", "EXIT_STATUS=" + std::to_string(code)});
+        } else {
+            const bool ok = WTERMSIG(status) == SIGTERM;
+            env.insert(env.end(),
+                       {std::string("SERVICE_RESULT=") + (ok ? "success" : "signal"), "EXIT_CODE=killed",
+                        std::string("EXIT_STATUS=") + sigabbrev_np(WTERMSIG(status))});
+        }
+        testkit::runChild(m_stopPost, {"service", "stopped"}, env);
+    }
+
     std::string m_exe;
+    std::string m_stopPost;
     std::vector<std::string> m_env;
     std::string m_out;
     std::mutex m_mu;
@@ -485,7 +510,9 @@ protected:
         SelfUpdate::TearDown();
     }
     void startService() {
-        manager = std::make_unique<ServiceManager>(bundle + "/" + kExe, env, box.path("service.out"));
+        manager = std::make_unique<ServiceManager>(bundle + "/" + kExe,
+                                                   apps + "/.Tolvane-update/previous/Tolvane.app/" + kExe,
+                                                   env, box.path("service.out"));
     }
     std::string runningExe() {
         std::error_code ec;
@@ -532,6 +559,38 @@ TEST_F(ServiceUpdate, ANewVersionThatNeverComesOnlineEndsWithTheOldOneUnderTheSe
     EXPECT_EQ(agentsInSandbox(), std::vector<pid_t>{manager->mainPid()});
     EXPECT_TRUE(printsAJob()) << log();
     // It does not take the failed version again.
+    EXPECT_EQ(manager->ends().size(), 2u);
+}
+
+// A 0.9.0 whose program ends at once never reaches its own start step; the
+// previous bundle's program, run by the unit after the failed run, puts 0.8.0 back.
+TEST_F(ServiceUpdate, ANewVersionThatFailsAtOnceEndsWithTheOldOneUnderTheService) {
+    addPrinter();
+    std::string fake = box.path("fake/Tolvane.app");
+    fs::create_directories(fake + "/Contents/MacOS");
+    box.write(fake + "/" + kExe, "#!/bin/sh\nexit 3\n");
+    ::chmod((fake + "/" + kExe).c_str(), 0755);
+    auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
+    ASSERT_TRUE(key);
+    auto m = make_release::makeRelease(
+        *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
+    ASSERT_TRUE(m);
+    box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
+    offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));
+
+    startService();
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(),
+              (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back",
+                                    "новая версия закрылась, не выйдя на связь: exit status 3"}}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return manager->ends().size() >= 2; })) << log();
+    EXPECT_EQ(manager->ends(), (std::vector<int>{kServiceRestartStatus, 3}));
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(failedNames("0.9.0"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return manager->mainPid() > 0 && lockIsHeld(); }))
+        << "0.8.0 runs again";
+    EXPECT_EQ(runningExe(), bundle + "/" + kExe);
+    EXPECT_TRUE(printsAJob()) << log();
     EXPECT_EQ(manager->ends().size(), 2u);
 }
 

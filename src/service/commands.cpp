@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "app/claim.h"
 #include "base/files.h"
@@ -15,8 +16,11 @@
 #include "base/log.h"
 #include "core/data_dir.h"
 #include "core/process.h"
+#include "install/location.h"
 #include "service/system.h"
 #include "service/unit.h"
+#include "update/startup.h"
+#include "update/swap.h"
 
 namespace service {
 namespace {
@@ -45,14 +49,60 @@ void reloadUdev() {
             base::logf("служба: правило udev не применено: %v", e);
 }
 
+// The service's own update replaces the bundle inside its folder, so that
+// folder becomes the service user's: it must be one the agent has to itself.
+base::Error checkBundleFolder(const std::string& exe) {
+    const std::string folder = bundleFolder(exe);
+    const std::string bundlePath = install::bundleOf(exe).path;
+    const std::string bundle = base::baseName(bundlePath);
+    const std::string updates = base::baseName(update::updateRoot(bundlePath));
+    const char* move =
+        "положите Tolvane.app в папку только для него, например /opt/tolvane/Tolvane.app, и "
+        "установите службу оттуда";
+    if (base::dirName(folder) == "/" || folder == "/")
+        return base::errorf(
+            "служба не сможет обновляться сама: %s — общая папка системы, её не отдать службе; %s", folder,
+            move);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name != bundle && name != updates)
+            return base::errorf("служба не сможет обновляться сама: в %s лежит не только Tolvane (%s); %s",
+                                folder, name, move);
+    }
+    if (ec) return base::errorf("%s: %s", folder, ec.message());
+    return {};
+}
+
+// Links are changed themselves, never what they point at.
+base::Error giveFolder(const std::string& folder, const Account& account) {
+    auto own = [&](const std::string& path) -> base::Error {
+        if (::lchown(path.c_str(), account.uid, account.gid) != 0)
+            return base::errorf("%s: %s", path, std::strerror(errno));
+        return {};
+    };
+    if (base::Error e = own(folder)) return e;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (base::Error e = own(it->path().string())) return e;
+    if (ec) return base::errorf("%s: %s", folder, ec.message());
+    return {};
+}
+
 int install() {
     auto exe = core::selfPath();
     if (!exe) return core::commandFailed("служба не установлена: %v", exe.error());
     const std::string user = serviceUser();
     auto unit = unitText(*exe, user);
     if (!unit) return core::commandFailed("служба не установлена: %v", unit.error());
+    if (base::Error e = checkBundleFolder(*exe)) return core::commandFailed("служба не установлена: %v", e);
     if (base::Error e = ensureAccount(user, core::serviceDataDir()))
         return core::commandFailed("служба не установлена: пользователь %s не создан: %v", user, e);
+    auto account = findAccount(user);
+    if (!account) return core::commandFailed("служба не установлена: пользователя %s нет в системе", user);
+    if (base::Error e = giveFolder(bundleFolder(*exe), *account))
+        return core::commandFailed("служба не установлена: папка программы не отдана службе: %v", e);
     if (base::Error e = base::writeFileAtomic(udevRulePath(), udevRuleText(), 0644))
         return core::commandFailed("служба не установлена: %v", e);
     reloadUdev();
@@ -184,11 +234,28 @@ int uninstall() {
     return 0;
 }
 
+// ExecStopPost= of the unit, run by the previous bundle's program with
+// systemd's account of how the service's run ended.
+int stopped(const core::Config& cfg) {
+    auto env = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    };
+    if (!core::serviceMode() || env("SERVICE_RESULT").empty() || env("SERVICE_RESULT") == "success") return 0;
+    const std::string code = env("EXIT_CODE");
+    const std::string ended = code == "exited" ? "exit status " + env("EXIT_STATUS")
+                                               : "signal: " + env("EXIT_STATUS") + " (" + code + ")";
+    update::rollBackUnstarted(cfg, ended);
+    return 0;
+}
+
 }  // namespace
 
-int serviceCommand(core::Config&, const core::Args& rest) {
+int serviceCommand(core::Config& cfg, const core::Args& rest) {
     if (rest.empty()) return core::commandFailed("%s", kUsage);
     const std::string& word = rest[0];
+    // The unit's own step, run as the service's user: not one for people.
+    if (word == kStoppedWord && rest.size() == 1) return stopped(cfg);
     const bool known = word == "install" || word == "pair" || word == "status" || word == "uninstall";
     if (!known)
         return core::commandFailed(

@@ -19,7 +19,9 @@ TEST(ServiceCommands, InstallWritesTheUnitAndTheRuleAndStartsIt) {
     auto r = box.service({"install"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("Служба Tolvane установлена и запущена"));
-    EXPECT_THAT(slurp(box.unitFile()), HasSubstr("ExecStart=" + testkit::agentPath() + " background\n"));
+    EXPECT_THAT(slurp(box.unitFile()), HasSubstr("ExecStart=" + box.agent() + " background\n"));
+    // The service's own update replaces the bundle there.
+    EXPECT_THAT(slurp(box.unitFile()), HasSubstr("ReadWritePaths=" + box.bundleFolder() + "\n"));
     EXPECT_THAT(slurp(box.unitFile()), HasSubstr("User=" + box.user() + "\n"));
     EXPECT_EQ(testkit::modeOf(box.unitFile()), 0644);
     EXPECT_THAT(slurp(box.udevRule()), HasSubstr("GROUP=\"lp\""));
@@ -31,13 +33,31 @@ TEST(ServiceCommands, InstallWritesTheUnitAndTheRuleAndStartsIt) {
             "systemctl daemon-reload\nsystemctl enable tolvane.service\nsystemctl restart tolvane.service\n");
 }
 
+// The stand-in useradd makes no account: the folder cannot be given to it,
+// and nothing is written or started for a user that is not there.
 TEST(ServiceCommands, InstallMakesTheSystemAccount) {
     ServiceBox box;
     auto r = box.service({"install"}, true, {"ZENTREL_TEST_SERVICE_USER=tolvane-test-none"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_THAT(box.calls(),
-                HasSubstr("useradd --system --user-group --home-dir " + box.dataDir() +
-                          " --no-create-home --shell /usr/sbin/nologin --groups lp tolvane-test-none\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("служба не установлена: пользователя tolvane-test-none нет в системе"));
+    EXPECT_EQ(box.calls(), "useradd --system --user-group --home-dir " + box.dataDir() +
+                               " --no-create-home --shell /usr/sbin/nologin --groups lp tolvane-test-none\n");
+    EXPECT_FALSE(std::filesystem::exists(box.unitFile()));
+}
+
+// The folder becomes the service's: one shared with other things is refused
+// before anything is changed.
+TEST(ServiceCommands, InstallRefusesABundleFolderItDoesNotHaveToItself) {
+    ServiceBox box;
+    box.write(box.bundleFolder() + "/notes.txt", "the seller's");
+    const auto before = box.files();
+    auto r = box.service({"install"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("служба не установлена: служба не сможет обновляться сама: в " +
+                                 box.bundleFolder() + " лежит не только Tolvane (notes.txt)"));
+    EXPECT_THAT(r.err, HasSubstr("например /opt/tolvane/Tolvane.app"));
+    EXPECT_EQ(box.calls(), "");
+    EXPECT_EQ(box.files(), before);
 }
 
 TEST(ServiceCommands, AFailingStartIsReported) {

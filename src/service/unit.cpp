@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/files.h"
 #include "base/format.h"
 #include "core/data_dir.h"
+#include "install/location.h"
 #include "printers/usb.h"
+#include "update/handoff.h"
+#include "update/swap.h"
 
 namespace service {
 namespace {
@@ -64,6 +68,17 @@ SystemCallErrorNumber=EPERM
 
 }  // namespace
 
+std::string bundleFolder(const std::string& exe) {
+    install::Bundle bundle = install::bundleOf(exe);
+    return bundle.inBundle ? base::dirName(bundle.path) : "";
+}
+
+std::string previousProgram(const std::string& exe) {
+    const std::string bundle = install::bundleOf(exe).path;
+    return base::joinPath(update::updateRoot(bundle),
+                          "previous/" + base::baseName(bundle) + "/Contents/MacOS/" + base::baseName(exe));
+}
+
 std::string serviceUser() {
     const char* user = std::getenv("ZENTREL_TEST_SERVICE_USER");
     return user && *user ? user : "tolvane";
@@ -77,13 +92,17 @@ base::Result<std::string> unitText(const std::string& exe, const std::string& us
     if (!plainPath(exe))
         return std::unexpected(base::errorf(
             "путь к программе %q не годится для службы: перенесите Tolvane в папку без пробелов и "
-            "особых знаков, например /opt/Tolvane.app",
+            "особых знаков, например /opt/tolvane/Tolvane.app",
             exe));
     if (underHomes(exe))
         return std::unexpected(
             base::errorf("служба не видит домашние папки, а Tolvane лежит в %s: перенесите его, например, в "
-                         "/opt/Tolvane.app и установите службу оттуда",
+                         "/opt/tolvane/Tolvane.app и установите службу оттуда",
                          exe));
+    const std::string folder = bundleFolder(exe);
+    if (folder.empty())
+        return std::unexpected(
+            base::errorf("%s лежит не в Tolvane.app: служба ставится из папки программы", exe));
     return base::format(
         "[Unit]\n"
         "Description=Tolvane print agent\n"
@@ -101,12 +120,20 @@ base::Result<std::string> unitText(const std::string& exe, const std::string& us
         "UMask=0077\n"
         "Restart=on-failure\n"
         "RestartSec=5\n"
+        // The agent's own update ends with this status for systemd to start the new bundle.
+        "RestartForceExitStatus=%d\n"
+        "SuccessExitStatus=%d\n"
         "TimeoutStopSec=20\n"
+        "ReadWritePaths=%s\n"
+        // The version before an update puts the bundle back when the new one
+        // fails before it can watch itself; "-": a missing one is no failure.
+        "ExecStopPost=-%s service %s\n"
         "%s"
         "\n"
         "[Install]\n"
         "WantedBy=multi-user.target\n",
-        exe, user, user, kHardening);
+        exe, user, user, update::kServiceRestartStatus, update::kServiceRestartStatus, folder,
+        previousProgram(exe), kStoppedWord, kHardening);
 }
 
 std::string udevRuleText() {

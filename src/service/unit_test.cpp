@@ -18,7 +18,7 @@ namespace {
 const std::string kGolden = std::string(TOLVANE_SOURCE_DIR) + "/tests/fixtures/service/tolvane.service";
 
 TEST(Unit, MatchesTheGolden) {
-    auto unit = service::unitText("/opt/Tolvane.app/Contents/MacOS/Tolvane", "tolvane");
+    auto unit = service::unitText("/opt/tolvane/Tolvane.app/Contents/MacOS/Tolvane", "tolvane");
     ASSERT_TRUE(unit) << unit.error().text();
     // TOLVANE_UPDATE_GOLDEN=1 writes the golden anew, to be reviewed in the diff.
     if (const char* update = std::getenv("TOLVANE_UPDATE_GOLDEN"); update && std::string(update) == "1") {
@@ -41,6 +41,7 @@ TEST(Unit, RefusesAPathItCannotName) {
         {"quote", "/opt/\"x\"/Tolvane", "не годится для службы"},
         {"home", "/home/seller/Applications/Tolvane.app/Contents/MacOS/Tolvane", "не видит домашние папки"},
         {"root's home", "/root/Tolvane.app/Contents/MacOS/Tolvane", "не видит домашние папки"},
+        {"no bundle", "/opt/tolvane/Tolvane", "лежит не в Tolvane.app"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

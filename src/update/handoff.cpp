@@ -94,10 +94,15 @@ std::vector<std::string> watchedEnvironment(std::vector<std::string> env) {
 
 void releaseInstanceForSuccessor() { core::releaseInstance(); }
 
-void endProcess() {
+void endProcess(int status) {
     waitForReports();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
+}
+
+void restartByService() {
+    releaseInstanceForSuccessor();
+    endProcess(kServiceRestartStatus);
 }
 
 base::Error restore(Pending& p) {

@@ -16,6 +16,10 @@ namespace update {
 
 inline constexpr int kOnlineMinutes = 5;
 inline constexpr auto kLookEvery = std::chrono::seconds(2);
+// The system service ends with this status after a swap or a rollback: its
+// unit restarts on it (RestartForceExitStatus=), so systemd starts whatever
+// bundle now lies in place.
+inline constexpr int kServiceRestartStatus = 75;
 
 // For a record the swap wrote: ends the process when the new version came
 // online; else the rollback's cause.
@@ -34,9 +38,12 @@ std::vector<std::string> currentEnvironment();
 std::string endStatus(int waitStatus);
 // Closes the instance lock so another process can take it.
 void releaseInstanceForSuccessor();
-// Ends the process with status 0 from a background task. Static destructors
+// Ends the process with status from a background task. Static destructors
 // are skipped: the native loop still runs on the main thread and would meet
 // them half torn down.
-[[noreturn]] void endProcess();
+[[noreturn]] void endProcess(int status = 0);
+// Under the service: the instance lock goes and the process ends with
+// kServiceRestartStatus, for systemd to start the bundle in place.
+[[noreturn]] void restartByService();
 
 }  // namespace update

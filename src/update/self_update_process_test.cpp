@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -20,6 +22,7 @@
 #include "testkit/background.h"
 #include "testkit/child.h"
 #include "testkit/text.h"
+#include "update/handoff.h"
 #include "update/pending.h"
 #include "update/release_fixture.h"
 #include "virtual_printer.h"
@@ -400,6 +403,195 @@ TEST_F(SelfUpdate, TheReleaseBuildRefusesTheTestKey) {
                               : "подпись обновления не сходится с нашим ключом";
     EXPECT_THAT(r.err, HasSubstr("обновление: " + why));
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update"));
+}
+
+// Plays systemd's part for the unit: starts the agent as ExecStart does, runs
+// ExecStopPost's program (when there is one) with systemd's account of the
+// run, and starts the agent again whenever Restart=on-failure and
+// RestartForceExitStatus= restart it; a clean exit (status 0) stops the loop.
+class ServiceManager {
+public:
+    ServiceManager(std::string exe, std::string stopPost, std::vector<std::string> env, std::string out)
+        : m_exe(std::move(exe)),
+          m_stopPost(std::move(stopPost)),
+          m_env(std::move(env)),
+          m_out(std::move(out)),
+          m_loop([this] { run(); }) {}
+    ~ServiceManager() {
+        {
+            std::lock_guard lock(m_mu);
+            m_stopping = true;
+            if (m_pid > 0) ::kill(m_pid, SIGTERM);
+        }
+        if (!testkit::waitUntil([&] { return m_done.load(); }, std::chrono::seconds(10))) {
+            std::lock_guard lock(m_mu);
+            if (m_pid > 0) ::kill(m_pid, SIGKILL);
+        }
+        m_loop.join();
+    }
+    // How each run ended (exit status, or 128 + signal), in order.
+    std::vector<int> ends() {
+        std::lock_guard lock(m_mu);
+        return m_ends;
+    }
+    pid_t mainPid() {
+        std::lock_guard lock(m_mu);
+        return m_pid;
+    }
+
+private:
+    void run() {
+        for (;;) {
+            pid_t pid;
+            {
+                std::lock_guard lock(m_mu);
+                if (m_stopping) break;
+                auto started = testkit::spawnChild(m_exe, {"background"}, testkit::environmentWith(m_env),
+                                                   {.file = m_out + "." + std::to_string(m_ends.size())});
+                if (!started) break;
+                pid = m_pid = *started;
+            }
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            const int end = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            afterRun(status);
+            std::lock_guard lock(m_mu);
+            m_pid = -1;
+            m_ends.push_back(end);
+            if (end == 0) break;
+        }
+        m_done = true;
+    }
+
+    // SuccessExitStatus= and a stop by SIGTERM count as success.
+    void afterRun(int status) {
+        if (::access(m_stopPost.c_str(), X_OK) != 0) return;
+        std::vector<std::string> env = m_env;
+        if (WIFEXITED(status)) {
+            const int code = WEXITSTATUS(status);
+            const bool ok = code == 0 || code == kServiceRestartStatus;
+            env.insert(env.end(), {std::string("SERVICE_RESULT=") + (ok ? "success" : "exit-code"),
+                                   "EXIT_CODE=exited", "EXIT_STATUS=" + std::to_string(code)});
+        } else {
+            const bool ok = WTERMSIG(status) == SIGTERM;
+            env.insert(env.end(),
+                       {std::string("SERVICE_RESULT=") + (ok ? "success" : "signal"), "EXIT_CODE=killed",
+                        std::string("EXIT_STATUS=") + sigabbrev_np(WTERMSIG(status))});
+        }
+        testkit::runChild(m_stopPost, {"service", "stopped"}, env);
+    }
+
+    std::string m_exe;
+    std::string m_stopPost;
+    std::vector<std::string> m_env;
+    std::string m_out;
+    std::mutex m_mu;
+    pid_t m_pid = -1;
+    bool m_stopping = false;
+    std::vector<int> m_ends;
+    std::atomic<bool> m_done{false};
+    std::thread m_loop;  // last: starts once the rest is in place
+};
+
+// The agent as the system service: the data folder from STATE_DIRECTORY, and
+// the bundle in a folder the service may write.
+class ServiceUpdate : public SelfUpdate {
+protected:
+    void SetUp() override {
+        SelfUpdate::SetUp();
+        env.push_back("ZENTREL_SERVICE=1");
+        env.push_back("STATE_DIRECTORY=" + box.dataDir());
+        install("0.8.0", bundle);
+        pair(bundle + "/" + kExe);
+    }
+    void TearDown() override {
+        manager.reset();
+        SelfUpdate::TearDown();
+    }
+    void startService() {
+        manager = std::make_unique<ServiceManager>(bundle + "/" + kExe,
+                                                   apps + "/.Tolvane-update/previous/Tolvane.app/" + kExe,
+                                                   env, box.path("service.out"));
+    }
+    std::string runningExe() {
+        std::error_code ec;
+        return fs::read_symlink("/proc/" + std::to_string(manager->mainPid()) + "/exe", ec).string();
+    }
+
+    std::unique_ptr<ServiceManager> manager;
+};
+
+TEST_F(ServiceUpdate, TheNewVersionStartedBySystemdConfirms) {
+    setTimeScale(10);
+    offerTestRelease();
+    startService();
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(), (std::vector<Report>{{"0.8.0", "0.9.0", "ok", ""}}));
+    EXPECT_EQ(manager->ends(), std::vector<int>{kServiceRestartStatus}) << "0.8.0 left it to systemd";
+    EXPECT_EQ(versionAt(bundle), "0.9.0\n");
+    EXPECT_EQ(runningExe(), bundle + "/" + kExe);
+    EXPECT_EQ(agentsInSandbox(), std::vector<pid_t>{manager->mainPid()}) << "no agent outside the service";
+    EXPECT_TRUE(lockIsHeld());
+    EXPECT_FALSE(base::pathExists(box.dataDir() + "/update-pending.json"));
+    EXPECT_THAT(log(),
+                HasSubstr("обновление: 0.8.0 → 0.9.0 поставлено, служба перезапустится с новой версией"));
+}
+
+TEST_F(ServiceUpdate, ANewVersionThatNeverComesOnlineEndsWithTheOldOneUnderTheService) {
+    addPrinter();
+    offerTestRelease();
+    {
+        std::lock_guard lock(mu);
+        offline.insert("Tolvane/0.9.0 (darwin)");
+    }
+    startService();
+    // 0.8.0 hands over, 0.9.0 gives up on itself and puts 0.8.0 back: two restarts.
+    ASSERT_TRUE(testkit::waitUntil([&] { return manager->ends().size() >= 2; }, std::chrono::seconds(60)))
+        << log();
+    EXPECT_EQ(manager->ends(), (std::vector<int>{kServiceRestartStatus, kServiceRestartStatus}));
+    EXPECT_THAT(log(), HasSubstr("обновление: возвращаю 0.8.0: новая версия не вышла на связь за 5 мин"));
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(failedNames("0.9.0"));
+    EXPECT_FALSE(base::pathExists(box.dataDir() + "/update-pending.json"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return manager->mainPid() > 0 && lockIsHeld(); }))
+        << "0.8.0 runs again";
+    EXPECT_EQ(agentsInSandbox(), std::vector<pid_t>{manager->mainPid()});
+    EXPECT_TRUE(printsAJob()) << log();
+    // It does not take the failed version again.
+    EXPECT_EQ(manager->ends().size(), 2u);
+}
+
+// A 0.9.0 whose program ends at once never reaches its own start step; the
+// previous bundle's program, run by the unit after the failed run, puts 0.8.0 back.
+TEST_F(ServiceUpdate, ANewVersionThatFailsAtOnceEndsWithTheOldOneUnderTheService) {
+    addPrinter();
+    std::string fake = box.path("fake/Tolvane.app");
+    fs::create_directories(fake + "/Contents/MacOS");
+    box.write(fake + "/" + kExe, "#!/bin/sh\nexit 3\n");
+    ::chmod((fake + "/" + kExe).c_str(), 0755);
+    auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
+    ASSERT_TRUE(key);
+    auto m = make_release::makeRelease(
+        *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
+    ASSERT_TRUE(m);
+    box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
+    offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));
+
+    startService();
+    ASSERT_TRUE(reported(1)) << log();
+    EXPECT_EQ(reportsSoFar(),
+              (std::vector<Report>{{"0.8.0", "0.9.0", "rolled_back",
+                                    "новая версия закрылась, не выйдя на связь: exit status 3"}}));
+    ASSERT_TRUE(testkit::waitUntil([&] { return manager->ends().size() >= 2; })) << log();
+    EXPECT_EQ(manager->ends(), (std::vector<int>{kServiceRestartStatus, 3}));
+    EXPECT_EQ(versionAt(bundle), "0.8.0\n");
+    EXPECT_TRUE(failedNames("0.9.0"));
+    ASSERT_TRUE(testkit::waitUntil([&] { return manager->mainPid() > 0 && lockIsHeld(); }))
+        << "0.8.0 runs again";
+    EXPECT_EQ(runningExe(), bundle + "/" + kExe);
+    EXPECT_TRUE(printsAJob()) << log();
+    EXPECT_EQ(manager->ends().size(), 2u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/spawn.h"
 #include "core/build_settings.h"
+#include "core/data_dir.h"
 #include "core/process.h"
 #include "update/app_calls.h"
 #include "update/failed.h"
@@ -49,10 +50,28 @@ void selfRollback(const core::Config& cfg, Pending p, const base::Error& cause) 
     removePending();
     markFailed(p.To);
     reportUpdate(cfg, p.From, p.To, "rolled_back", cause.text());
+    // A process started here would end with the service's: systemd starts the old one.
+    if (core::serviceMode()) restartByService();
     releaseInstanceForSuccessor();
     if (auto pid = core::startDetached(p.Exe, {}, currentEnvironment()); !pid)
         base::logf("обновление: прежняя версия не запустилась: %v", pid.error());
     endProcess();
+}
+
+void rollBackUnstarted(const core::Config& cfg, const std::string& ended) {
+    auto p = readPending();
+    // Tries counts the new version's own starts: one that got that far keeps its limit.
+    if (!p || p->From != core::kVersion || p->To == core::kVersion || p->Tries > 0) return;
+    if (!base::pathExists(p->Prev)) return;
+    const auto cause = base::errorf("новая версия закрылась, не выйдя на связь: %s", ended);
+    base::logf("обновление: возвращаю %s: %v", p->From, cause);
+    if (auto err = restore(*p)) {
+        base::logf("обновление: прежняя копия не вернулась: %v", err);
+        return;
+    }
+    removePending();
+    markFailed(p->To);
+    reportUpdate(cfg, p->From, p->To, "rolled_back", cause.text());
 }
 
 void startupUpdate(const core::Config& cfg) {

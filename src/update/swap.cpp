@@ -12,6 +12,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "core/build_settings.h"
+#include "core/data_dir.h"
 #include "install/location.h"
 #include "update/app_calls.h"
 #include "update/handoff.h"
@@ -144,6 +145,13 @@ base::Error installInto(const core::Config& cfg, const install::Bundle& self, Do
     }
     ::unlink(download.path.c_str());
     { download::DownloadLock unpacked = std::move(download.lock); }
+    // systemd starts the new bundle and knows its process; the new version
+    // watches itself as after any start no old version watches.
+    if (core::serviceMode()) {
+        base::logf("обновление: %s → %s поставлено, служба перезапустится с новой версией", core::kVersion,
+                   m.Version);
+        restartByService();
+    }
     base::logf("обновление: %s → %s поставлено, запускаю новую версию и жду её на связи", core::kVersion,
                m.Version);
     return handoff(cfg, *swapped);

@@ -12,6 +12,12 @@ ServiceBox::ServiceBox() : tools(*this, {"systemctl", "useradd", "usermod", "ude
     ::mkdir(root().c_str(), 0755);
     const passwd* pw = ::getpwuid(::getuid());
     m_user = pw ? pw->pw_name : "root";
+    // Linked, not copied: the built bundle is large and on the same disk.
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(testkit::agentPath()).parent_path().parent_path().parent_path();
+    const fs::path laid = fs::path(agent()).parent_path().parent_path().parent_path();
+    fs::create_directories(laid);
+    fs::copy(built, laid, fs::copy_options::recursive | fs::copy_options::create_hard_links);
 }
 
 testkit::ChildResult ServiceBox::service(const std::vector<std::string>& args, bool asRoot,
@@ -22,7 +28,7 @@ testkit::ChildResult ServiceBox::service(const std::vector<std::string>& args, b
                                  std::string("ZENTREL_TEST_SERVICE_EUID=") + (asRoot ? "0" : "1000"),
                                  "ZENTREL_SERVICE", "STATE_DIRECTORY"};
     env.insert(env.end(), extra.begin(), extra.end());
-    return testkit::runChild(testkit::agentPath(), all, env);
+    return testkit::runChild(agent(), all, env);
 }
 
 std::map<std::string, std::string> ServiceBox::files() const {

@@ -23,8 +23,12 @@ public:
     std::string udevRule() const { return root() + "/etc/udev/rules.d/61-tolvane-service.rules"; }
     std::string dataDir() const { return root() + "/var/lib/tolvane"; }
     const std::string& user() const { return m_user; }
+    // The built agent's bundle as the seller lays it out for the service, in
+    // a folder of its own: opt/tolvane/Tolvane.app in the box.
+    std::string agent() const { return path("opt/tolvane/Tolvane.app/Contents/MacOS/Tolvane"); }
+    std::string bundleFolder() const { return path("opt/tolvane"); }
 
-    // `Tolvane service ARGS...` as root, or as another user when asRoot is false.
+    // `Tolvane service ARGS...` of agent() as root, or as another user when asRoot is false.
     testkit::ChildResult service(const std::vector<std::string>& args, bool asRoot = true,
                                  const std::vector<std::string>& extra = {}) const;
     std::string calls() const { return tools.calls(); }

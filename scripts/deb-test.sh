@@ -12,9 +12,11 @@
 # names that folder. lintian says no error and nothing about the scripts.
 #   scripts/deb-test.sh [BUILD_DIR]      exit 77: cannot run here (skipped)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 build=$(cd "${1:-${TOLVANE_BUILD_DIR:-$root/build}}" && pwd)
 test_name=deb
+# shellcheck source=stock-common.sh
 source "$root/scripts/stock-common.sh"
 for tool in dpkg-deb apt-ftparchive gpg lintian python3; do
     command -v $tool >/dev/null || fail "$tool is not installed (scripts/packages.txt)"
@@ -116,7 +118,7 @@ run_system() {
         --setenv ZENTREL_TEST_TIMESCALE 5 \
         $exec >"$out/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=($agent_pid)
+    pids+=("$agent_pid")
     await_line "$out/agent.out" 'привязан кодом из окна' 600 >/dev/null
     local printed=$(($(jobs_in)))
     queue_and_wait "$work/labels/demo.tspl" "$work/labels/demo.zpl"
@@ -160,6 +162,7 @@ run_system() {
     grep -qF " $inner/.config/Tolvane" "$out/removal.out" || fail "$suite: purge names no folder: $(cat "$out/purge.out")"
     [[ -f $home/.config/Tolvane/config.json ]] || fail "$suite: purge took the settings folder"
     [[ ! -e $sys/usr/share/keyrings/tolvane-archive-keyring.gpg ]] || fail "$suite: the key stays"
+    # shellcheck disable=SC2016 # dpkg-query's own field, not the shell's
     "${admin[@]}" dpkg-query -W -f '${Status}' tolvane >"$out/status.out" 2>&1 || true
     ! grep -q 'ok installed\|config-files' "$out/status.out" || fail "$suite: dpkg: $(cat "$out/status.out")"
     rm -rf "$sys"

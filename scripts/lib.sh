@@ -4,8 +4,9 @@
 # when the script does), and gives:
 #   on_exit CMD ARG...         runs CMD at exit, after the processes in pids end
 #   await_line FILE PATTERN [TENTHS]
-#                              waits (default 20 s) for a line matching PATTERN
-#                              in FILE and prints it; complains and fails after
+#                              waits (default await_tenths, else 20 s) for a line
+#                              matching PATTERN in FILE and prints it; complains
+#                              and fails after
 #   await_true TENTHS CMD...   runs CMD every tenth of a second until it succeeds
 #   build_dir                  the build folder (TOLVANE_BUILD_DIR, else build/)
 #                              as an absolute path
@@ -29,7 +30,7 @@ lib_cleanup() {
 trap lib_cleanup EXIT
 
 await_line() {
-    local file=$1 pattern=$2 tenths=${3:-200}
+    local file=$1 pattern=$2 tenths=${3:-${await_tenths:-200}}
     for _ in $(seq "$tenths"); do
         if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
         sleep 0.1

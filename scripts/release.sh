@@ -14,7 +14,8 @@
 # --archive-only: no package (for the tests and measurements of the archive).
 # The bundle is left in OUT/bundle/Tolvane.app.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 build=${TOLVANE_BUILD_DIR:-$root/build}
 out="" key="" url="" apt_key="" apt_url="" agent="" deb=1
 usage="usage: scripts/release.sh --key FILE (--apt-key GNUPGHOME | --archive-only) [--build DIR] [--out DIR] [--url URL] [--apt-url URL] [--agent DIR]"
@@ -61,6 +62,7 @@ if [[ -n $agent ]]; then
     macos=$out/bundle/Tolvane.app/Contents/MacOS
     cp "$agent"/Tolvane "$agent"/*.so "$macos/"
     # The bundle's libraries, as the install step gives the build's own program.
+    # shellcheck disable=SC2016 # the loader's $ORIGIN, not the shell's
     patchelf --set-rpath '$ORIGIN/../Frameworks' "$macos/Tolvane"
     strip "$macos/Tolvane"
     version=$("$agent/Tolvane" version)

@@ -1,24 +1,21 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034,SC2154 # variables shared with the sourcing script
 # Sourced by the tests on stock systems (scripts/stock-test.sh for the
 # archive, scripts/deb-test.sh for the package): Debian 12 and 13 minbase
 # root file systems holding only the README's base packages, made by
 # mmdebstrap once and kept under ~/.cache/tolvane-stock (keyed by the
 # package list), and what runs outside the boxes: the virtual printer, the
 # demo service with its pairing codes, and an Xvfb display.
-# The sourcing script sets root, build and test_name first.
+# The sourcing script sources scripts/lib.sh and sets build and test_name first.
 # TOLVANE_STOCK_SYSTEMS (default "bookworm trixie"), TOLVANE_STOCK_CACHE,
 # TOLVANE_STOCK_MIRROR (default: the Debian mirror of this machine's apt).
 source "$root/scripts/base-packages.sh"
 systems=${TOLVANE_STOCK_SYSTEMS:-bookworm trixie}
 cache=${TOLVANE_STOCK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tolvane-stock}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-$test_name.XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit rm -rf "$work"
+# The boxes start slower than a build-tree agent: waits are 30 s.
+await_tenths=300
 skip() {
     echo "$test_name test: $*: skipped"
     exit 77
@@ -50,6 +47,7 @@ mirror=${TOLVANE_STOCK_MIRROR:-$(apt_mirror || true)}
 # make_root SUITE: prints the root folder, made once per package list.
 make_root() {
     local suite=$1 key dir log
+    # shellcheck disable=SC2086 # a line per package: the cache key as it always was
     key=$(printf '%s\n' "$suite" "$mirror" $packages | sha256sum | cut -c1-16)
     dir=$cache/$suite-$key
     if [[ ! -f $dir/.made ]]; then
@@ -69,31 +67,22 @@ make_root() {
     echo "$dir"
 }
 
-await_line() {
-    local file=$1 pattern=$2 tries=${3:-300}
-    for _ in $(seq "$tries"); do
-        if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
-        sleep 0.1
-    done
-    fail "no «$pattern» in $file: $(tail -40 "$file")"
-}
-
 # start_outside: the virtual printer (port, printer), the demo service
 # (service, codes) and the display (display); labels in $work/labels.
 start_outside() {
     "$build/tools/virtual-printer/virtual-printer" --port 0 --out "$work/printer" >"$work/printer.log" 2>&1 &
-    pids+=($!)
+    pids+=("$!")
     port=$(await_line "$work/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
     printer=tcp:127.0.0.1:$port
     "$build/tools/demo-service/demo-service" --port 0 --codes 4 --poll-every 1 >"$work/service.log" 2>&1 &
-    pids+=($!)
+    pids+=("$!")
     service=$(await_line "$work/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
     await_line "$work/service.log" '^код привязки: ' >/dev/null
     mapfile -t codes < <(sed -nE 's/^код привязки: //p' "$work/service.log")
     for feature in chat notices; do curl -fsS -d "" "$service/features?name=$feature&on=1" >/dev/null; done
     "$build/tools/demo-labels/demo-labels" "$work/labels" >/dev/null
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
+    pids+=("$!")
     await_line "$work/display" '^[0-9]+$' >/dev/null
     display=:$(cat "$work/display")
 }

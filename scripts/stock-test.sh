@@ -13,9 +13,11 @@
 # TOLVANE_STOCK_SYSTEMS (default "bookworm trixie"), TOLVANE_STOCK_CACHE,
 # TOLVANE_STOCK_MIRROR (default: the Debian mirror of this machine's apt).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 build=$(cd "${1:-${TOLVANE_BUILD_DIR:-$root/build}}" && pwd)
 test_name=stock
+# shellcheck source=stock-common.sh
 source "$root/scripts/stock-common.sh"
 
 # The README's Install section: its install and uninstall steps.
@@ -28,7 +30,7 @@ uninstall_steps=$(grep -E '^    ' <<<"$install_section" | grep -E 'Tolvane unins
 # --- the release archive, once for every system
 release=$work/release
 bash "$root/scripts/release.sh" --build "$build" --archive-only --key "$build/update-test/key/update.key" --out "$release" >/dev/null
-archive=$(cd "$release" && ls Tolvane-*-linux-*.tar.gz)
+compgen -G "$release/Tolvane-*-linux-*.tar.gz" >/dev/null || fail "release.sh made no archive in $release"
 version=$("$build/Tolvane.app/Contents/MacOS/Tolvane" version)
 
 start_outside
@@ -41,7 +43,7 @@ run_system() {
     out=$work/$suite
     local home=$out/home inner="/home/Анна Петрова"
     mkdir -p "$home" "$out/shots"
-    local app="$inner/Applications/Tolvane.app" agent="$inner/Applications/Tolvane.app/Contents/MacOS/Tolvane"
+    local agent="$inner/Applications/Tolvane.app/Contents/MacOS/Tolvane"
     seller_box "$rootfs" "$home" "$inner"
     box+=(--tmpfs /srv --ro-bind "$release" /srv/release --bind "$out/shots" /srv/shots)
 
@@ -61,7 +63,7 @@ run_system() {
     "${box[@]}" --setenv DISPLAY "$display" --setenv ZENTREL_SNAPSHOT /srv/shots/shot --setenv ZENTREL_TEST_CODES "$code" \
         --setenv ZENTREL_TEST_WEB chat --setenv ZENTREL_TEST_TIMESCALE 5 "$agent" >"$out/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=($agent_pid)
+    pids+=("$agent_pid")
     await_line "$out/agent.out" 'привязан кодом из окна' 600 >/dev/null
     queue_and_wait "$work/labels/demo.tspl" "$work/labels/demo.zpl"
     await_line "$out/agent.out" 'веб-окно «[^»]*»: страница загружена' 600 >/dev/null
@@ -72,7 +74,7 @@ run_system() {
     mv "$home/Applications/Tolvane.app/Contents/Frameworks/libQt6Gui.so.6" "$out/libQt6Gui.so.6"
     "${box[@]}" --setenv DISPLAY "$display" "$agent" >"$out/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=($agent_pid)
+    pids+=("$agent_pid")
     await_line "$out/agent.out" 'окно помощника не загрузилось .*libQt6Gui' >/dev/null
     queue_and_wait "$work/labels/demo.zpl"
     [[ $(grep -c 'окно помощника не загрузилось' "$out/agent.out") -eq 1 ]] || fail "$suite: said more than once"

@@ -25,4 +25,8 @@ fi
 
 bash scripts/format.sh --check
 
+# Every shell script passes shellcheck (.shellcheckrc says how it reads them).
+mapfile -d '' scripts < <(git ls-files -z --cached --others --exclude-standard -- '*.sh')
+shellcheck "${scripts[@]}"
+
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300

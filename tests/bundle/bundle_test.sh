@@ -7,17 +7,12 @@
 # label queued on the demo service on the virtual printer.
 #   tests/bundle/bundle_test.sh BUILD_DIR KEY_FILE
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
 build=$(cd "$1" && pwd)
 key=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bundle.XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit rm -rf "$work"
 fail() {
     echo "bundle test: $*" >&2
     exit 1
@@ -69,6 +64,7 @@ check_bundle() {
         dyn=$(readelf -dW "$f")
         grep -q '(RPATH)' <<<"$dyn" && fail "$f: has RPATH instead of RUNPATH"
         runpath=$(sed -nE 's/.*\(RUNPATH\).*\[(.*)\]$/\1/p' <<<"$dyn")
+        # shellcheck disable=SC2016 # the loader's $ORIGIN, not the shell's
         [[ $runpath == '$ORIGIN'* && $runpath != *:* ]] || fail "$f: RUNPATH «$runpath» is not one \$ORIGIN folder"
         dir=$(realpath -m "$(dirname "$f")/${runpath#\$ORIGIN}")
         [[ $dir == "$frameworks" ]] || fail "$f: RUNPATH leads to $dir, not Contents/Frameworks"
@@ -92,6 +88,7 @@ check_bundle() {
         versions=$(readelf -VW "$f")
         for ((i = 0; i < ${#max_version[@]}; i += 2)); do
             local lib=${max_version[i]} max=${max_version[i + 1]}
+            # shellcheck disable=SC2013 # version numbers, one word each
             for v in $(grep -oE "Name: ${lib}_[0-9.]+" <<<"$versions" | sed "s/.*${lib}_//" | sort -uV); do
                 [[ $(printf '%s\n%s\n' "$v" "$max" | sort -V | tail -1) == "$max" ]] ||
                     fail "$f: needs ${lib}_$v, newer than the base system's $max"
@@ -171,20 +168,12 @@ while read -r f; do
 done < <(elf_files "$app")
 [[ $("${box[@]}" "$agent" version) == "$version" ]] || fail "Tolvane version in the sandbox"
 
-await_line() {
-    local file=$1 pattern=$2
-    for _ in $(seq 200); do
-        if grep -m1 -E "$pattern" "$file" 2>/dev/null; then return 0; fi
-        sleep 0.1
-    done
-    fail "no «$pattern» in $file: $(cat "$file")"
-}
 mkdir -p "$work/printer" "$work/labels"
 "$build/tools/virtual-printer/virtual-printer" --port 0 --out "$work/printer" >"$work/printer.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 port=$(await_line "$work/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
 "$build/tools/demo-service/demo-service" --port 0 --codes 1 --poll-every 1 >"$work/service.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 service=$(await_line "$work/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
 code=$(await_line "$work/service.log" '^код привязки: ' | sed -E 's/^код привязки: //')
 printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$home/.config/Tolvane/config.json"
@@ -195,7 +184,7 @@ grep -q "tcp:127.0.0.1:$port" "$work/list.out" || fail "Tolvane list in the sand
 "${box[@]}" "$agent" pair "$code" >"$work/pair.out" 2>&1 || fail "pairing in the sandbox: $(cat "$work/pair.out")"
 "${box[@]}" --setenv QT_QPA_PLATFORM offscreen --setenv QT_DEBUG_PLUGINS 1 "$agent" >"$work/agent.out" 2>&1 &
 desktop=$!
-pids+=($desktop)
+pids+=("$desktop")
 "$build/tools/demo-labels/demo-labels" "$work/labels" >/dev/null
 curl -fsS -H "Content-Type: application/octet-stream" --data-binary "@$work/labels/demo.tspl" \
     "$service/jobs?printer=tcp:127.0.0.1:$port" >/dev/null

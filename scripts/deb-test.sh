@@ -27,7 +27,8 @@ apt_key=$build/update-test/apt-key
 new_agent=$build/update-test/0.9.0/Tolvane.app/Contents/MacOS
 # Only the machine's root reaches another user's processes, as apt does.
 ((EUID == 0)) || skip "the package's scripts must run as this machine's root to reach the seller's agent"
-trap 'gpgconf --homedir "$apt_key" --kill gpg-agent 2>/dev/null || true; cleanup' EXIT
+stop_gpg_agent() { gpgconf --homedir "$apt_key" --kill gpg-agent 2>/dev/null; }
+on_exit stop_gpg_agent
 
 # --- the repository on loopback, then the two releases that point apt at it
 mkdir -p "$work/serve"

@@ -519,6 +519,13 @@ protected:
         return fs::read_symlink("/proc/" + std::to_string(manager->mainPid()) + "/exe", ec).string();
     }
 
+    // The service's main process alone, once a run that just ended (or a
+    // look the agent takes at a bundle by running it) has gone.
+    bool onlyTheServiceRuns() {
+        return testkit::waitUntil([&] { return agentsInSandbox() == std::vector<pid_t>{manager->mainPid()}; },
+                                  std::chrono::seconds(10));
+    }
+
     std::unique_ptr<ServiceManager> manager;
 };
 
@@ -531,7 +538,7 @@ TEST_F(ServiceUpdate, TheNewVersionStartedBySystemdConfirms) {
     EXPECT_EQ(manager->ends(), std::vector<int>{kServiceRestartStatus}) << "0.8.0 left it to systemd";
     EXPECT_EQ(versionAt(bundle), "0.9.0\n");
     EXPECT_EQ(runningExe(), bundle + "/" + kExe);
-    EXPECT_EQ(agentsInSandbox(), std::vector<pid_t>{manager->mainPid()}) << "no agent outside the service";
+    EXPECT_TRUE(onlyTheServiceRuns()) << "no agent outside the service";
     EXPECT_TRUE(lockIsHeld());
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update-pending.json"));
     EXPECT_THAT(log(),
@@ -556,7 +563,7 @@ TEST_F(ServiceUpdate, ANewVersionThatNeverComesOnlineEndsWithTheOldOneUnderTheSe
     EXPECT_FALSE(base::pathExists(box.dataDir() + "/update-pending.json"));
     ASSERT_TRUE(testkit::waitUntil([&] { return manager->mainPid() > 0 && lockIsHeld(); }))
         << "0.8.0 runs again";
-    EXPECT_EQ(agentsInSandbox(), std::vector<pid_t>{manager->mainPid()});
+    EXPECT_TRUE(onlyTheServiceRuns());
     EXPECT_TRUE(printsAJob()) << log();
     // It does not take the failed version again.
     EXPECT_EQ(manager->ends().size(), 2u);

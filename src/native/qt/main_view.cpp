@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "native/qt/add_printer_dialog.h"
 #include "native/qt/drop_view.h"
 #include "native/qt/layout.h"
@@ -35,9 +37,14 @@ void buildPrinterRow(Widgets& ui, QWidget* view) {
     makeLabel(view, kSectionHeight, {20, 250, 80, 18}, "Принтер", 13);
     ui.printerPopup = new QComboBox(view);
     ui.printerPopup->setPlaceholderText("Выберите принтер");
-    place(ui.printerPopup, kSectionHeight, {104, 244, 186, 28});
     ui.addPrinterButton = makeButton(view, kSectionHeight, {294, 242, 192, 32}, "Добавить сетевой принтер…");
-    ui.noPrinters = makeLabel(view, kSectionHeight, {104, 248, 186, 20}, "", 13);
+    // The button is as wide as its text in the desktop's font; the list takes
+    // the rest of the row.
+    const int buttonWidth = std::max(192, ui.addPrinterButton->sizeHint().width());
+    const int buttonLeft = 486 - buttonWidth;
+    place(ui.addPrinterButton, kSectionHeight, {buttonLeft, 242, buttonWidth, 32});
+    place(ui.printerPopup, kSectionHeight, {104, 244, buttonLeft - 4 - 104, 28});
+    ui.noPrinters = makeLabel(view, kSectionHeight, {104, 248, buttonLeft - 4 - 104, 20}, "", 13);
     ui.noPrinters->hide();
     makeLabel(view, kSectionHeight, {20, 214, 80, 18}, "Этикетка", 13);
     ui.sizePopup = new QComboBox(view);

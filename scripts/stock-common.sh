@@ -26,7 +26,7 @@ fail() {
 }
 started=$SECONDS
 
-grep -q -- '-fsanitize' "$build/CMakeCache.txt" && skip "a sanitizer build needs its runtime, which no stock system has"
+grep -qE -- '-fsanitize|^TOLVANE_SANITIZE:STRING=.' "$build/CMakeCache.txt" && skip "a sanitizer build needs its runtime, which no stock system has"
 command -v mmdebstrap >/dev/null || skip "mmdebstrap is not installed (scripts/packages.txt)"
 command -v bwrap >/dev/null || skip "bwrap is not installed"
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"

@@ -128,6 +128,20 @@ protected:
     void offerTestRelease() {
         offerRelease(kTestAgents + "/Tolvane-0.9.0.tar.gz", kTestAgents + "/Tolvane-0.9.0.json");
     }
+    // A signed "0.9.0" whose program ends at once with status 3.
+    void offerDyingRelease() {
+        std::string fake = box.path("fake/Tolvane.app");
+        fs::create_directories(fake + "/Contents/MacOS");
+        box.write(fake + "/" + kExe, "#!/bin/sh\nexit 3\n");
+        ::chmod((fake + "/" + kExe).c_str(), 0755);
+        auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
+        ASSERT_TRUE(key);
+        auto m = make_release::makeRelease(
+            *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
+        ASSERT_TRUE(m);
+        box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
+        offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));
+    }
 
     void pair(const std::string& exe) {
         auto r = testkit::runChild(exe, {"pair", demo.newCode()}, env);
@@ -246,18 +260,7 @@ TEST_F(SelfUpdate, ANewVersionThatDiesIsRolledBack) {
     install("0.8.0", bundle);
     pair(bundle + "/" + kExe);
     addPrinter();
-    // A "0.9.0" whose program ends at once with status 3.
-    std::string fake = box.path("fake/Tolvane.app");
-    fs::create_directories(fake + "/Contents/MacOS");
-    box.write(fake + "/" + kExe, "#!/bin/sh\nexit 3\n");
-    ::chmod((fake + "/" + kExe).c_str(), 0755);
-    auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
-    ASSERT_TRUE(key);
-    auto m = make_release::makeRelease(
-        *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
-    ASSERT_TRUE(m);
-    box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
-    offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));
+    ASSERT_NO_FATAL_FAILURE(offerDyingRelease());
 
     testkit::Background old(bundle + "/" + kExe, {}, env, box.path("old.out"));
     ASSERT_TRUE(reported(1)) << log();
@@ -573,17 +576,7 @@ TEST_F(ServiceUpdate, ANewVersionThatNeverComesOnlineEndsWithTheOldOneUnderTheSe
 // previous bundle's program, run by the unit after the failed run, puts 0.8.0 back.
 TEST_F(ServiceUpdate, ANewVersionThatFailsAtOnceEndsWithTheOldOneUnderTheService) {
     addPrinter();
-    std::string fake = box.path("fake/Tolvane.app");
-    fs::create_directories(fake + "/Contents/MacOS");
-    box.write(fake + "/" + kExe, "#!/bin/sh\nexit 3\n");
-    ::chmod((fake + "/" + kExe).c_str(), 0755);
-    auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
-    ASSERT_TRUE(key);
-    auto m = make_release::makeRelease(
-        *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
-    ASSERT_TRUE(m);
-    box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
-    offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));
+    ASSERT_NO_FATAL_FAILURE(offerDyingRelease());
 
     startService();
     ASSERT_TRUE(reported(1)) << log();

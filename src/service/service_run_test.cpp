@@ -29,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using servicetest::ServiceBox;
 using testkit::slurp;
+namespace fs = std::filesystem;
 
 const std::string kLabel = "SIZE 58 mm,40 mm\r\nCLS\r\nTEXT 10,10,\"2\",0,1,1,\"SERVICE\"\r\nPRINT 1\r\n";
 constexpr const char* kBwrap = "/usr/bin/bwrap";
@@ -84,10 +85,13 @@ protected:
         std::string program = agent;
         std::vector<std::string> args{"background"};
         if (boxed) {
+            // The build folder may itself be under /tmp: it comes back, read-only.
+            const std::string build = fs::path(agent).parent_path().parent_path().parent_path().parent_path();
             program = kBwrap;
-            args = {"--ro-bind",         "/",    "/",      "--dev",     "/dev",     "--proc",  "/proc",
-                    "--tmpfs",           "/tmp", "--bind", box.root(),  box.root(), "--chdir", "/",
-                    "--die-with-parent", "--",   agent,    "background"};
+            args = {"--ro-bind", "/",        "/",         "--dev",     "/dev", "--proc",
+                    "/proc",     "--tmpfs",  "/tmp",      "--ro-bind", build,  build,
+                    "--bind",    box.root(), box.root(),  "--chdir",   "/",    "--die-with-parent",
+                    "--",        agent,      "background"};
         }
         auto pid = testkit::spawnChild(program, args, serviceEnv(), {.file = box.path("agent.out")}, "/");
         EXPECT_TRUE(pid);

@@ -78,14 +78,6 @@ void dropPartial(backupState& state, const std::string& path) {
     state.Part.clear();
 }
 
-// The rename is durable only once the folder's entry is on disk.
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 base::Error checkWritable(const std::string& folder) {
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0) return {};
     return base::errorf("в папку %s не записать: %w", folder, base::sysError("access", folder));
@@ -164,7 +156,7 @@ base::Error takeArchive(backupState& state, const std::string& folder, const std
         return e;
     }
     if (base::Error e = moveInPlace(state, folder, part, target)) return e;
-    syncFolder(folder);
+    base::syncFolder(folder);
     state.Part.clear();
     if (!state.Files) state.Files.emplace();
     auto& files = *state.Files;

@@ -3,6 +3,8 @@
 # files make one test binary, with the folder's test support from
 # tests/<name>/*.cpp (which also names the native areas the binary runs with).
 # TEST_LOCK runs the binary's tests one at a time (a ctest resource lock).
+set(TOLVANE_EMULATED_FOLDERS base core printers render drop update backup)
+
 function(tolvane_library name)
     cmake_parse_arguments(ARG "" "TEST_LOCK" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -28,12 +30,18 @@ function(tolvane_library name)
             TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
             TOLVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
         # An empty value would swallow the property after it.
-        set(props ENVIRONMENT "${ARG_TEST_ENV}")
+        set(props)
+        if(ARG_TEST_ENV)
+            list(APPEND props ENVIRONMENT "${ARG_TEST_ENV}")
+        endif()
         if(ARG_TEST_LOCK)
-            if(NOT ARG_TEST_ENV)
-                set(props)
-            endif()
             list(APPEND props RESOURCE_LOCK ${ARG_TEST_LOCK})
+        endif()
+        # A cross build's tests run under emulation, those of the folders that
+        # reach no desktop (ctest -L emulated, from the slow test arm64).
+        # One label: discovery flattens a list into separate properties.
+        if(CMAKE_CROSSCOMPILING AND name IN_LIST TOLVANE_EMULATED_FOLDERS)
+            list(APPEND props LABELS emulated)
         endif()
         gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
     endif()

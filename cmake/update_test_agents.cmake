@@ -42,7 +42,7 @@ if(TARGET tolvane_window)
     set(release_window ${release_dir}/0.9.0/Tolvane.app/Contents/MacOS/${module})
 endif()
 add_custom_command(OUTPUT ${release_dir}/Tolvane-0.9.0.tar.gz ${release_dir}/Tolvane-0.9.0.json
-    COMMAND make-release --key ${TOLVANE_TEST_KEY_DIR}/update.key --version 0.9.0
+    COMMAND make-release --key ${TOLVANE_TEST_KEY_DIR}/update.key --version 0.9.0 --platform ${TOLVANE_UPDATE_PLATFORM}
             --url /releases/Tolvane-0.9.0.tar.gz --manifest ${release_dir}/Tolvane-0.9.0.json
             ${release_dir}/0.9.0/Tolvane.app ${release_dir}/Tolvane-0.9.0.tar.gz
     DEPENDS Tolvane_0_9_0 ${release_window} ${TOLVANE_TEST_KEY_DIR}/update.key

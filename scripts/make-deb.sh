@@ -2,13 +2,15 @@
 # Makes the Debian package of a finished bundle and the signed apt
 # repository that offers it:
 #   scripts/make-deb.sh --bundle DIR --version V --out DIR --apt-url URL --apt-key GNUPGHOME
-# OUT/tolvane_V_amd64.deb, and OUT/apt/ (flat: the package, Packages,
+#                       [--arch amd64|arm64]
+# OUT/tolvane_V_ARCH.deb, and OUT/apt/ (flat: the packages, Packages,
 # Release, InRelease, Release.gpg), signed with the one secret key in
-# GNUPGHOME, whose public half the package installs for apt.
+# GNUPGHOME, whose public half the package installs for apt. The package of
+# the other architecture already in OUT/apt stays there beside this one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/base-packages.sh"
-bundle="" version="" out="" apt_url="" apt_key=""
+bundle="" version="" out="" apt_url="" apt_key="" arch=amd64
 while (($#)); do
     case $1 in
     --bundle) bundle=$2 ;;
@@ -16,8 +18,9 @@ while (($#)); do
     --out) out=$2 ;;
     --apt-url) apt_url=$2 ;;
     --apt-key) apt_key=$2 ;;
+    --arch) arch=$2 ;;
     *)
-        echo "usage: scripts/make-deb.sh --bundle DIR --version V --out DIR --apt-url URL --apt-key GNUPGHOME" >&2
+        echo "usage: scripts/make-deb.sh --bundle DIR --version V --out DIR --apt-url URL --apt-key GNUPGHOME [--arch amd64|arm64]" >&2
         exit 2
         ;;
     esac
@@ -25,6 +28,10 @@ while (($#)); do
 done
 [[ -n $bundle && -n $version && -n $out && -n $apt_url && -n $apt_key ]] || {
     echo "make-deb: --bundle, --version, --out, --apt-url and --apt-key are all needed" >&2
+    exit 2
+}
+[[ $arch == amd64 || $arch == arm64 ]] || {
+    echo "make-deb: --arch takes amd64 or arm64" >&2
     exit 2
 }
 for tool in dpkg-deb apt-ftparchive gpg; do
@@ -92,24 +99,27 @@ done
 chmod -R u+rwX,go+rX,go-w "$pkg"
 chmod 0755 "$pkg/DEBIAN/postinst" "$pkg/DEBIAN/prerm" "$pkg/DEBIAN/postrm"
 size=$(du -sk --exclude=DEBIAN "$pkg" | cut -f1)
-sed -e "s|@VERSION@|$version|" -e "s|@INSTALLED_SIZE@|$size|" -e "s|@DEPENDS@|$(depends)|" \
+sed -e "s|@VERSION@|$version|" -e "s|@ARCH@|$arch|" -e "s|@INSTALLED_SIZE@|$size|" -e "s|@DEPENDS@|$(depends)|" \
     "$root/packaging/deb/control" >"$pkg/DEBIAN/control"
 
 mkdir -p "$out"
-deb=$out/tolvane_${version}_amd64.deb
+deb=$out/tolvane_${version}_$arch.deb
 dpkg-deb --root-owner-group -Zxz --build "$pkg" "$deb" >/dev/null
 
-# The repository of this release.
+# The repository of this release: this package and the other architecture's
+# of the same version, if it is there; older versions leave.
 repo=$out/apt
-rm -rf "$repo"
 mkdir -p "$repo"
+find "$repo" -maxdepth 1 -type f ! -name "tolvane_${version}_*.deb" -delete
+rm -f "$repo/$(basename "$deb")"
 ln "$deb" "$repo/" 2>/dev/null || cp "$deb" "$repo/"
+archs=$(for f in "$repo"/tolvane_*.deb; do dpkg-deb -f "$f" Architecture; done | sort -u | paste -sd' ')
 (
     cd "$repo"
     apt-ftparchive packages . >Packages
     gzip -9nk Packages
     apt-ftparchive -o APT::FTPArchive::Release::Origin=Tolvane -o APT::FTPArchive::Release::Label=Tolvane \
-        -o APT::FTPArchive::Release::Suite=stable -o APT::FTPArchive::Release::Architectures=amd64 \
+        -o APT::FTPArchive::Release::Suite=stable -o APT::FTPArchive::Release::Architectures="$archs" \
         release . >"$work/Release"
     mv "$work/Release" Release
     "${gpg[@]}" --clearsign -o InRelease Release

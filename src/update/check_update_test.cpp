@@ -44,7 +44,24 @@ TEST(CheckUpdate, NoOfferNamesTheRunningVersion) {
     Agent a;
     EXPECT_EQ(manualCheck(a), "Обновлений нет, стоит последняя версия 0.8.0\n");
     ASSERT_EQ(a.server.checkCount(), 1u);
-    EXPECT_EQ(a.server.checks[0], R"({"version":"0.8.0","platform":"linux"})");
+    EXPECT_EQ(a.server.checks[0], base::format(R"({"version":"0.8.0","platform":"%s"})", core::kUpdatePlatform));
+}
+
+// The x86-64 build's releases say "linux", the arm64 build's "linux-arm64":
+// each build refuses the other's signed release before downloading it.
+TEST(CheckUpdate, RefusesTheOtherArchitecturesReleaseBeforeItsDownload) {
+    for (std::string other : {"linux", "linux-arm64"}) {
+        if (other == core::kUpdatePlatform) continue;
+        SCOPED_TRACE(other);
+        Agent a;
+        std::string archive = testing::archiveOf(a.box, testing::goodBundle);
+        a.server.offerRelease(archive, testing::signedFor(archive, "0.9.0", other));
+        base::Error err;
+        manualCheck(a, &err);
+        EXPECT_EQ(err.text(), "обновление собрано для другой системы");
+        EXPECT_EQ(a.server.downloads, 0);
+        EXPECT_FALSE(readPending());
+    }
 }
 
 TEST(CheckUpdate, ManualRunDownloadsAndVerifies) {

@@ -137,7 +137,8 @@ protected:
         auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
         ASSERT_TRUE(key);
         auto m = make_release::makeRelease(
-            *key, {fake, box.path("fake.tar.gz"), "0.9.0", "linux", "/releases/r.tar.gz"});
+            *key, {fake, box.path("fake.tar.gz"), "0.9.0", std::string(core::kUpdatePlatform),
+                     "/releases/r.tar.gz"});
         ASSERT_TRUE(m);
         box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
         offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));

@@ -16,6 +16,7 @@
 #include "base/encoding.h"
 #include "base/files.h"
 #include "base/json.h"
+#include "core/build_settings.h"
 #include "release/manifest.h"
 #include "signing.h"
 #include "tar_writer.h"
@@ -31,7 +32,7 @@ inline make_release::SigningKey testKey() {
 }
 
 inline release::Manifest signedFor(const std::string& archive, std::string version = "0.9.0",
-                                   std::string platform = "linux") {
+                                   std::string platform = std::string(core::kUpdatePlatform)) {
     release::Manifest m{std::move(platform),
                         std::move(version),
                         "/releases/r.tar.gz",

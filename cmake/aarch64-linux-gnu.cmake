@@ -36,4 +36,5 @@ set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
 # The tests run through qemu-user with the root's libraries; the programs
 # they start find the emulator through binfmt_misc and inherit the prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR env QEMU_LD_PREFIX=${TOLVANE_SYSROOT})
+# TOLVANE_EMULATED tells a test what the emulator cannot do as a board does.
+set(CMAKE_CROSSCOMPILING_EMULATOR env QEMU_LD_PREFIX=${TOLVANE_SYSROOT} TOLVANE_EMULATED=qemu-user)

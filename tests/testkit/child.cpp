@@ -86,7 +86,9 @@ base::Result<pid_t> spawnChild(const std::string& program, const std::vector<std
     return pid;
 }
 
-int threadCount() {
+namespace {
+
+int tasksNow() {
     std::error_code error;
     int n = 0;
     for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
@@ -94,6 +96,14 @@ int threadCount() {
         ++n;
     return n;
 }
+
+// Threads the process has before main: an emulator's own (qemu-user runs
+// one beside the program's), none of them the program's.
+const int kTasksAtStart = tasksNow();
+
+}  // namespace
+
+int threadCount() { return tasksNow() - kTasksAtStart + 1; }
 
 bool processEnded(const std::string& pidFile) {
     const std::string text = slurp(pidFile);

@@ -91,8 +91,15 @@ if(TARGET tolvane_window)
     endif()
 endif()
 
+# A cross build's libraries come from its arm64 root (cmake/aarch64-linux-gnu.cmake).
+set(bundle_library_dirs "")
+if(TOLVANE_SYSROOT)
+    set(bundle_library_dirs ${TOLVANE_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+                            ${TOLVANE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 install(CODE "set(TOLVANE_BASE_LIBRARIES [==[${TOLVANE_BASE_LIBRARIES}]==])
-set(TOLVANE_PATCHELF [==[${TOLVANE_PATCHELF}]==])")
+set(TOLVANE_PATCHELF [==[${TOLVANE_PATCHELF}]==])
+set(TOLVANE_LIBRARY_DIRS [==[${bundle_library_dirs}]==])")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/bundle_frameworks.cmake)
 
 # The release made from this build tree, checked file by file and run in a

@@ -18,6 +18,7 @@ function(resolve out extra_modules)
     file(GET_RUNTIME_DEPENDENCIES
         EXECUTABLES "${contents}/MacOS/Tolvane" ${helpers}
         MODULES ${modules} ${plugins} ${extra_modules}
+        DIRECTORIES ${TOLVANE_LIBRARY_DIRS}
         PRE_EXCLUDE_REGEXES ${TOLVANE_BASE_LIBRARIES}
         RESOLVED_DEPENDENCIES_VAR libraries
         UNRESOLVED_DEPENDENCIES_VAR missing

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2034 # variables shared with the sourcing script
+# shellcheck disable=SC2034,SC2154 # variables shared with the sourcing script
 # Sourced by the arm64 scripts (scripts/setup.sh --arch arm64 and the
 # emulated test runs): the arm64 root made by mmdebstrap from
 # scripts/arm64-packages.txt, kept once per package list under
@@ -43,7 +43,10 @@ arm64_register_qemu() {
         >"$misc/register"
 }
 
-# arm64_sysroot: prints the arm64 root, made once per package list.
+# arm64_sysroot: prints the arm64 root, made once per package list. Made
+# under a lock in a folder of its own and renamed into place, so that two
+# builds never make or remove a root under each other; a failed attempt is
+# removed without crossing into what mmdebstrap mounted in it.
 arm64_sysroot() {
     local mirror packages key dir log
     mirror=$(arm64_mirror) || true
@@ -51,17 +54,24 @@ arm64_sysroot() {
     packages=$(grep -vE '^\s*(#|$)' "$root/scripts/arm64-packages.txt" | paste -sd,)
     key=$(printf '%s\n' "$arm64_suite" "$mirror" "$packages" | sha256sum | cut -c1-16)
     dir=$arm64_cache/$arm64_suite-arm64-$key
-    if [[ ! -f $dir/.made ]]; then
-        mkdir -p "$arm64_cache"
-        for old in "$arm64_cache/$arm64_suite-arm64"-*; do [[ $old == "$dir" ]] || rm -rf "$old"; done
-        log=$arm64_cache/mmdebstrap.log
+    mkdir -p "$arm64_cache"
+    (
+        flock 9
+        [[ -f $dir/.made ]] && exit 0
+        log=$arm64_cache/mmdebstrap-$key.log
         echo "arm64: making the arm64 root (once, into $dir)" >&2
-        if ! mmdebstrap --arch=arm64 --variant=minbase --include="$packages" "$arm64_suite" "$dir" "$mirror" >"$log" 2>&1; then
-            rm -rf "$dir"
-            echo "arm64: mmdebstrap failed: $(grep -E '^E:' "$log" | head -5; tail -3 "$log")" >&2
-            return 1
+        rm -rf --one-file-system "$dir.new"
+        if ! mmdebstrap --arch=arm64 --variant=minbase --include="$packages" "$arm64_suite" "$dir.new" "$mirror" >"$log" 2>&1; then
+            rm -rf --one-file-system "$dir.new"
+            echo "arm64: mmdebstrap failed: $(grep -aE '^E:' "$log" | head -5)" >&2
+            exit 1
         fi
-        touch "$dir/.made"
-    fi
+        touch "$dir.new/.made"
+        mv -T "$dir.new" "$dir"
+        # Roots of older package lists go; a build made against one is made again.
+        for old in "$arm64_cache/$arm64_suite-arm64"-*; do
+            [[ $old == "$dir" || ! -f $old/.made ]] || rm -rf --one-file-system "$old"
+        done
+    ) 9>"$arm64_cache/.lock" || return 1
     echo "$dir"
 }

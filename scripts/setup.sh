@@ -36,6 +36,10 @@ if [[ $arch == arm64 ]]; then
     arm64_register_qemu
     sysroot=$(arm64_sysroot)
     build=${TOLVANE_BUILD_DIR:-build-arm64}
+    if [[ -f $build/CMakeCache.txt ]] && ! grep -qxF "TOLVANE_SYSROOT:PATH=$sysroot" "$build/CMakeCache.txt"; then
+        echo "setup: $build was made against another arm64 root: it is made again" >&2
+        rm -rf "$build"
+    fi
     # A print box has no screen: its web pages open in a browser.
     args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DTOLVANE_SYSROOT="$sysroot"
         -DTOLVANE_WEBENGINE=OFF)
@@ -50,4 +54,6 @@ elif [[ -n ${TOLVANE_CONFIGURE_ARGS:-} ]]; then
     # shellcheck disable=SC2086
     cmake -S . -B "$build" ${TOLVANE_CONFIGURE_ARGS}
 fi
+# TOLVANE_BUILD_TARGETS: only these targets (a list split at spaces).
+# shellcheck disable=SC2086
 cmake --build "$build" ${TOLVANE_BUILD_TARGETS:+--target ${TOLVANE_BUILD_TARGETS}}

@@ -92,9 +92,9 @@ await_true 200 two_codes || fail "the demo service gave no two codes: $(cat "$wo
 mapfile -t codes < <(sed -nE 's/^код привязки: //p' "$work/service.log")
 ((${#codes[@]} == 2)) || fail "the demo service gave no two codes: $(cat "$work/service.log")"
 "$build/tools/demo-labels/demo-labels" "$work/labels" >/dev/null
-pdftoppm -r 60 -f 1 -singlefile -png "$root/tests/fixtures/pdf_two_pages.pdf" "$work/labels/picture"
-pdftoppm -r 60 -f 1 -singlefile -jpeg "$root/tests/fixtures/pdf_two_pages.pdf" "$work/labels/picture"
-cp "$root/tests/fixtures/pdf_two_pages.pdf" "$work/labels/label.pdf"
+python3 "$root/bench/drop_labels_pdf.py" 2 "$work/labels/label.pdf"
+pdftoppm -r 150 -f 1 -singlefile -png "$work/labels/label.pdf" "$work/labels/picture"
+pdftoppm -r 150 -f 2 -singlefile -jpeg "$work/labels/label.pdf" "$work/labels/picture"
 
 printed_jobs() { curl -fsS "$service/jobs" | { grep -oE '"state": *"printed"' || true; } | wc -l; }
 printed_at_least() { (($(printed_jobs) >= $1)); }
@@ -124,7 +124,10 @@ run_agent() {
     await_true 900 printed_at_least $((before + 2)) ||
         fail "$name: the server's labels were not printed: $(curl -fsS "$service/jobs"; cat "$home/agent.out")"
     kill -TERM "$agent_pid"
-    wait "$agent_pid" || fail "$name: SIGTERM did not end the agent cleanly: $(tail -5 "$home/agent.out")"
+    local status=0
+    wait "$agent_pid" || status=$?
+    # The desktop agent ends by the signal's default action.
+    ((status == 0 || status == 128 + 15)) || fail "$name: SIGTERM ended the agent with $status: $(tail -5 "$home/agent.out")"
     for lang in tspl zpl; do
         printf '{"printer": "tcp:127.0.0.1:%s", "local": {"tcp:127.0.0.1:%s": {"w": 58, "h": 40, "gap": 2, "dpi": 203, "flip": false, "protocol": "%s", "updated": 0}}}' \
             "$port" "$port" "$lang" >"$home/.config/Tolvane/drop.json"
@@ -139,9 +142,11 @@ t=$SECONDS
 run_agent arm64 "$arm_agent" "${codes[1]}"
 step "the arm64 agent under qemu"
 
-# Two server labels, and two pages of the PDF plus the two pictures, twice.
+# Two server labels, then a job per file (the PDF's two pages in one) per language.
 jobs=$(find "$work/x86-64/printer" -name 'job-*.bin' | wc -l)
-((jobs == 10)) || fail "the x86-64 printer took $jobs jobs, not 10"
+((jobs == 8)) || fail "the x86-64 printer took $jobs jobs, not 8"
+arm_jobs=$(find "$work/arm64/printer" -name 'job-*.bin' | wc -l)
+((arm_jobs == jobs)) || fail "the arm64 printer took $arm_jobs jobs, the x86-64 one $jobs"
 for job in "$work/x86-64/printer"/job-*.bin; do
     cmp -s "$job" "$work/arm64/printer/${job##*/}" || fail "${job##*/}: the arm64 agent sent other bytes"
 done

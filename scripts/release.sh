@@ -88,7 +88,10 @@ fi
 
 rm -rf "$out/bundle"
 mkdir -p "$out"
-cmake --install "$build" --prefix "$out/bundle" --strip >"$out/install.log"
+cmake --install "$build" --prefix "$out/bundle" --strip >"$out/install.log" 2>&1 || {
+    cat "$out/install.log" >&2
+    exit 1
+}
 if [[ -n $agent ]]; then
     macos=$out/bundle/Tolvane.app/Contents/MacOS
     cp "$agent"/Tolvane "$agent"/*.so "$macos/"

@@ -44,7 +44,8 @@ TEST(CheckUpdate, NoOfferNamesTheRunningVersion) {
     Agent a;
     EXPECT_EQ(manualCheck(a), "Обновлений нет, стоит последняя версия 0.8.0\n");
     ASSERT_EQ(a.server.checkCount(), 1u);
-    EXPECT_EQ(a.server.checks[0], base::format(R"({"version":"0.8.0","platform":"%s"})", core::kUpdatePlatform));
+    EXPECT_EQ(a.server.checks[0],
+              base::format(R"({"version":"0.8.0","platform":"%s"})", core::kUpdatePlatform));
 }
 
 // The x86-64 build's releases say "linux", the arm64 build's "linux-arm64":
@@ -61,6 +62,9 @@ TEST(CheckUpdate, RefusesTheOtherArchitecturesReleaseBeforeItsDownload) {
         EXPECT_EQ(err.text(), "обновление собрано для другой системы");
         EXPECT_EQ(a.server.downloads, 0);
         EXPECT_FALSE(readPending());
+        EXPECT_EQ(
+            a.server.reports(1),
+            (std::vector<Report>{{"0.8.0", "0.9.0", "failed", "обновление собрано для другой системы"}}));
     }
 }
 

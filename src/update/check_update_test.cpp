@@ -44,7 +44,8 @@ TEST(CheckUpdate, NoOfferNamesTheRunningVersion) {
     Agent a;
     EXPECT_EQ(manualCheck(a), "Обновлений нет, стоит последняя версия 0.8.0\n");
     ASSERT_EQ(a.server.checkCount(), 1u);
-    EXPECT_EQ(a.server.checks[0], base::format(R"({"version":"0.8.0","platform":"%s"})", core::kUpdatePlatform));
+    EXPECT_EQ(a.server.checks[0],
+              base::format(R"({"version":"0.8.0","platform":"%s"})", core::kUpdatePlatform));
 }
 
 // The x86-64 build's releases say "linux", the arm64 build's "linux-arm64":

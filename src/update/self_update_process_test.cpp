@@ -136,9 +136,8 @@ protected:
         ::chmod((fake + "/" + kExe).c_str(), 0755);
         auto key = make_release::SigningKey::read(std::string(TOLVANE_TEST_KEY_DIR) + "/update.key");
         ASSERT_TRUE(key);
-        auto m = make_release::makeRelease(
-            *key, {fake, box.path("fake.tar.gz"), "0.9.0", std::string(core::kUpdatePlatform),
-                     "/releases/r.tar.gz"});
+        auto m = make_release::makeRelease(*key, {fake, box.path("fake.tar.gz"), "0.9.0",
+                                                  std::string(core::kUpdatePlatform), "/releases/r.tar.gz"});
         ASSERT_TRUE(m);
         box.write(box.path("fake.json"), base::writeJson(release::toJson(*m)));
         offerRelease(box.path("fake.tar.gz"), box.path("fake.json"));

@@ -21,6 +21,7 @@
 #include "make_release.h"
 #include "testkit/background.h"
 #include "testkit/child.h"
+#include "testkit/emulation.h"
 #include "testkit/text.h"
 #include "update/handoff.h"
 #include "update/pending.h"
@@ -186,10 +187,10 @@ protected:
     std::vector<pid_t> agentsInSandbox() const {
         std::vector<pid_t> pids;
         for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::error_code ec;
-            std::string exe = fs::read_symlink(entry.path() / "exe", ec).string();
-            if (!ec && exe.starts_with(apps + "/"))
-                pids.push_back(std::stoi(entry.path().filename().string()));
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t pid = std::stoi(name);
+            if (testkit::programOf(pid).starts_with(apps + "/")) pids.push_back(pid);
         }
         return pids;
     }
@@ -517,10 +518,7 @@ protected:
                                                    apps + "/.Tolvane-update/previous/Tolvane.app/" + kExe,
                                                    env, box.path("service.out"));
     }
-    std::string runningExe() {
-        std::error_code ec;
-        return fs::read_symlink("/proc/" + std::to_string(manager->mainPid()) + "/exe", ec).string();
-    }
+    std::string runningExe() { return testkit::programOf(manager->mainPid()); }
 
     // The service's main process alone, once a run that just ended (or a
     // look the agent takes at a bundle by running it) has gone.

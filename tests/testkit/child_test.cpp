@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "testkit/background.h"
+#include "testkit/emulation.h"
 #include "testkit/sandbox.h"
 
 namespace testkit {
@@ -84,6 +86,19 @@ TEST(Background, WritesBothStreamsToItsFile) {
     Background missing("/no/such/program", {}, {}, output);
     EXPECT_FALSE(missing.running());
     EXPECT_EQ(missing.stop(), 127);
+}
+
+TEST(ProgramOf, IsTheProgramARunningProcessWasStartedFromWithLinksResolved) {
+    namespace fs = std::filesystem;
+    Sandbox box;
+    const std::string link = box.path("napper");
+    fs::create_symlink("/bin/sleep", link);
+    Background child(link, {"1000"}, {}, box.path("out.txt"));
+    ASSERT_TRUE(child.running());
+    EXPECT_EQ(programOf(child.pid()), fs::canonical("/bin/sleep").string());
+    EXPECT_EQ(programOf(::getpid()), fs::canonical("/proc/self/exe").string());
+    child.stop();
+    EXPECT_EQ(programOf(child.pid()), "") << "reaped";
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "make_release.h"
 #include "testkit/background.h"
 #include "testkit/child.h"
-#include "testkit/emulation.h"
 #include "testkit/text.h"
 #include "update/handoff.h"
 #include "update/pending.h"
@@ -184,16 +183,7 @@ protected:
     }
     std::string log() const { return testkit::slurp(box.dataDir() + "/agent.log"); }
     // Agents running from the sandbox, whoever started them.
-    std::vector<pid_t> agentsInSandbox() const {
-        std::vector<pid_t> pids;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const pid_t pid = std::stoi(name);
-            if (testkit::programOf(pid).starts_with(apps + "/")) pids.push_back(pid);
-        }
-        return pids;
-    }
+    std::vector<pid_t> agentsInSandbox() const { return testkit::processesRunningFrom(apps); }
     void endAgentsInSandbox() {
         for (pid_t pid : agentsInSandbox()) ::kill(pid, SIGKILL);
         testkit::waitUntil([&] { return agentsInSandbox().empty(); }, std::chrono::seconds(5));

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "testkit/background.h"
-#include "testkit/emulation.h"
 #include "testkit/sandbox.h"
 
 namespace testkit {
@@ -88,17 +87,24 @@ TEST(Background, WritesBothStreamsToItsFile) {
     EXPECT_EQ(missing.stop(), 127);
 }
 
-TEST(ProgramOf, IsTheProgramARunningProcessWasStartedFromWithLinksResolved) {
+TEST(ProgramOf, IsTheProgramAProcessWasStartedFromWithLinksResolved) {
     namespace fs = std::filesystem;
     Sandbox box;
-    const std::string link = box.path("napper");
-    fs::create_symlink("/bin/sleep", link);
-    Background child(link, {"1000"}, {}, box.path("out.txt"));
-    ASSERT_TRUE(child.running());
-    EXPECT_EQ(programOf(child.pid()), fs::canonical("/bin/sleep").string());
+    fs::create_directories(box.path("bin"));
+    const std::string copy = box.path("bin/napper");
+    fs::copy_file("/bin/sleep", copy);
+    fs::create_symlink(copy, box.path("nap"));
+    const std::string program = fs::canonical(copy).string();
+    const std::string folder = fs::canonical(box.path("bin")).string();
+
+    Background child(box.path("nap"), {"1000"}, {}, box.path("out.txt"));
+    // Until its exec the child runs this program.
+    ASSERT_TRUE(waitUntil([&] { return programOf(child.pid()) == program; })) << programOf(child.pid());
+    EXPECT_EQ(processesRunningFrom(folder), std::vector<pid_t>{child.pid()});
     EXPECT_EQ(programOf(::getpid()), fs::canonical("/proc/self/exe").string());
     child.stop();
     EXPECT_EQ(programOf(child.pid()), "") << "reaped";
+    EXPECT_EQ(processesRunningFrom(folder), std::vector<pid_t>{});
 }
 
 }  // namespace

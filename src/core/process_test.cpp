@@ -9,6 +9,7 @@
 
 #include "core/instance.h"
 #include "testkit/child.h"
+#include "testkit/emulation.h"
 #include "testkit/sandbox.h"
 
 using ::testing::HasSubstr;
@@ -34,8 +35,16 @@ TEST(StartDetached, NewSessionWithExactlyTheGivenEnvironment) {
         << text;
 
     auto missing = startDetached("/no/such/program", {}, {});
-    ASSERT_FALSE(missing);
-    EXPECT_THAT(missing.error().text(), HasSubstr("/no/such/program"));
+    if (testkit::underEmulation()) {
+        // qemu-user runs posix_spawn's vfork as a fork: the exec error stays
+        // in the child's copy of memory, and the child ends as a shell would.
+        ASSERT_TRUE(missing);
+        ASSERT_EQ(::waitpid(*missing, &status, 0), *missing);
+        EXPECT_EQ(WEXITSTATUS(status), 127);
+    } else {
+        ASSERT_FALSE(missing);
+        EXPECT_THAT(missing.error().text(), HasSubstr("/no/such/program"));
+    }
 }
 
 TEST(StartDetached, InheritsNoDescriptorAboveTheStandardThree) {

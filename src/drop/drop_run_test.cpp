@@ -11,6 +11,7 @@
 #include "drop/drop_conf.h"
 #include "render/test_pictures.h"
 #include "testkit/child.h"
+#include "testkit/emulation.h"
 #include "testkit/sandbox.h"
 #include "testkit/sanitizer.h"
 #include "testkit/text.h"
@@ -29,6 +30,8 @@ long virtualBytes() {
 // a 60,000,000-dot label (within the size bound) cannot be made: std::bad_alloc.
 TEST(PrintDropped, AnAllocationFailureFailsThatFileAlone) {
     if (testkit::kSanitizer) GTEST_SKIP() << "a sanitizer reserves address space of its own";
+    // It would bind the emulator's own memory as well.
+    if (testkit::underEmulation()) GTEST_SKIP() << "qemu-user takes no address space limit (RLIMIT_AS)";
     testkit::Sandbox sandbox;
     const std::string printer = "tcp:127.0.0.1:1";
     dropConf conf;

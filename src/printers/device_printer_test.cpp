@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "printers/print.h"
+#include "testkit/emulation.h"
 #include "testkit/sandbox.h"
 
 namespace printers {
@@ -24,10 +25,16 @@ using namespace std::chrono_literals;
 class Pty {
 public:
     Pty() {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // qemu-user takes /dev/ptmx from the root QEMU_LD_PREFIX names, where
+        // no devpts is mounted beside it; /proc/self/root is outside that root.
+        m_master = testkit::underEmulation()
+                       ? ::open("/proc/self/root/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC)
+                       : ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ::grantpt(m_master);
         ::unlockpt(m_master);
-        m_path = ::ptsname(m_master);
+        const char* name = ::ptsname(m_master);
+        if (name == nullptr) return;
+        m_path = name;
         // Held open in raw mode, so the bytes pass unchanged (no CR added to LF).
         m_slave = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         termios t;
@@ -39,6 +46,7 @@ public:
         ::close(m_slave);
         ::close(m_master);
     }
+    // "" when no pseudo-terminal could be made.
     const std::string& path() const { return m_path; }
     std::string read(size_t n) {
         std::string out;
@@ -58,6 +66,7 @@ private:
 
 TEST(DevicePrinter, CharacterDeviceReceivesTheBytes) {
     Pty pty;
+    ASSERT_NE(pty.path(), "");
     const std::string job("SIZE 58 mm,40 mm\r\nCLS\r\n\x00\x1b\xff\nPRINT 1\r\n", 35);
     PrintResult r = Print(core::Config{}, "dev:" + pty.path(), "tspl", job);
     EXPECT_FALSE(r.error) << r.error.text();
@@ -102,6 +111,7 @@ PrintResult printAsClockRuns(const std::string& path, const NextPiece& next) {
 TEST(DevicePrinter, ADeviceThatStopsReadingFailsTheJobWhileASlowOneFinishes) {
     const std::string job(1 << 20, 'x');
     Pty stopped;
+    ASSERT_NE(stopped.path(), "");
     PrintResult r = printAsClockRuns(stopped.path(), onePiece(job));
     EXPECT_EQ(r.error.text(),
               "устройство " + stopped.path() +
@@ -110,6 +120,7 @@ TEST(DevicePrinter, ADeviceThatStopsReadingFailsTheJobWhileASlowOneFinishes) {
 
     // 4 KB a second of the clock: minutes for the job, in labels of 64 KB.
     Pty slow;
+    ASSERT_NE(slow.path(), "");
     std::atomic<bool> done{false};
     std::string got;
     std::thread reader([&] {

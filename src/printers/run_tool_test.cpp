@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "testkit/background.h"
 #include "testkit/child.h"
+#include "testkit/emulation.h"
 #include "testkit/sandbox.h"
 #include "testkit/text.h"
 
@@ -80,7 +81,11 @@ TEST(RunTool, InputReachesStandardInputAndAnEarlyExitDoesNotHurt) {
 
 TEST(RunTool, MissingProgram) {
     ToolOutput r = runTool(std::nullopt, "tolvane-no-such-tool", {});
-    EXPECT_EQ(r.error.text(), "программа tolvane-no-such-tool не запускается: No such file or directory");
+    // qemu-user runs posix_spawn's vfork as a fork, so the exec error never
+    // reaches the parent: the child ends with 127, as a shell's would.
+    const std::string why =
+        testkit::underEmulation() ? "завершилась с кодом 127" : "не запускается: No such file or directory";
+    EXPECT_EQ(r.error.text(), "программа tolvane-no-such-tool " + why);
 }
 
 TEST(RunTool, AHungToolIsKilledWithItsProcessGroupAtTheLimitWhateverItsPipes) {

@@ -62,9 +62,8 @@ TEST(CheckUpdate, RefusesTheOtherArchitecturesReleaseBeforeItsDownload) {
         EXPECT_EQ(err.text(), "обновление собрано для другой системы");
         EXPECT_EQ(a.server.downloads, 0);
         EXPECT_FALSE(readPending());
-        EXPECT_EQ(
-            a.server.reports(1),
-            (std::vector<Report>{{"0.8.0", "0.9.0", "failed", "обновление собрано для другой системы"}}));
+        // Taken while the agent's configuration and the server still exist.
+        EXPECT_EQ(a.server.reports(1), (std::vector<Report>{{"0.8.0", "0.9.0", "failed", err.text()}}));
     }
 }
 

@@ -183,16 +183,7 @@ protected:
     }
     std::string log() const { return testkit::slurp(box.dataDir() + "/agent.log"); }
     // Agents running from the sandbox, whoever started them.
-    std::vector<pid_t> agentsInSandbox() const {
-        std::vector<pid_t> pids;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::error_code ec;
-            std::string exe = fs::read_symlink(entry.path() / "exe", ec).string();
-            if (!ec && exe.starts_with(apps + "/"))
-                pids.push_back(std::stoi(entry.path().filename().string()));
-        }
-        return pids;
-    }
+    std::vector<pid_t> agentsInSandbox() const { return testkit::processesRunningFrom(apps); }
     void endAgentsInSandbox() {
         for (pid_t pid : agentsInSandbox()) ::kill(pid, SIGKILL);
         testkit::waitUntil([&] { return agentsInSandbox().empty(); }, std::chrono::seconds(5));
@@ -517,10 +508,7 @@ protected:
                                                    apps + "/.Tolvane-update/previous/Tolvane.app/" + kExe,
                                                    env, box.path("service.out"));
     }
-    std::string runningExe() {
-        std::error_code ec;
-        return fs::read_symlink("/proc/" + std::to_string(manager->mainPid()) + "/exe", ec).string();
-    }
+    std::string runningExe() { return testkit::programOf(manager->mainPid()); }
 
     // The service's main process alone, once a run that just ended (or a
     // look the agent takes at a bundle by running it) has gone.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/format.h"
+#include "testkit/emulation.h"
 #include "update/handoff.h"
 #include "update/paths.h"
 #include "update/release_fixture.h"
@@ -73,6 +74,10 @@ TEST(Swap, RefusesHostileReleasesAndLeavesTheBundleAlone) {
         return std::vector<Report>{{"0.8.0", "0.9.0", "failed", "архив обновления не распаковался: " + why}};
     };
     const std::string noApp = "в архиве обновления нет Tolvane.app";
+    // libarchive's link check starts at "/", which qemu-user opens in the
+    // root QEMU_LD_PREFIX names; the folder made through the link fails there.
+    const std::string linkRefusal =
+        testkit::underEmulation() ? "Failed to create dir …" : "Cannot extract through symlink …";
     const Attack attacks[] = {
         {"wrong key",
          testing::goodBundle,
@@ -187,7 +192,7 @@ TEST(Swap, RefusesHostileReleasesAndLeavesTheBundleAlone) {
              (void)t.addFile("Tolvane.app/Contents/MacOS/Tolvane", "#!/bin/sh\n", 0755);
          },
          served,
-         "версия 0.9.0 не встала: архив обновления не распаковался: Cannot extract through symlink …",
+         "версия 0.9.0 не встала: архив обновления не распаковался: " + linkRefusal,
          {}},
         {"no executable",
          [](TarWriter& t) { (void)t.addFile("Tolvane.app/Contents/Info.txt", "i"); },

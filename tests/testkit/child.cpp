@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "testkit/emulation.h"
 #include "testkit/sandbox.h"
 #include "testkit/text.h"
 
@@ -42,6 +43,12 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     // Nor does it list the printers of the machine's network: no system bus
     // (so no Avahi daemon) unless the test brings one of its own.
     vars["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=/nonexistent/tolvane-test-bus";
+#ifdef TESTKIT_ROOT_QT_PLUGINS
+    // qemu-user's statx does not look into the root QEMU_LD_PREFIX names, so
+    // an emulated Qt takes its plugins folder there for missing.
+    if (underEmulation() && vars.contains("QEMU_LD_PREFIX") && !vars.contains("QT_PLUGIN_PATH"))
+        vars["QT_PLUGIN_PATH"] = vars["QEMU_LD_PREFIX"] + TESTKIT_ROOT_QT_PLUGINS;
+#endif
     for (const auto& kv : env) {
         auto eq = kv.find('=');
         if (eq == std::string::npos)
@@ -104,6 +111,40 @@ const int kTasksAtStart = tasksNow();
 }  // namespace
 
 int threadCount() { return tasksNow() - kTasksAtStart + 1; }
+
+std::string programOf(pid_t pid) {
+    namespace fs = std::filesystem;
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(proc / "exe", ec);
+    if (ec) return "";
+    if (!underEmulation() || !exe.filename().string().starts_with("qemu-")) return exe.string();
+    // binfmt_misc starts the emulator with the program's path as its first argument.
+    const std::string cmdline = slurp((proc / "cmdline").string());
+    const size_t first = cmdline.find('\0');
+    if (first == std::string::npos) return "";
+    const std::string program = cmdline.substr(first + 1, cmdline.find('\0', first + 1) - first - 1);
+    if (!program.starts_with('/')) return program;
+    // With links resolved, as the kernel's link has it.
+    const fs::path resolved = fs::weakly_canonical(program, ec);
+    return ec ? program : resolved.string();
+}
+
+std::vector<pid_t> processesRunningFrom(const std::string& folder) {
+    // Not "/proc": qemu-user reads an absolute path that exists in the root
+    // QEMU_LD_PREFIX names from there, and that root has an empty /proc.
+    const std::string proc = "/proc/self/..";
+    std::vector<pid_t> pids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(proc, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        if (programOf(pid).starts_with(folder + "/")) pids.push_back(pid);
+    }
+    return pids;
+}
 
 bool processEnded(const std::string& pidFile) {
     const std::string text = slurp(pidFile);

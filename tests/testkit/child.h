@@ -47,6 +47,14 @@ int threadCount();
 // zombie waiting for its reaper counts. False while the file is empty.
 bool processEnded(const std::string& pidFile);
 
+// The program process pid runs, as its /proc/PID/exe link names it; "" when
+// the process is gone. Under binfmt_misc the link is the emulator and the
+// program is the next word of /proc/PID/cmdline, the path it was started by.
+std::string programOf(pid_t pid);
+
+// The processes running a program from under folder, whoever started them.
+std::vector<pid_t> processesRunningFrom(const std::string& folder);
+
 // The built agent (build/Tolvane.app/Contents/MacOS/Tolvane).
 std::string agentPath();
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "testkit/background.h"
@@ -84,6 +85,26 @@ TEST(Background, WritesBothStreamsToItsFile) {
     Background missing("/no/such/program", {}, {}, output);
     EXPECT_FALSE(missing.running());
     EXPECT_EQ(missing.stop(), 127);
+}
+
+TEST(ProgramOf, IsTheProgramAProcessWasStartedFromWithLinksResolved) {
+    namespace fs = std::filesystem;
+    Sandbox box;
+    fs::create_directories(box.path("bin"));
+    const std::string copy = box.path("bin/napper");
+    fs::copy_file("/bin/sleep", copy);
+    fs::create_symlink(copy, box.path("nap"));
+    const std::string program = fs::canonical(copy).string();
+    const std::string folder = fs::canonical(box.path("bin")).string();
+
+    Background child(box.path("nap"), {"1000"}, {}, box.path("out.txt"));
+    // Until its exec the child runs this program.
+    ASSERT_TRUE(waitUntil([&] { return programOf(child.pid()) == program; })) << programOf(child.pid());
+    EXPECT_EQ(processesRunningFrom(folder), std::vector<pid_t>{child.pid()});
+    EXPECT_EQ(programOf(::getpid()), fs::canonical("/proc/self/exe").string());
+    child.stop();
+    EXPECT_EQ(programOf(child.pid()), "") << "reaped";
+    EXPECT_EQ(processesRunningFrom(folder), std::vector<pid_t>{});
 }
 
 }  // namespace

@@ -109,6 +109,10 @@ void ZTController::launch() {
         go().started();
         return;
     }
+    // A window shown at start is built before the core starts: building it
+    // holds the main thread a while, and the first documents must not wait
+    // behind it while the first jobs already run.
+    if (!m_options.quiet) ensureWindow();
     go().started();
     if (!m_options.quiet) showWindow();
 }

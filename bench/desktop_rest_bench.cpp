@@ -12,16 +12,21 @@
 // runs in this process. Exits 1 when the rest goal is not met.
 // --engine-at-start loads Qt WebEngine into the agent from its start, as
 // builds did whose window module linked it: the figures to compare with.
-// Run: build/bench/desktop_rest_bench [--idle SECONDS] [--engine-at-start]
+// --breakdown prints the RSS of each mapped file (and of heap, stacks and
+// other anonymous memory) in the agent beside the bare program's, largest
+// difference first.
+// Run: build/bench/desktop_rest_bench [--idle SECONDS] [--engine-at-start] [--breakdown]
 // (60 s idle when not given)
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -107,6 +112,55 @@ Rollup rollupOf(pid_t pid) {
 
 double mib(long kb) { return static_cast<double>(kb) / 1024; }
 
+// RSS in kB by what is mapped: a file's name without its folder, "[heap]",
+// "[stack]", or "anon" for the rest of the anonymous memory (thread stacks,
+// arenas, the allocators' own mappings).
+std::map<std::string, long> rssByMapping(pid_t pid) {
+    std::map<std::string, long> sums;
+    std::istringstream smaps(testkit::slurp("/proc/" + std::to_string(pid) + "/smaps"));
+    std::string line, name;
+    while (std::getline(smaps, line)) {
+        if (line.starts_with("Rss:")) {
+            sums[name] += std::strtol(line.c_str() + 4, nullptr, 10);
+            continue;
+        }
+        // A mapping's header: address range, perms, offset, device, inode, path.
+        if (line.empty() || line.find(':') < line.find('-') ||
+            !std::isxdigit(static_cast<unsigned char>(line[0])))
+            continue;
+        std::istringstream fields(line);
+        std::string skip, path;
+        for (int i = 0; i < 5; ++i) fields >> skip;
+        std::getline(fields >> std::ws, path);
+        if (path.empty())
+            name = "anon";
+        else if (path.starts_with("["))
+            name = path.starts_with("[stack") ? "[stack]" : path;
+        else
+            name = path.substr(path.rfind('/') + 1);
+        if (name.starts_with("memfd:")) name = "memfd";
+    }
+    return sums;
+}
+
+void printBreakdown(pid_t agent, pid_t bare) {
+    std::map<std::string, long> a = rssByMapping(agent), b = rssByMapping(bare);
+    std::vector<std::pair<long, std::string>> rows;
+    for (const auto& [name, kb] : a) rows.emplace_back(kb - (b.count(name) ? b[name] : 0), name);
+    for (const auto& [name, kb] : b)
+        if (!a.count(name)) rows.emplace_back(-kb, name);
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::printf("  RSS by mapping, agent beside the bare program (differences of 64 kB or more):\n");
+    long shown = 0;
+    for (const auto& [diff, name] : rows) {
+        if (diff < 64 && diff > -64) continue;
+        shown += diff;
+        std::printf("    %-40s agent %8.2f MiB  bare %8.2f MiB  %+8.2f MiB\n", name.c_str(),
+                    mib(a.count(name) ? a[name] : 0), mib(b.count(name) ? b[name] : 0), mib(diff));
+    }
+    std::printf("    %-40s %+8.2f MiB\n", "sum of the rows", mib(shown));
+}
+
 void printRow(const char* what, const Rollup& r) {
     std::printf(
         "  %-34s RSS %7.2f MiB  PSS %7.2f MiB  anon %6.2f MiB  %3d threads  with its processes PSS %7.2f "
@@ -159,6 +213,7 @@ std::vector<std::string> platformEnv(const testkit::Sandbox& sandbox) {
 }
 
 bool engineAtStart = false;
+bool breakdown = false;
 
 std::vector<std::string> agentEnv(const testkit::Sandbox& sandbox, const Service& service) {
     std::vector<std::string> env = platformEnv(sandbox);
@@ -193,8 +248,10 @@ bool benchRest(Service& service, const testkit::Sandbox& sandbox, std::chrono::s
     const bool met = b.rssKb > 0 && ratio <= kGoalRatio;
     std::printf("  ratio RSS %.2f, PSS %.2f; %+.2f MiB RSS more than the bare program\n", ratio,
                 static_cast<double>(a.pssKb) / static_cast<double>(b.pssKb), mib(a.rssKb - b.rssKb));
-    std::printf("goal: agent RSS at most %.2f x the bare program's: %.2f — %s\n\n", kGoalRatio, ratio,
+    std::printf("goal: agent RSS at most %.2f x the bare program's: %.2f — %s\n", kGoalRatio, ratio,
                 met ? "met" : "NOT MET");
+    if (breakdown) printBreakdown(agent.pid(), bare.pid());
+    std::printf("\n");
     return met;
 }
 
@@ -262,8 +319,10 @@ int main(int argc, char** argv) {
             idle = std::chrono::seconds(std::atoi(args[++i].c_str()));
         } else if (args[i] == "--engine-at-start") {
             engineAtStart = true;
+        } else if (args[i] == "--breakdown") {
+            breakdown = true;
         } else {
-            std::fprintf(stderr, "desktop_rest_bench [--idle SECONDS] [--engine-at-start]\n");
+            std::fprintf(stderr, "desktop_rest_bench [--idle SECONDS] [--engine-at-start] [--breakdown]\n");
             return 2;
         }
     }

@@ -34,15 +34,32 @@ void setElidedMiddle(QLabel* label, const QString& text) {
 }  // namespace
 
 void ZTController::apply(const base::Json& doc) {
+    m_doc = doc;
+    const Refill refill = applyModel(doc);
+    if (m_ui.window) applyWindow(doc, refill);
+}
+
+ZTController::Refill ZTController::applyModel(const base::Json& doc) {
     m_paired = flag(doc, "paired");
     fillMenu(texts(list(doc, "menu")));
+    Refill refill;
+    refill.dropPrinters = noteDropPrinters(table(doc, "drop"), !m_paired);
+    refill.printers = notePrinters(doc);
+    m_backupDir = text(table(doc, "backup"), "dir");
+    noteChat(table(doc, "chat"));
+    noteTray(doc);
+    return refill;
+}
+
+void ZTController::applyWindow(const base::Json& doc, Refill refill) {
     setWrappedText(m_ui.note, text(doc, "note"));
     m_ui.mainView->setVisible(m_paired);
     showEditMenu(!m_paired);
+    if (refill.dropPrinters) fillDropPrinters();
     applyDrop(table(doc, "drop"), !m_paired);
     bool busy = flag(doc, "busy");
     applyTexts(doc, busy);
-    applyPrinters(doc);
+    if (refill.printers) rebuildPopups(doc);
     applyPrinterControls(doc, busy);
     bool helpBusy = flag(doc, "helpBusy");
     m_ui.helpButton->setEnabled(!helpBusy);
@@ -51,7 +68,7 @@ void ZTController::apply(const base::Json& doc) {
     m_ui.addPrinter->apply(doc);
     applyBackup(table(doc, "backup"));
     applyChat(table(doc, "chat"));
-    applyTray(doc);
+    applyLastPrint(doc);
     fitWindow();
 }
 
@@ -97,18 +114,26 @@ static QString dropPrinterOf(const base::Json& doc) {
 }
 
 // The drop's printer is part of the key: a list that no one picked from
-// shows the printer a dropped file goes to.
-void ZTController::applyPrinters(const base::Json& doc) {
+// shows the printer a dropped file goes to. True when the list is to be
+// filled again.
+bool ZTController::notePrinters(const base::Json& doc) {
     QString dropPrinter = dropPrinterOf(doc);
     QString key = dumped(list(doc, "printers")) + "|" + dumped(list(doc, "sizes")) + "|" +
                   text(doc, "target") + "|" + dropPrinter;
     QString select = text(doc, "select");
     if (!m_paired) m_printerPick.clear();
     if (!select.isEmpty()) m_printerPick = select;
-    if (key == m_printersKey && select.isEmpty()) return;
+    if (key == m_printersKey && select.isEmpty()) return false;
     m_printersKey = key;
-    rebuildPopups(doc, m_printerPick.isEmpty() ? dropPrinter : m_printerPick);
+    m_printers = list(doc, "printers");
+    const QString wanted = m_printerPick.isEmpty() ? dropPrinter : m_printerPick;
+    int index = indexOfPrinter(wanted);
+    if (index < 0) index = indexOfPrinter(text(doc, "target"));
+    // Of several printers none is shown as chosen that a drop would not use.
+    if (index < 0 && m_printers.size() == 1) index = 0;
+    m_printerShown = index;
     if (m_paired) keepDropOnShownPrinter(dropPrinter);
+    return true;
 }
 
 // The one printer there is shows as chosen; so that a dropped file goes
@@ -120,24 +145,19 @@ void ZTController::keepDropOnShownPrinter(const QString& dropPrinter) {
     go().drop_printer(id.constData());
 }
 
-void ZTController::rebuildPopups(const base::Json& doc, const QString& wanted) {
+void ZTController::rebuildPopups(const base::Json& doc) {
     QString previousSize = selectedSize();
-    m_printers = list(doc, "printers");
     m_ui.printerPopup->clear();
     for (const auto& printer : m_printers) m_ui.printerPopup->addItem(text(printer, "name"));
     m_ui.sizePopup->clear();
     m_ui.sizePopup->addItem("Выберите размер");
     for (const auto& size : list(doc, "sizes")) m_ui.sizePopup->addItem(text(size, "t"), text(size, "v"));
     if (m_printers.empty()) return;
-    int index = indexOfPrinter(wanted);
-    if (index < 0) index = indexOfPrinter(text(doc, "target"));
-    // Of several printers none is shown as chosen that a drop would not use.
-    if (index < 0 && m_printers.size() == 1) index = 0;
-    m_ui.printerPopup->setCurrentIndex(index);
-    if (index < 0) return;
+    m_ui.printerPopup->setCurrentIndex(m_printerShown);
+    if (m_printerShown < 0) return;
     selectSize(previousSize);
-    selectSize(text(m_printers[size_t(index)], "size"));
-    showFlip(m_printers[size_t(index)]);
+    selectSize(text(m_printers[size_t(m_printerShown)], "size"));
+    showFlip(m_printers[size_t(m_printerShown)]);
 }
 
 void ZTController::applyPrinterControls(const base::Json& doc, bool busy) {
@@ -152,23 +172,25 @@ void ZTController::applyPrinterControls(const base::Json& doc, bool busy) {
 
 void ZTController::applyBackup(const base::Json& backup) {
     m_ui.backupView->setVisible(flag(backup, "on"));
-    m_backupDir = text(backup, "dir");
     setElidedMiddle(m_ui.backupDir, m_backupDir);
     setWrappedText(m_ui.backupStatus, text(backup, "status"));
     m_ui.backupButton->setEnabled(!flag(backup, "busy"));
 }
 
-void ZTController::applyChat(const base::Json& chat) {
+void ZTController::noteChat(const base::Json& chat) {
     bool on = flag(chat, "on");
     int unread = integer(chat, "unread");
-    m_ui.chatRow->setVisible(on);
-    setWrappedText(m_ui.chatLine, text(chat, "line"));
-    setLabelColor(m_ui.chatLine, unread >= 1);
     if (on == m_chatOn && unread == m_unread) return;
     m_chatOn = on;
     m_unread = unread;
     fillMenu(m_lines);
     showUnread();
+}
+
+void ZTController::applyChat(const base::Json& chat) {
+    m_ui.chatRow->setVisible(flag(chat, "on"));
+    setWrappedText(m_ui.chatLine, text(chat, "line"));
+    setLabelColor(m_ui.chatLine, integer(chat, "unread") >= 1);
 }
 
 void ZTController::selectSize(const QString& key) {
@@ -189,6 +211,7 @@ int ZTController::indexOfPrinter(const QString& id) const {
 void ZTController::printerChanged() {
     int index = m_ui.printerPopup->currentIndex();
     if (index < 0 || index >= int(m_printers.size())) return;
+    m_printerShown = index;
     m_printerPick = selectedPrinter();
     // A dropped file goes to the printer the list shows.
     QByteArray id = m_printerPick.toUtf8();

@@ -58,7 +58,6 @@ ZTController::ZTController(ControllerOptions options)
     m_wantDock = m_show != 1;
     m_policyRegular = !m_options.offscreen && regularFor(m_show);
     buildMenu();
-    buildWindow();
     buildSupport();
 }
 
@@ -67,6 +66,19 @@ ZTController::~ZTController() {
     m_web.reset();
     delete m_ui.window;
     delete m_menu;
+}
+
+const Widgets& ZTController::ui() {
+    ensureWindow();
+    return m_ui;
+}
+
+// Built from the last document, as if it had been applied all along.
+void ZTController::ensureWindow() {
+    if (m_ui.window) return;
+    buildWindow();
+    if (!m_doc.is_object()) return;
+    applyWindow(m_doc, {.printers = true, .dropPrinters = m_dropKeySet});
 }
 
 void ZTController::buildWindow() {
@@ -97,11 +109,16 @@ void ZTController::launch() {
         go().started();
         return;
     }
+    // A window shown at start is built before the core starts: building it
+    // holds the main thread a while, and the first documents must not wait
+    // behind it while the first jobs already run.
+    if (!m_options.quiet) ensureWindow();
     go().started();
     if (!m_options.quiet) showWindow();
 }
 
 void ZTController::showWindow() {
+    ensureWindow();
     if (!m_options.offscreen) bringWindowForward();
     go().window_opened();
 }
@@ -132,7 +149,7 @@ void ZTController::openFiles(const QStringList& paths) {
 void ZTController::hideForHandoff() {
     m_handoff = true;
     setItemVisible(false);
-    m_ui.window->hide();
+    if (m_ui.window) m_ui.window->hide();
     setPolicy(false);
 }
 
@@ -189,9 +206,8 @@ void ZTController::chooseBackupDir() {
 }
 
 QString ZTController::selectedPrinter() const {
-    int index = m_ui.printerPopup->currentIndex();
-    if (index < 0 || index >= int(m_printers.size())) return {};
-    const auto& entry = m_printers[size_t(index)];
+    if (m_printerShown < 0 || m_printerShown >= int(m_printers.size())) return {};
+    const auto& entry = m_printers[size_t(m_printerShown)];
     auto id = entry.is_object() ? entry.find("id") : entry.end();
     if (!entry.is_object() || id == entry.end() || !id->is_string()) return {};
     return QString::fromStdString(id->get<std::string>());

@@ -1,7 +1,9 @@
 // ZTController: the window, its three sections, the tray icon with its menu
 // and the taskbar presence. It turns window state documents into control
 // states and clicks into go callbacks; every decision is the core's.
-// Main thread only.
+// At rest only the tray icon and its menu exist: the window (its widgets,
+// fonts and style) is built the first time it is shown or its controls are
+// asked for, from the last document. Main thread only.
 #pragma once
 
 #include <functional>
@@ -134,8 +136,9 @@ public:
     QString selectedPrinter() const;
     QString selectedSize() const;
 
-    // What the snapshot and the tests read.
-    const Widgets& ui() const { return m_ui; }
+    // What the snapshot and the tests read; builds the window when there is none yet.
+    const Widgets& ui();
+    bool windowBuilt() const { return m_ui.window != nullptr; }
     QMenu* menu() const { return m_menu; }
     std::unique_ptr<QMenu> dockMenu();
     QStringList lines() const { return m_lines; }
@@ -161,6 +164,7 @@ public:
 
 private:
     void buildMenu();
+    void ensureWindow();
     void buildWindow();
     void buildMainMenu();
     void buildContent();
@@ -189,20 +193,32 @@ private:
     void setItemVisible(bool visible);
     void bringWindowForward();
 
+    // What a document changes beside the window: the menu, the tray icon, the
+    // printer and drop choices and the callbacks they make. True for each
+    // list whose popup is to be filled again.
+    struct Refill {
+        bool printers = false, dropPrinters = false;
+    };
+    Refill applyModel(const base::Json& doc);
+    // The document into the window's controls.
+    void applyWindow(const base::Json& doc, Refill refill);
     void applyTexts(const base::Json& doc, bool busy);
     void applyCodeField(const QString& code, bool busy);
-    void applyPrinters(const base::Json& doc);
-    void rebuildPopups(const base::Json& doc, const QString& wanted);
+    bool notePrinters(const base::Json& doc);
+    void rebuildPopups(const base::Json& doc);
     void keepDropOnShownPrinter(const QString& dropPrinter);
     void applyPrinterControls(const base::Json& doc, bool busy);
     void applyBackup(const base::Json& backup);
+    void noteChat(const base::Json& chat);
     void applyChat(const base::Json& chat);
-    // The tray icon's warning and tooltip, and the window's last-print line.
-    void applyTray(const base::Json& doc);
+    // The tray icon's warning and tooltip; the window's last-print line.
+    void noteTray(const base::Json& doc);
+    void applyLastPrint(const base::Json& doc);
     // The icon with the unread count and the warning mark.
     void refreshTrayIcon();
+    bool noteDropPrinters(const base::Json& drop, bool unpaired);
     void applyDrop(const base::Json& drop, bool unpaired);
-    void fillDropPrinters(const base::Json& printers, int sel);
+    void fillDropPrinters();
     void applyDropSettings(const base::Json& drop);
     void selectSize(const QString& key);
     // The index in m_printers of that ID; -1 when none or empty.
@@ -212,6 +228,8 @@ private:
 
     ControllerOptions m_options;
     Widgets m_ui;
+    // The last document applied; the window built late starts from it.
+    base::Json m_doc;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_menu = nullptr;
     QPointer<QMenu> m_showMenu;
@@ -225,11 +243,16 @@ private:
     QStringList m_lines;
     base::Json m_printers = base::Json::array();
     QString m_printersKey;
+    // The entry of m_printers the printer list shows; -1 for none.
+    int m_printerShown = -1;
     // The printer the seller picked or print-here chose; without one the
     // list shows the menu's printer.
     QString m_printerPick;
     // The backup block's folder line, which names the folder the chooser opens in.
     QString m_backupDir;
+    // The drop panel's printers and selection as last noted, with their IDs.
+    base::Json m_dropPrinters = base::Json::array();
+    int m_dropSel = -1;
     QStringList m_dropIDs;
     QString m_dropKey;
     bool m_dropKeySet = false;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <algorithm>
 
 #include "native/qt/drop_view.h"
@@ -392,6 +393,113 @@ TEST(Controller, ALaunchAtLoginShowsNoWindow) {
     unsetenv("ZENTREL_LAUNCHED_AT_LOGIN");
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].name, "goStarted");
+}
+
+// What the shown window shows: one line for each control in sight, in the
+// order of creation.
+QStringList windowState(ZTController& c) {
+    const Widgets& ui = c.ui();
+    ui.window->show();
+    QCoreApplication::processEvents();
+    QStringList out{QString("window %1x%2").arg(ui.window->width()).arg(ui.window->height())};
+    for (const QWidget* w : ui.window->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        QString line = QString("%1 %2 %3,%4 %5x%6")
+                           .arg(w->metaObject()->className())
+                           .arg(w->isEnabled())
+                           .arg(w->x())
+                           .arg(w->y())
+                           .arg(w->width())
+                           .arg(w->height());
+        if (auto* label = qobject_cast<const QLabel*>(w)) line += " «" + label->text() + "»";
+        if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            line += " «" + button->text() + "» " + QString::number(button->isChecked());
+        if (auto* field = qobject_cast<const QLineEdit*>(w)) line += " «" + field->text() + "»";
+        if (auto* box = qobject_cast<const QComboBox*>(w))
+            line += " [" + items(box).join('|') + "] " + QString::number(box->currentIndex());
+        out << line;
+    }
+    for (const QAction* menu : ui.menuBar->actions())
+        out << menu->text() + " " + QString::number(menu->isVisible());
+    return out;
+}
+
+// At rest the agent has its tray icon and no window; built late, the window
+// shows what it would have shown built at the start, and the callbacks that
+// documents cause at rest come all the same.
+TEST(Controller, AWindowBuiltLateShowsWhatOneBuiltAtTheStartShows) {
+    base::Json onePrinter = doc(kPaired);
+    onePrinter["printers"] = doc(R"([{"id": "usb:c", "name": "Xprinter", "size": "58x40", "flip": true}])");
+    onePrinter["target"] = "";
+    onePrinter["chat"] = doc(R"({"on": true, "line": "Новый ответ", "unread": 2})");
+    onePrinter["lastPrint"] = "58 × 40 мм на Xprinter";
+    base::Json oneDropPrinter = doc(kUnpaired);
+    oneDropPrinter["drop"]["printers"] = doc(R"([{"id": "usb:a", "title": "TSC"}])");
+    oneDropPrinter["drop"]["sel"] = -1;
+    const struct {
+        const char* name;
+        std::vector<base::Json> docs;
+    } cases[] = {
+        {"unpaired", {doc(kUnpaired)}},
+        {"pairing", {doc(kUnpaired), doc(kPairing)}},
+        {"unpaired, then paired", {doc(kUnpaired), doc(kPaired)}},
+        {"paired, then unpaired", {doc(kPaired), doc(kUnpaired)}},
+        {"unpaired, paired, unpaired again", {doc(kUnpaired), doc(kPaired), doc(kUnpaired)}},
+        {"one printer, chat and a last print", {doc(kPaired), onePrinter}},
+        {"one drop printer not chosen", {oneDropPrinter}},
+    };
+    for (const auto& [name, docs] : cases) {
+        SCOPED_TRACE(name);
+        QStringList early, late;
+        std::vector<Call> earlyCalls, lateCalls;
+        {
+            SessionScope s;
+            s.controller().ui();
+            for (const auto& one : docs) s.controller().apply(one);
+            early = windowState(s.controller());
+            earlyCalls = calls();
+        }
+        {
+            auto options = offscreenOptions();
+            options.quiet = true;
+            SessionScope s(options);
+            s.controller().launch();
+            for (const auto& one : docs) s.controller().apply(one);
+            EXPECT_FALSE(s.controller().windowBuilt());
+            lateCalls = calls();
+            late = windowState(s.controller());
+        }
+        EXPECT_EQ(late.join('\n').toStdString(), early.join('\n').toStdString());
+        std::vector<std::string> earlyNames, lateNames;
+        for (const Call& call : earlyCalls)
+            if (call.name != "goStarted")
+                earlyNames.push_back(call.name + " " + (call.args.empty() ? "" : call.args[0]));
+        for (const Call& call : lateCalls)
+            if (call.name != "goStarted")
+                lateNames.push_back(call.name + " " + (call.args.empty() ? "" : call.args[0]));
+        EXPECT_EQ(lateNames, earlyNames);
+    }
+}
+
+TEST(Controller, TheTrayShowsTheDocumentWhileTheWindowIsNotBuilt) {
+    auto options = offscreenOptions();
+    options.quiet = true;
+    SessionScope s(options);
+    s.controller().launch();
+    base::Json paired = doc(kPaired);
+    paired["chat"] = doc(R"({"on": true, "line": "", "unread": 1})");
+    paired["warning"] = "Принтер не отвечает";
+    s.controller().apply(paired);
+    EXPECT_FALSE(s.controller().windowBuilt());
+    EXPECT_EQ(titles(s.controller().menu()).mid(0, 6),
+              QStringList({"Привязан к аккаунту, версия 0.8.0", "Принтер не выбран", "Связь: есть", "----",
+                           "Открыть окно", "Чат с Tolvane — новый ответ"}));
+    EXPECT_EQ(s.controller().badge(), "1");
+    EXPECT_EQ(s.controller().tray()->toolTip(), "Tolvane\nПринтер не отвечает");
+    EXPECT_EQ(s.controller().selectedPrinter(), "usb:b");
+    s.controller().showWindow();
+    EXPECT_TRUE(s.controller().windowBuilt());
+    EXPECT_EQ(callsNamed("goWindowOpened").size(), 1u);
 }
 
 TEST(Controller, OpenedFilesGoAsOneDropFromTheFileManager) {

@@ -12,6 +12,25 @@
 
 namespace ztqt {
 
+// The drop panel's printers as the callbacks see them; true when its list
+// is to be filled again.
+bool ZTController::noteDropPrinters(const base::Json& drop, bool unpaired) {
+    if (!unpaired) return false;
+    const base::Json printers = list(drop, "printers");
+    const int sel = integer(drop, "sel", -1);
+    QString key = QString::fromStdString(printers.dump()) + "|" + QString::number(sel);
+    if (m_dropKeySet && key == m_dropKey) return false;
+    m_dropKey = key;
+    m_dropKeySet = true;
+    m_dropPrinters = printers;
+    m_dropSel = sel;
+    m_dropIDs.clear();
+    for (const auto& printer : printers) m_dropIDs << text(printer, "id");
+    // The one printer there is needs no choosing: it is chosen for the seller.
+    if (!(sel >= 0 && sel < int(printers.size())) && printers.size() == 1) dropPrinterChanged(0);
+    return true;
+}
+
 void ZTController::applyDrop(const base::Json& drop, bool unpaired) {
     bool pairOpen = flag(drop, "pairOpen");
     m_ui.pairView->setVisible(pairOpen && unpaired);
@@ -19,21 +38,15 @@ void ZTController::applyDrop(const base::Json& drop, bool unpaired) {
     m_ui.dropView->setVisible(panel);
     m_ui.connectRow->setVisible(panel);
     if (!unpaired) return;
-    fillDropPrinters(list(drop, "printers"), integer(drop, "sel", -1));
     applyDropSettings(drop);
 }
 
-void ZTController::fillDropPrinters(const base::Json& printers, int sel) {
-    QString key = QString::fromStdString(printers.dump()) + "|" + QString::number(sel);
-    if (m_dropKeySet && key == m_dropKey) return;
-    m_dropKey = key;
-    m_dropKeySet = true;
+// From the list as last noted: a paired document leaves it as it was.
+void ZTController::fillDropPrinters() {
+    const base::Json& printers = m_dropPrinters;
+    const int sel = m_dropSel;
     m_ui.dropPrinter->clear();
-    m_dropIDs.clear();
-    for (const auto& printer : printers) {
-        m_ui.dropPrinter->addItem(text(printer, "title"));
-        m_dropIDs << text(printer, "id");
-    }
+    for (const auto& printer : printers) m_ui.dropPrinter->addItem(text(printer, "title"));
     if (printers.empty()) {
         m_ui.dropPrinter->addItem("Принтеров не видно");
         auto* model = qobject_cast<QStandardItemModel*>(m_ui.dropPrinter->model());
@@ -41,12 +54,7 @@ void ZTController::fillDropPrinters(const base::Json& printers, int sel) {
         return;
     }
     bool inRange = sel >= 0 && sel < int(printers.size());
-    m_ui.dropPrinter->setCurrentIndex(inRange ? sel : -1);
-    // The one printer there is needs no choosing: it is chosen for the seller.
-    if (!inRange && printers.size() == 1) {
-        m_ui.dropPrinter->setCurrentIndex(0);
-        dropPrinterChanged(0);
-    }
+    m_ui.dropPrinter->setCurrentIndex(inRange ? sel : printers.size() == 1 ? 0 : -1);
 }
 
 void ZTController::applyDropSettings(const base::Json& drop) {

@@ -32,6 +32,8 @@ bool ZTController::regularFor(int show) const {
 void ZTController::setPolicy(bool regular) {
     m_policyRegular = regular;
     QWidget* window = m_ui.window;
+    // A window built later takes the policy in force.
+    if (!window) return;
     bool visible = window->isVisible();
     Qt::WindowFlags flags = regular ? Qt::Window : Qt::Tool;
     if ((window->windowFlags() & Qt::WindowType_Mask) == flags) return;
@@ -52,7 +54,7 @@ void ZTController::setItemVisible(bool visible) {
 void ZTController::chooseShow(int index) {
     if (index < 0 || index > 2) return;
     m_show = index;
-    m_ui.showPopup->setCurrentIndex(index);
+    if (m_ui.window) m_ui.showPopup->setCurrentIndex(index);
     fillMenu(m_lines);
     applyShow();
     go().show_mode(index);
@@ -66,7 +68,7 @@ void ZTController::applyShow() {
     setItemVisible(m_show != 2);
     bool regular = regularFor(m_show);
     if (regular == m_policyRegular) return;
-    bool wasVisible = m_ui.window->isVisible();
+    bool wasVisible = m_ui.window && m_ui.window->isVisible();
     setPolicy(regular);
     if (!wasVisible) return;
     QTimer::singleShot(200, this, [this] { bringWindowForward(); });

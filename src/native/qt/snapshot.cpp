@@ -39,7 +39,7 @@ void reportMenu(QString& out, const QMenu* menu) {
     }
 }
 
-void reportShowMode(QString& out, const ZTController& c) {
+void reportShowMode(QString& out, ZTController& c) {
     out +=
         QString("====\nзаголовок окна: %1\nв окне выбрано: %2\nпо выбору: Док %3, значок в строке меню %4\n")
             .arg(c.ui().window->windowTitle(), c.ui().showPopup->currentText(),
@@ -60,21 +60,21 @@ QString describe(const QIcon& icon, int points) {
         .arg(yesNo(icon.isMask(), "да", "нет"), pixels.join(' '));
 }
 
-void reportIcons(QString& out, const ZTController& c) {
+void reportIcons(QString& out, ZTController& c) {
     out += QString("значок строки меню: %1\nзначок Дока: %2\n")
                .arg(describe(c.tray()->icon(), kTrayIconPoints),
                     describe(c.ui().window->windowIcon(), kAppIconPoints));
 }
 
 // The tooltip's lines on one line of the report.
-void reportTray(QString& out, const ZTController& c) {
+void reportTray(QString& out, ZTController& c) {
     out += QString("значок в трее: предупреждение %1, подсказка «%2»\n")
                .arg(yesNo(!c.warning().isEmpty(), "есть", "нет"), c.tray()->toolTip().replace('\n', " / "));
 }
 
 // The status line and the drop panel's line, where they show, and which is
 // drawn as a failure.
-void reportLines(QString& out, const ZTController& c) {
+void reportLines(QString& out, ZTController& c) {
     const std::pair<const char*, const QLabel*> lines[] = {{"строка окна", c.ui().msg},
                                                            {"строка панели", c.ui().dropLine}};
     for (const auto& [name, label] : lines) {
@@ -85,7 +85,7 @@ void reportLines(QString& out, const ZTController& c) {
     }
 }
 
-void reportChat(QString& out, const ZTController& c) {
+void reportChat(QString& out, ZTController& c) {
     out += QString("чат: ряд %1, строка «%2», непрочитанных %3, на Доке «%4», у значка «%5»\n")
                .arg(yesNo(c.ui().chatRow->isVisibleTo(c.ui().window), "виден", "скрыт"),
                     c.ui().chatLine->text(), QString::number(c.unread()), c.badge(), c.itemTitle());
@@ -94,7 +94,7 @@ void reportChat(QString& out, const ZTController& c) {
 
 // Either build keeps what each page was last asked to show, so the report
 // reads the same with web windows or with the desktop's browser.
-void reportWeb(QString& out, const ZTController& c) {
+void reportWeb(QString& out, ZTController& c) {
     for (const auto& [page, shown] : c.web().shown())
         out += QString("окно %1: «%2», адрес %3\n")
                    .arg(QString::number(page), shown.title, shown.url.section('#', 0, 0));

@@ -12,10 +12,14 @@
 
 namespace ztqt {
 
-void ZTController::applyTray(const base::Json& doc) {
+void ZTController::applyLastPrint(const base::Json& doc) {
     const QString lastPrint = text(doc, "lastPrint");
     setWrappedText(m_ui.lastPrint, lastPrint);
     m_ui.lastPrint->setVisible(!lastPrint.isEmpty());
+}
+
+void ZTController::noteTray(const base::Json& doc) {
+    const QString lastPrint = text(doc, "lastPrint");
     QStringList tip{"Tolvane"};
     for (const QString& line : {text(doc, "warning"), lastPrint})
         if (!line.isEmpty()) tip << line;

@@ -143,12 +143,13 @@ TEST_F(ServiceRun, PairedByTheCommandItPrintsAndEndsCleanly) {
     const auto before = box.files();
     pid_t agent = startAgent();
     ASSERT_GT(agent, 0);
-    if (boxed) {
-        // Proof of the box: the agent's root is read-only.
-        EXPECT_THAT(slurp("/proc/" + std::to_string(agent) + "/mountinfo"), HasSubstr(" / / ro,"));
-    }
     ASSERT_TRUE(testkit::waitUntil([&] { return testkit::has(log(), "привязан: true"); }))
         << slurp(box.path("agent.out"));
+    if (boxed) {
+        // Proof of the box: the agent's root is read-only. Read once the agent
+        // runs: until bwrap's child has made the box, it has the machine's mounts.
+        EXPECT_THAT(slurp("/proc/" + std::to_string(agent) + "/mountinfo"), HasSubstr(" / / ro,"));
+    }
     const std::string job = demo.queueJob(printerID(), "tspl", kLabel);
     ASSERT_TRUE(demo.waitUntil(
         [&](const demo::Service& s) {

@@ -7,9 +7,12 @@
 #include <string_view>
 
 #include "data_dir.h"
+#include "native/archive/archive_area.h"
+#include "native/seam.h"
 #include "update/untar.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    native::install({.archive = native::libarchiveArea()});
     (void)fuzzing::dataDir();
     return 0;
 }
@@ -23,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code ec;
     fs::remove_all(dest, ec);
     (void)update::untar(fuzzing::dataDir() + "/update.tar.gz", dest);
-    (void)update::cleanPath(bytes.substr(0, 512));
+    (void)native::cleanPath(bytes.substr(0, 512));
     fs::remove_all(dest, ec);
     return 0;
 }

@@ -12,7 +12,7 @@
 # another one is refused. The manifest's platform is the build's own.
 # --apt-url: the repository the package points apt at (default: the build's
 # TOLVANE_APT_URL). --agent: a folder holding another version's program
-# (and window module) built by this build, put in the bundle in place of
+# (and its modules) built by this build, put in the bundle in place of
 # the build's own, as the update tests do with update-test/0.9.0.
 # --archive-only: no package (for the tests and measurements of the archive).
 # The bundle is left in OUT/bundle/Tolvane.app.

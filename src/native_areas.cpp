@@ -3,6 +3,7 @@
 #include "core/data_dir.h"
 #include "native/bridge.h"
 #include "native/dnssd/dnssd_area.h"
+#include "native/loader/archive_loader.h"
 #include "native/loader/window_loader.h"
 #include "native/pdf/pdf_area.h"
 #include "native/seam.h"
@@ -43,5 +44,6 @@ void installNative() {
         .window = core::serviceMode() ? native::noWindow(&kCallbacks) : native::windowModule(&kCallbacks),
         .system = native::realSystem(),
         .dnssd = native::realDnssd(),
+        .archive = native::archiveModule(),
     });
 }

@@ -7,7 +7,8 @@
  * The window module (libtolvane-window.so) exports one function,
  * zt_window_entry: it takes the program's callbacks and log function
  * (zt_host) and returns the module's window table. It needs nothing else
- * from the program. The web windows on Qt WebEngine are a module of the
+ * from the program. The archive module (libtolvane-archive.so) is loaded the
+ * same way the first time an archive is unpacked or made. The web windows on Qt WebEngine are a module of the
  * window module's own (native/qt/web_module.h), loaded when a page opens.
  *
  * Adding a bridge function, in this order:
@@ -16,10 +17,11 @@
  *   3. native/seam.cpp: the zt_ function, calling through the table, and what
  *      it answers while the area is not installed;
  *   4. the real area: native/qt/window_area.cpp, system/system_area.cpp,
- *      usb/usb_bridge.cpp, pdf/pdf_mupdf.cpp or dnssd/avahi_browser.cpp;
+ *      usb/usb_bridge.cpp, pdf/pdf_mupdf.cpp, dnssd/avahi_browser.cpp or
+ *      archive/libarchive_area.cpp;
  *   5. the fake in native/fake/, which records the call for the core's tests;
- *   6. for a window function, native/loader/window_loader.cpp, which forwards
- *      it to the module once loaded.
+ *   6. for a window or archive function, native/loader/window_loader.cpp or
+ *      archive_loader.cpp, which forwards it to the module once loaded.
  * A table that leaves an entry out does not compile (the pragma below). */
 #ifndef TOLVANE_NATIVE_AREAS_H
 #define TOLVANE_NATIVE_AREAS_H
@@ -87,6 +89,14 @@ typedef struct zt_dnssd_area {
     int32_t (*wait)(int32_t timeout_ms);
 } zt_dnssd_area;
 
+typedef struct zt_archive_area {
+    int32_t (*untar)(const char* archive_path, const char* dest, const char* top, char* what,
+                     int32_t what_size);
+    int32_t (*zip)(const zt_archive_file* files, int32_t count, int64_t mtime,
+                   void (*write)(void* ctx, const uint8_t* data, int32_t len), void* ctx, char* err,
+                   int32_t err_size);
+} zt_archive_area;
+
 /* The go callbacks of native/bridge.h, for a window layer that is handed
  * them rather than linked against them. */
 typedef struct zt_callbacks {
@@ -120,6 +130,11 @@ typedef struct zt_host {
 
 #define ZT_WINDOW_ENTRY "zt_window_entry"
 typedef const zt_window_area* (*zt_window_entry_fn)(const zt_host* host);
+
+/* The archive module (libtolvane-archive.so) exports zt_archive_entry alone:
+ * it returns the module's table and needs nothing from the program. */
+#define ZT_ARCHIVE_ENTRY "zt_archive_entry"
+typedef const zt_archive_area* (*zt_archive_entry_fn)(void);
 
 #ifdef __cplusplus
 }

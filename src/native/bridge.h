@@ -195,6 +195,37 @@ int32_t zt_dnssd_list(zt_dnssd_service* out, int32_t capacity);
  * settled, 0 on time-out. */
 int32_t zt_dnssd_wait(int32_t timeout_ms);
 
+/* ---- Archives (core -> native), caller's thread, no interface object.
+ * The first call loads libtolvane-archive.so beside the program. ---- */
+
+/* Results of zt_archive_untar; what holds the detail named here. */
+#define ZT_ARCHIVE_OK 0
+#define ZT_ARCHIVE_FAILED 1   /* unreadable archive, a write refused, no module: the reason */
+#define ZT_ARCHIVE_OUTSIDE 2  /* an entry outside top: its stored name */
+#define ZT_ARCHIVE_LINK_OUT 3 /* a symbolic link leaving top: its stored name */
+
+/* Unpacks the gzip'd tar at archive_path into dest, a resolved folder: every
+ * entry must lie in the folder top (or be "." itself); regular files,
+ * folders and symbolic links within top are written, everything else is
+ * skipped. Modes are masked (files 0600..0755, folders 0755); owners and
+ * attributes are never restored; no link is written or followed on the way.
+ * Stops at the first refused entry; what is cut to what_size. */
+int32_t zt_archive_untar(const char* archive_path, const char* dest, const char* top, char* what,
+                         int32_t what_size);
+
+typedef struct zt_archive_file {
+    const char* name; /* UTF-8 path inside the archive */
+    const uint8_t* data;
+    int32_t len;
+} zt_archive_file;
+
+/* A deflated zip of count files, each with mode 0600 and mtime (Unix
+ * seconds), handed to write(ctx, ...) in pieces while it is made. Returns 1,
+ * or 0 with the reason in err. */
+int32_t zt_archive_zip(const zt_archive_file* files, int32_t count, int64_t mtime,
+                       void (*write)(void* ctx, const uint8_t* data, int32_t len), void* ctx, char* err,
+                       int32_t err_size);
+
 /* ---- Test hooks (core -> native), all hops ---- */
 
 void zt_ui_test_pair(const char* code);

@@ -11,12 +11,14 @@ std::atomic<const zt_usb_area*> g_usb{nullptr};
 std::atomic<const zt_window_area*> g_window{nullptr};
 std::atomic<const zt_system_area*> g_system{nullptr};
 std::atomic<const zt_dnssd_area*> g_dnssd{nullptr};
+std::atomic<const zt_archive_area*> g_archive{nullptr};
 
 const zt_window_area* window() { return g_window.load(std::memory_order_acquire); }
 const zt_system_area* systemArea() { return g_system.load(std::memory_order_acquire); }
 const zt_usb_area* usb() { return g_usb.load(std::memory_order_acquire); }
 const zt_pdf_area* pdf() { return g_pdf.load(std::memory_order_acquire); }
 const zt_dnssd_area* dnssd() { return g_dnssd.load(std::memory_order_acquire); }
+const zt_archive_area* archiveArea() { return g_archive.load(std::memory_order_acquire); }
 
 void putText(const char* text, char* out, int32_t size) {
     if (!out || size <= 0) return;
@@ -34,6 +36,7 @@ void install(const Areas& areas) {
     g_window.store(areas.window, std::memory_order_release);
     g_system.store(areas.system, std::memory_order_release);
     g_dnssd.store(areas.dnssd, std::memory_order_release);
+    g_archive.store(areas.archive, std::memory_order_release);
 }
 
 }  // namespace native
@@ -151,6 +154,23 @@ int32_t zt_dnssd_list(zt_dnssd_service* out, int32_t capacity) {
 int32_t zt_dnssd_wait(int32_t timeout_ms) {
     auto* area = dnssd();
     return area ? area->wait(timeout_ms) : 1;
+}
+
+constexpr const char* kNoArchives = "архивы недоступны: в этой сборке нет слоя архивов";
+
+int32_t zt_archive_untar(const char* archive_path, const char* dest, const char* top, char* what,
+                         int32_t what_size) {
+    if (auto* area = archiveArea()) return area->untar(archive_path, dest, top, what, what_size);
+    putText(kNoArchives, what, what_size);
+    return ZT_ARCHIVE_FAILED;
+}
+
+int32_t zt_archive_zip(const zt_archive_file* files, int32_t count, int64_t mtime,
+                       void (*write)(void* ctx, const uint8_t* data, int32_t len), void* ctx, char* err,
+                       int32_t err_size) {
+    if (auto* area = archiveArea()) return area->zip(files, count, mtime, write, ctx, err, err_size);
+    putText(kNoArchives, err, err_size);
+    return 0;
 }
 
 }  // extern "C"

@@ -14,6 +14,7 @@ struct Areas {
     const zt_window_area* window = nullptr;
     const zt_system_area* system = nullptr;
     const zt_dnssd_area* dnssd = nullptr;
+    const zt_archive_area* archive = nullptr;
 };
 
 // Replaces every area at once. Calls already inside an area finish there.

@@ -1,34 +1,18 @@
 #include "support/diag_zip.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <ctime>
-#include <memory>
+#include <limits>
+#include <vector>
 
 #include "base/files.h"
 #include "base/log.h"
+#include "native/bridge.h"
 
 namespace support {
 namespace {
 
-la_ssize_t appendTo(archive*, void* out, const void* data, size_t size) {
-    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
-    return static_cast<la_ssize_t>(size);
-}
-
-base::Error addEntry(archive* zip, const std::string& name, const std::string& bytes, std::time_t at) {
-    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                        archive_entry_free);
-    archive_entry_set_pathname_utf8(entry.get(), name.c_str());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0600);
-    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
-    archive_entry_set_mtime(entry.get(), at, 0);
-    if (archive_write_header(zip, entry.get()) != ARCHIVE_OK ||
-        archive_write_data(zip, bytes.data(), bytes.size()) != static_cast<la_ssize_t>(bytes.size()))
-        return base::Error(std::string("zip: ") + archive_error_string(zip));
-    return {};
+void appendTo(void* out, const uint8_t* data, int32_t len) {
+    static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), static_cast<size_t>(len));
 }
 
 // The last path element, with backslashes also taken as separators.
@@ -41,21 +25,22 @@ std::string labelName(const std::string& name) {
 }  // namespace
 
 base::Result<std::string> diagZip(const diagReport& d, base::TimePoint at) {
+    const std::string report = base::writeJsonIndented(d.report, " ");
+    std::vector<std::pair<std::string, const std::string*>> named = {{"report.json", &report}};
+    if (!d.doctor.empty()) named.emplace_back("doctor.json", &d.doctor);
+    if (!d.fileBytes.empty()) named.emplace_back(labelName(d.fileName), &d.fileBytes);
+    std::vector<zt_archive_file> files;
+    for (const auto& [name, bytes] : named) {
+        if (bytes->size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            return base::fail("zip: " + name + " больше 2 ГБ");
+        files.push_back({name.c_str(), reinterpret_cast<const uint8_t*>(bytes->data()),
+                         static_cast<int32_t>(bytes->size())});
+    }
     std::string out;
-    std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(), archive_write_free);
-    archive_write_set_format_zip(zip.get());
-    archive_write_set_options(zip.get(), "zip:compression=deflate");
-    if (archive_write_open(zip.get(), &out, nullptr, appendTo, nullptr) != ARCHIVE_OK)
-        return base::fail(std::string("zip: ") + archive_error_string(zip.get()));
-    const std::time_t when = base::Clock::to_time_t(at);
-    if (auto e = addEntry(zip.get(), "report.json", base::writeJsonIndented(d.report, " "), when))
-        return base::fail(e);
-    if (!d.doctor.empty())
-        if (auto e = addEntry(zip.get(), "doctor.json", d.doctor, when)) return base::fail(e);
-    if (!d.fileBytes.empty())
-        if (auto e = addEntry(zip.get(), labelName(d.fileName), d.fileBytes, when)) return base::fail(e);
-    if (archive_write_close(zip.get()) != ARCHIVE_OK)
-        return base::fail(std::string("zip: ") + archive_error_string(zip.get()));
+    char err[512];
+    if (!zt_archive_zip(files.data(), static_cast<int32_t>(files.size()), base::Clock::to_time_t(at),
+                        appendTo, &out, err, sizeof err))
+        return base::fail(std::string("zip: ") + err);
     return out;
 }
 

@@ -40,7 +40,8 @@ check_bundle() {
     local app=$1
     local frameworks
     frameworks=$(realpath "$app/Contents/Frameworks")
-    for f in Contents/MacOS/Tolvane Contents/MacOS/libtolvane-window.so Contents/MacOS/qt.conf \
+    for f in Contents/MacOS/Tolvane Contents/MacOS/libtolvane-window.so Contents/MacOS/libtolvane-archive.so \
+        Contents/MacOS/qt.conf \
         Contents/PlugIns/platforms/libqxcb.so Contents/PlugIns/platforms/libqoffscreen.so \
         Contents/PlugIns/platforms/libqwayland-egl.so Contents/PlugIns/wayland-shell-integration/libxdg-shell.so \
         Contents/PlugIns/platformthemes/libqxdgdesktopportal.so \
@@ -210,6 +211,8 @@ for proc in /proc/[0-9]*; do
     [[ $(readlink "$proc/exe" 2>/dev/null) == "$agent" ]] && maps=$(cat "$proc/maps") && break
 done
 [[ $maps == *libtolvane-window.so* ]] || fail "the agent's window module is not loaded"
-if grep -E 'libQt6(WebEngine|Quick|Qml)|libtolvane-web' <<<"$maps" >&2; then fail "the resting agent loaded the above"; fi
+if grep -E 'libQt6(WebEngine|Quick|Qml)|libtolvane-web|libarchive|libtolvane-archive' <<<"$maps" >&2; then
+    fail "the resting agent loaded the above"
+fi
 if grep -E "$arch_dir/qt6" "$work/agent.out"; then fail "Qt looked for the system's plugins"; fi
 echo "bundle test: $(wc -l <"$work/base-libs") base libraries, the sandboxed bundle printed the label"

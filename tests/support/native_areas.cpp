@@ -1,7 +1,14 @@
-// The support tests discover USB printers through the recording fake.
+// The support tests discover USB printers through the recording fake and
+// zip their reports on the real archive area.
 #include "testkit/native_areas.h"
+#include "native/archive/archive_area.h"
 #include "native/fake/fake_bridge.h"
 
 namespace {
-[[maybe_unused]] const bool kAreas = testkit::installForEveryTest(fake::all());
+native::Areas areas() {
+    native::Areas a = fake::all();
+    a.archive = native::libarchiveArea();
+    return a;
+}
+[[maybe_unused]] const bool kAreas = testkit::installForEveryTest(areas());
 }  // namespace

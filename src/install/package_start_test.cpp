@@ -45,7 +45,10 @@ TEST(PackagedStart, LeavesUpdatesToThePackageAndRestartsWhenAsked) {
     EXPECT_THAT(home.log(), HasSubstr("обновление: программа поставлена пакетом, новые версии приходят через "
                                       "обновление системы, сама она ничего не меняет\n"));
     EXPECT_FALSE(fs::exists(home.dataHome() + "/applications/tolvane.desktop"));
-    EXPECT_THAT(slurp(home.autostartEntry()), HasSubstr("TryExec=" + agent + "\n"));
+    // The unpaired start writes its login entry after it says so in the log.
+    EXPECT_TRUE(testkit::waitUntil([&] {
+        return testkit::has(slurp(home.autostartEntry()), "TryExec=" + agent + "\n");
+    })) << slurp(home.autostartEntry());
 
     // The upgrade replaced the file under the running program.
     fs::copy_file(agent, agent + ".new");

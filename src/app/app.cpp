@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/printer_doctor.h"
 #include "base/files.h"
 #include "base/log.h"
 #include "core/data_dir.h"
@@ -55,12 +56,25 @@ std::string App::target() const {
 void App::setMsg(std::string text, bool failed) {
     msg = std::move(text);
     msgFail = failed && !msg.empty();
+    msgFrom = LineFrom::other;
 }
 
-void App::setDrop(const std::string& text, bool failed) {
+void App::setDrop(const std::string& text, bool failed, LineFrom from) {
     set([&](App& a) {
-        if (a.paired) return a.setMsg(text, failed);
-        a.dropPanel.setText(text, failed);
+        if (!a.paired) return a.dropPanel.setText(text, failed, from);
+        a.setMsg(text, failed);
+        a.msgFrom = from;
+    });
+}
+
+void App::dropPrinterChosen(bool bySeller) {
+    set([&](App& a) {
+        if (!a.paired) {
+            if (bySeller || a.dropPanel.from == LineFrom::dropPanel) a.dropPanel.setText("");
+            return;
+        }
+        const bool answered = bySeller ? !a.msg.starts_with(kJobFailed) : a.msgFrom == LineFrom::dropPanel;
+        if (answered) a.setMsg("");
     });
 }
 

@@ -43,14 +43,24 @@ struct PairingState {
     int64_t gen = 0;   // the newest attempt; an older one stops at its next retry
 };
 
+// Who wrote a status line: a drop printer chosen for the seller clears only
+// the panel's own line, never what a job or another action said.
+enum class LineFrom {
+    other,
+    dropPanel,  // a panel setting refused or not saved, the printer to choose
+    dropJob,    // a dropped batch's progress or outcome
+};
+
 // The drop panel's own part; the printers it lists are the record's.
 struct DropPanelState {
     bool busy = false;    // a window batch runs
     std::string text;     // its status line, used while unpaired (see setDrop)
     bool failed = false;  // text says what failed
-    void setText(const std::string& line, bool failure = false) {
+    LineFrom from = LineFrom::other;
+    void setText(const std::string& line, bool failure = false, LineFrom writer = LineFrom::other) {
         text = line;
         failed = failure && !line.empty();
+        from = writer;
     }
 };
 
@@ -88,7 +98,8 @@ public:
     Link online = Link::connecting;
     bool busy = false;
     std::string msg;
-    bool msgFail = false;  // msg says what failed; set with it through setMsg
+    bool msgFail = false;                // msg says what failed; set with it through setMsg
+    LineFrom msgFrom = LineFrom::other;  // set with msg through setMsg and setDrop
     std::string note;
     PrinterList printers;
     ::printers::NameTable names;
@@ -127,7 +138,11 @@ public:
     // The window's status line; a failure is drawn in the error colour. Caller holds mu.
     void setMsg(std::string text, bool failed = false);
     // Writes text into msg when paired, else into dropPanel.text.
-    void setDrop(const std::string& text, bool failed = false);
+    void setDrop(const std::string& text, bool failed = false, LineFrom from = LineFrom::other);
+    // The drop's printer was chosen: the line it answers goes. Chosen for
+    // the seller, that is the panel's own line only; chosen by the seller,
+    // any line but a server label's failure, which stays until one prints.
+    void dropPrinterChosen(bool bySeller);
     // Discovers printers (outside the lock) and stores them with their
     // names; answers what it found.
     PrinterList refreshPrinters();

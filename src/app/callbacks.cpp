@@ -65,8 +65,9 @@ void goDropFiles(const char* paths, int32_t source) {
     onTask([list = drop::droppedPaths(copied(paths)), fromDock] { drop::dropFiles(list, fromDock); });
 }
 
-void goDropPrinter(const char* printer_id) {
-    onTask([id = copied(printer_id)] { drop::choosePrinter(id); });
+void goDropPrinter(const char* printer_id, int32_t by_seller) {
+    const drop::ChosenBy by = by_seller != 0 ? drop::ChosenBy::seller : drop::ChosenBy::window;
+    onTask([id = copied(printer_id), by] { drop::choosePrinter(id, by); });
 }
 
 void goDropSize(const char* size) {

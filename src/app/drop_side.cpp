@@ -22,7 +22,11 @@ void installDropCalls(App& a) {
         std::lock_guard lock(a.mu);
         a.dropPanel.busy = false;
     });
-    calls.setDrop.set([&a](const std::string& text, bool failed) { a.setDrop(text, failed); });
+    calls.setDrop.set(
+        [&a](const std::string& text, bool failed) { a.setDrop(text, failed, LineFrom::dropJob); });
+    calls.setPanelLine.set(
+        [&a](const std::string& text, bool failed) { a.setDrop(text, failed, LineFrom::dropPanel); });
+    calls.printerChosen.set([&a](bool bySeller) { a.dropPrinterChosen(bySeller); });
     calls.push.set([&a] { a.push(); });
     calls.explainFailure.set(doctorSentence);
     calls.printed.set([&a](const std::string& printerID, int labels) { labelPrinted(a, printerID, labels); });

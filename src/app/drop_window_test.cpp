@@ -7,6 +7,8 @@
 
 #include "app/app.h"
 #include "app/drop_side.h"
+#include "app/printer_doctor.h"
+#include "app/trouble.h"
 #include "drop/drop_conf.h"
 #include "drop/drop_files.h"
 #include "drop/drop_panel.h"
@@ -40,6 +42,10 @@ protected:
     static std::string dropText() {
         std::lock_guard lock(app::theApp().mu);
         return app::theApp().dropPanel.text;
+    }
+    static std::string currentMsg() {
+        std::lock_guard lock(app::theApp().mu);
+        return app::theApp().msg;
     }
     static base::Json ui() {
         std::lock_guard lock(app::theApp().mu);
@@ -93,7 +99,7 @@ TEST_F(DropWindow, FailureTextsAreMarkedAsFailures) {
          true},
         {"a refused size", false, [] { chooseSize("5x5"); }, true},
         {"a size taken", false, [] { chooseSize("58x40"); }, false},
-        {"choosing the printer", false, [] { choosePrinter("dev:/dev/null"); }, false},
+        {"choosing the printer", false, [] { choosePrinter("dev:/dev/null", ChosenBy::seller); }, false},
         {"paired, a file that cannot print", true, [&] { dropFiles({sandbox.path("notes.txt")}, false); },
          true},
         {"paired, a printed file", true, [&] { dropFiles({sandbox.path("a.prn")}, false); }, false},
@@ -118,6 +124,91 @@ TEST_F(DropWindow, FailureTextsAreMarkedAsFailures) {
         a.paired = false;
         a.setMsg("");
     });
+}
+
+// A printer the window chooses for the seller answers only the panel's own
+// line; one the seller picks answers any line but a server label's failure.
+TEST_F(DropWindow, AChosenPrinterClearsOnlyTheLineItAnswers) {
+    sandbox.write(sandbox.path("notes.txt"), "hello");
+    ASSERT_FALSE(saveDropChoice("dev:/dev/null"));
+    struct Case {
+        const char* name;
+        bool paired;
+        std::function<void()> writeLine;
+        bool keptForWindow, keptForSeller;
+    };
+    const Case cases[] = {
+        {"a server label failed", true, [] { app::labelFailed(app::theApp(), "Принтер выключен."); }, true,
+         true},
+        {"paired, a dropped file failed", true, [&] { dropFiles({sandbox.path("notes.txt")}, false); }, true,
+         false},
+        {"a dropped file failed", false, [&] { dropFiles({sandbox.path("notes.txt")}, false); }, true, false},
+        {"paired, the panel refused a size", true, [] { chooseSize("5x5"); }, false, false},
+        {"the panel refused a size", false, [] { chooseSize("5x5"); }, false, false},
+        {"paired, another action's outcome", true,
+         [] { app::theApp().set([](app::App& a) { a.setMsg("Сохранено."); }); }, true, false},
+        {"the support line", false, [] { app::theApp().setDrop("Напишите нам."); }, true, false},
+    };
+    for (const auto& c : cases) {
+        for (const ChosenBy by : {ChosenBy::window, ChosenBy::seller}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (by == ChosenBy::seller ? ", by the seller" : ", by the window"));
+            setApp([&](app::App& a) { a.paired = c.paired; });
+            c.writeLine();
+            const std::string line = c.paired ? currentMsg() : dropText();
+            ASSERT_FALSE(line.empty());
+            choosePrinter("dev:/dev/null", by);
+            const bool kept = by == ChosenBy::seller ? c.keptForSeller : c.keptForWindow;
+            EXPECT_EQ(c.paired ? currentMsg() : dropText(), kept ? line : "");
+            setApp([](app::App& a) {
+                a.setMsg("");
+                a.dropPanel.setText("");
+                a.trouble = {};
+            });
+        }
+    }
+}
+
+// The failure stands whichever comes first: the failed job or the printer
+// the window chooses when the printers change.
+TEST_F(DropWindow, AJobFailureOutlastsThePrinterTheWindowChooses) {
+    sandbox.write(sandbox.path("notes.txt"), "hello");
+    ASSERT_FALSE(saveDropChoice("dev:/dev/null"));
+    const auto windowChooses = [] { choosePrinter("dev:/dev/null", ChosenBy::window); };
+    struct Case {
+        const char* name;
+        bool paired;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"a server label", true, [] { app::labelFailed(app::theApp(), "Принтер выключен."); }},
+        {"a dropped file", false, [&] { dropFiles({sandbox.path("notes.txt")}, false); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool failureFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (failureFirst ? ", failed first" : ", chosen first"));
+            // The panel's own line stands before: the choice has something to answer.
+            setApp([&](app::App& a) { a.paired = c.paired; });
+            chooseSize("5x5");
+            if (failureFirst) c.fail();
+            windowChooses();
+            if (!failureFirst) c.fail();
+            const base::Json doc = *base::parseJson(fake::stateDocuments().back());
+            if (c.paired) {
+                EXPECT_TRUE(currentMsg().starts_with(app::kJobFailed)) << currentMsg();
+                EXPECT_EQ(doc["msgFail"], true);
+            } else {
+                EXPECT_TRUE(dropText().starts_with("«notes.txt» не напечатался.")) << dropText();
+                EXPECT_EQ(doc["dropFail"], true);
+            }
+            setApp([](app::App& a) {
+                a.paired = false;
+                a.setMsg("");
+                a.dropPanel.setText("");
+                a.trouble = {};
+            });
+        }
+    }
 }
 
 TEST(DroppedPaths, SkipEmptyLines) {

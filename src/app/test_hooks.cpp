@@ -85,7 +85,7 @@ public:
 
     bool dropPrinter() {
         if (m_hooks.dropPrinter.empty()) return true;
-        drop::choosePrinter(m_hooks.dropPrinter);
+        drop::choosePrinter(m_hooks.dropPrinter, drop::ChosenBy::seller);
         return snapshot();
     }
 

@@ -17,9 +17,15 @@ struct AppCalls {
     // the app none can run.
     base::Call<bool()> beginBatch{[] { return true; }};
     base::Call<void()> endBatch;
-    // Shows text on the status line the user sees (the window's message when
-    // paired, else the panel's line), then pushes; failed draws it as a failure.
+    // Shows a dropped batch's text on the status line the user sees (the
+    // window's message when paired, else the panel's line), then pushes;
+    // failed draws it as a failure.
     base::Call<void(const std::string& text, bool failed)> setDrop;
+    // The same for the panel's own line: a setting refused or not saved, the
+    // printer to choose. A printer chosen for the seller clears only this one.
+    base::Call<void(const std::string& text, bool failed)> setPanelLine;
+    // The drop's printer was chosen, by the seller or for them; pushes.
+    base::Call<void(bool bySeller)> printerChosen;
     // Renders the record again.
     base::Call<void()> push;
     // One sentence of why the printer failed and what to do, from a look at

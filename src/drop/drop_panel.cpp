@@ -13,37 +13,38 @@ void changeLocal(const std::function<void(printers::PrinterSettings&)>& edit) {
     const dropConf conf = loadDropConf();
     auto target = chooseTarget(printers::loadPrinterSettings(), conf.Printer, conf.Local);
     if (!target) {
-        appCalls().setDrop(kPanelChoosePrinter, true);
+        appCalls().setPanelLine(kPanelChoosePrinter, true);
         return;
     }
     const localChange change = updateLocal(target->Printer, edit);
     // The size in force typed again still answers a refused one before it.
     if (!change.changed) {
-        appCalls().setDrop("", false);
+        appCalls().setPanelLine("", false);
         return;
     }
     if (change.err) {
         base::logf("свои настройки принтера не сохранены: %v", change.err);
-        appCalls().setDrop("Не сохранилось: " + sentence(change.err.text()), true);
+        appCalls().setPanelLine("Не сохранилось: " + sentence(change.err.text()), true);
         return;
     }
     const printers::PrinterSettings& s = change.settings;
     base::logf("свои настройки принтера %s: %s×%s мм, перевернуть %v, язык %q", target->Printer,
                base::format("%.6g", s.W), base::format("%.6g", s.H), s.Flip, s.Protocol);
-    appCalls().setDrop("", false);
+    appCalls().setPanelLine("", false);
 }
 
-void choosePrinter(const std::string& printerID) {
+void choosePrinter(const std::string& printerID, ChosenBy by) {
     if (auto err = saveDropChoice(printerID))
         base::logf("выбор принтера для перетаскивания не сохранён: %v", err);
-    base::logf("принтер для перетаскивания: %s", printerID);
-    appCalls().setDrop("", false);
+    base::logf("принтер для перетаскивания: %s (%s)", printerID,
+               by == ChosenBy::seller ? "выбрал продавец" : "выбрало окно");
+    appCalls().printerChosen(by == ChosenBy::seller);
 }
 
 void chooseSize(const std::string& typed) {
     const render::parsedSize size = render::parseSize(typed);
     if (!size.found) {
-        appCalls().setDrop(size.outOfRange ? kSizeOutOfRange : kSizeNotUnderstood, true);
+        appCalls().setPanelLine(size.outOfRange ? kSizeOutOfRange : kSizeNotUnderstood, true);
         return;
     }
     changeLocal([&](printers::PrinterSettings& s) {

@@ -17,7 +17,10 @@ inline constexpr const char* kSizeOutOfRange =
 
 // One edit of the drop printer's own settings.
 void changeLocal(const std::function<void(printers::PrinterSettings&)>& edit);
-void choosePrinter(const std::string& printerID);
+// Who chose the drop's printer: the seller in a list, or the window for
+// them (the one printer there is, the printer its list shows).
+enum class ChosenBy { seller, window };
+void choosePrinter(const std::string& printerID, ChosenBy by);
 void chooseSize(const std::string& typed);
 // Index into the language list: 0 automatic, 1 TSPL, 2 ZPL; others are ignored.
 void chooseProtocol(int index);

@@ -112,7 +112,7 @@ typedef struct zt_callbacks {
     void (*show_mode)(int32_t mode);
     void (*backup_dir)(const char* path);
     void (*drop_files)(const char* paths, int32_t source);
-    void (*drop_printer)(const char* printer_id);
+    void (*drop_printer)(const char* printer_id, int32_t by_seller);
     void (*drop_size)(const char* size);
     void (*drop_flip)(int32_t flip);
     void (*drop_proto)(int32_t index);

@@ -252,7 +252,8 @@ void goShowMode(int32_t mode);
 void goBackupDir(const char* path);
 /* paths joined by "\n"; source 1 = taskbar or file manager, 0 = window. */
 void goDropFiles(const char* paths, int32_t source);
-void goDropPrinter(const char* printer_id);
+/* by_seller 1: picked in a list; 0: the window chose it for the seller. */
+void goDropPrinter(const char* printer_id, int32_t by_seller);
 void goDropSize(const char* size);
 void goDropFlip(int32_t flip);
 void goDropProto(int32_t index);

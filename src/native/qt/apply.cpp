@@ -142,7 +142,7 @@ void ZTController::keepDropOnShownPrinter(const QString& dropPrinter) {
     QString shown = selectedPrinter();
     if (shown.isEmpty() || shown == dropPrinter) return;
     QByteArray id = shown.toUtf8();
-    go().drop_printer(id.constData());
+    go().drop_printer(id.constData(), 0);
 }
 
 void ZTController::rebuildPopups(const base::Json& doc) {
@@ -215,7 +215,7 @@ void ZTController::printerChanged() {
     m_printerPick = selectedPrinter();
     // A dropped file goes to the printer the list shows.
     QByteArray id = m_printerPick.toUtf8();
-    go().drop_printer(id.constData());
+    go().drop_printer(id.constData(), 1);
     const auto& printer = m_printers[size_t(index)];
     selectSize(text(printer, "size"));
     showFlip(printer);

@@ -207,6 +207,9 @@ private:
     bool notePrinters(const base::Json& doc);
     void rebuildPopups(const base::Json& doc);
     void keepDropOnShownPrinter(const QString& dropPrinter);
+    // The drop list's entry as the drop's printer; bySeller false when the
+    // window chose it for the seller.
+    void chooseDropPrinter(int index, bool bySeller);
     void applyPrinterControls(const base::Json& doc, bool busy);
     void applyBackup(const base::Json& backup);
     void noteChat(const base::Json& chat);

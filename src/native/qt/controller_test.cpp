@@ -252,13 +252,14 @@ TEST(Controller, AnUnknownWantedPrinterSelectsOnlyAnOnlyPrinter) {
     paired["target"] = "usb:gone";
     s.controller().apply(paired);
     EXPECT_EQ(s.controller().selectedPrinter(), "");
-    // The one printer left shows as chosen and becomes the drop's printer.
+    // The one printer left shows as chosen and becomes the drop's printer,
+    // chosen by the window, not the seller.
     paired["printers"].erase(1);
     s.controller().apply(paired);
     EXPECT_EQ(s.controller().selectedPrinter(), "usb:a");
     auto dropPrinter = callsNamed("goDropPrinter");
     ASSERT_EQ(dropPrinter.size(), 1u);
-    EXPECT_EQ(dropPrinter[0].args, std::vector<std::string>{"usb:a"});
+    EXPECT_EQ(dropPrinter[0].args, (std::vector<std::string>{"usb:a", "0"}));
 }
 
 // What a seller sees selected while paired is where a dropped file goes.
@@ -330,7 +331,7 @@ TEST(Controller, ChoosingAPrinterShowsItsSizeAndFlipAndTakesTheDrops) {
     EXPECT_EQ(s.controller().selectedSize(), "58x40");
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].name, "goDropPrinter");
-    EXPECT_EQ(calls()[0].args, std::vector<std::string>{"usb:a"});
+    EXPECT_EQ(calls()[0].args, (std::vector<std::string>{"usb:a", "1"}));
 }
 
 TEST(Controller, ButtonsCallTheirCallbacks) {

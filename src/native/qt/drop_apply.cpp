@@ -27,7 +27,7 @@ bool ZTController::noteDropPrinters(const base::Json& drop, bool unpaired) {
     m_dropIDs.clear();
     for (const auto& printer : printers) m_dropIDs << text(printer, "id");
     // The one printer there is needs no choosing: it is chosen for the seller.
-    if (!(sel >= 0 && sel < int(printers.size())) && printers.size() == 1) dropPrinterChanged(0);
+    if (!(sel >= 0 && sel < int(printers.size())) && printers.size() == 1) chooseDropPrinter(0, false);
     return true;
 }
 
@@ -77,10 +77,12 @@ void ZTController::applyDropSettings(const base::Json& drop) {
     setWrappedText(m_ui.dropLine, text(drop, "line"));
 }
 
-void ZTController::dropPrinterChanged(int index) {
+void ZTController::dropPrinterChanged(int index) { chooseDropPrinter(index, true); }
+
+void ZTController::chooseDropPrinter(int index, bool bySeller) {
     if (index < 0 || index >= m_dropIDs.size()) return;
     QByteArray id = m_dropIDs[index].toUtf8();
-    go().drop_printer(id.constData());
+    go().drop_printer(id.constData(), bySeller ? 1 : 0);
 }
 
 // Only an edit of the user ends in a callback: focus leaving an untouched box

@@ -93,7 +93,7 @@ TEST(DropPanel, ControlsCallTheirCallbacks) {
     s.controller().dropProtoChanged(2);
     ASSERT_EQ(calls().size(), 4u);
     EXPECT_EQ(calls()[0].name, "goDropPrinter");
-    EXPECT_EQ(calls()[0].args[0], "usb:b");
+    EXPECT_EQ(calls()[0].args, (std::vector<std::string>{"usb:b", "1"}));
     EXPECT_EQ(calls()[1].name, "goDropSize");
     EXPECT_EQ(calls()[1].args[0], "100 × 150");
     EXPECT_EQ(calls()[2].name, "goDropFlip");

@@ -217,7 +217,7 @@ TEST(SellerWindow, TheOnlyPrinterIsChosenForTheSeller) {
     EXPECT_EQ(ui.dropPrinter->currentText(), "TSC");
     auto chosen = callsNamed("goDropPrinter");
     ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0].args, std::vector<std::string>{"usb:a"});
+    EXPECT_EQ(chosen[0].args, (std::vector<std::string>{"usb:a", "0"}));
     // Of two, the seller chooses.
     resetCalls();
     s.controller().apply(

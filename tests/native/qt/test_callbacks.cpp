@@ -78,7 +78,9 @@ void flip(const char* id, int32_t flip) { record("goFlip", {text(id), to_string(
 void showMode(int32_t mode) { record("goShowMode", {to_string(mode)}); }
 void backupDir(const char* path) { record("goBackupDir", {text(path)}); }
 void dropFiles(const char* paths, int32_t source) { record("goDropFiles", {text(paths), to_string(source)}); }
-void dropPrinter(const char* id) { record("goDropPrinter", {text(id)}); }
+void dropPrinter(const char* id, int32_t bySeller) {
+    record("goDropPrinter", {text(id), to_string(bySeller)});
+}
 void dropSize(const char* size) { record("goDropSize", {text(size)}); }
 void dropFlip(int32_t flip) { record("goDropFlip", {to_string(flip)}); }
 void dropProto(int32_t index) { record("goDropProto", {to_string(index)}); }

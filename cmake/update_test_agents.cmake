@@ -26,6 +26,11 @@ function(tolvane_update_test_agent version build_info)
         add_custom_target(${target}_window DEPENDS ${dir}/${module})
         add_dependencies(${target} ${target}_window)
     endif()
+    add_custom_command(OUTPUT ${dir}/libtolvane-pdf.so
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tolvane_pdf> ${dir}/
+        DEPENDS tolvane_pdf VERBATIM)
+    add_custom_target(${target}_pdf DEPENDS ${dir}/libtolvane-pdf.so)
+    add_dependencies(${target} ${target}_pdf)
     set_property(GLOBAL APPEND PROPERTY TOLVANE_UPDATE_TEST_AGENTS ${target})
 endfunction()
 
@@ -45,7 +50,8 @@ add_custom_command(OUTPUT ${release_dir}/Tolvane-0.9.0.tar.gz ${release_dir}/Tol
     COMMAND make-release --key ${TOLVANE_TEST_KEY_DIR}/update.key --version 0.9.0 --platform ${TOLVANE_UPDATE_PLATFORM}
             --url /releases/Tolvane-0.9.0.tar.gz --manifest ${release_dir}/Tolvane-0.9.0.json
             ${release_dir}/0.9.0/Tolvane.app ${release_dir}/Tolvane-0.9.0.tar.gz
-    DEPENDS Tolvane_0_9_0 ${release_window} ${TOLVANE_TEST_KEY_DIR}/update.key
+    DEPENDS Tolvane_0_9_0 ${release_window} ${release_dir}/0.9.0/Tolvane.app/Contents/MacOS/libtolvane-pdf.so
+            ${TOLVANE_TEST_KEY_DIR}/update.key
     VERBATIM)
 add_custom_target(update_test_release DEPENDS ${release_dir}/Tolvane-0.9.0.tar.gz)
 add_dependencies(update_test update_test_release)

@@ -7,8 +7,10 @@
  * The window module (libtolvane-window.so) exports one function,
  * zt_window_entry: it takes the program's callbacks and log function
  * (zt_host) and returns the module's window table. It needs nothing else
- * from the program. The web windows on Qt WebEngine are a module of the
- * window module's own (native/qt/web_module.h), loaded when a page opens.
+ * from the program. The PDF module (libtolvane-pdf.so) is alike: its
+ * zt_pdf_entry returns its PDF table. The web windows on Qt WebEngine are a
+ * module of the window module's own (native/qt/web_module.h), loaded when a
+ * page opens.
  *
  * Adding a bridge function, in this order:
  *   1. native/bridge.h: its declaration, with its thread and who owns what;
@@ -120,6 +122,9 @@ typedef struct zt_host {
 
 #define ZT_WINDOW_ENTRY "zt_window_entry"
 typedef const zt_window_area* (*zt_window_entry_fn)(const zt_host* host);
+
+#define ZT_PDF_ENTRY "zt_pdf_entry"
+typedef const zt_pdf_area* (*zt_pdf_entry_fn)(void);
 
 #ifdef __cplusplus
 }

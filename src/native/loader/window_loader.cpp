@@ -4,16 +4,13 @@
 // milliseconds.
 #include "native/loader/window_loader.h"
 
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 
 #include "base/log.h"
+#include "native/loader/module_file.h"
 
 namespace {
 
@@ -21,13 +18,6 @@ constexpr const char* kModuleName = "libtolvane-window.so";
 
 zt_host g_host{nullptr, nullptr};
 std::atomic<const zt_window_area*> g_module{nullptr};
-
-std::string moduleBeside() {
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
-    return self.substr(0, self.rfind('/') + 1) + kModuleName;
-}
 
 void logToAgent(const char* line) { base::logLine(line); }
 
@@ -91,16 +81,8 @@ const zt_window_area kTable = {
 // A module that does not load (a library of the desktop missing, a broken
 // copy) costs the window, never the printing.
 const zt_window_area* openModule() {
-    std::string path = moduleBeside();
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    zt_window_entry_fn entry = nullptr;
     std::string why;
-    if (!module) {
-        const char* error = ::dlerror();
-        why = error ? error : path;
-    } else if (!(entry = reinterpret_cast<zt_window_entry_fn>(::dlsym(module, ZT_WINDOW_ENTRY)))) {
-        why = std::string(path) + ": нет функции " + ZT_WINDOW_ENTRY;
-    }
+    auto entry = reinterpret_cast<zt_window_entry_fn>(native::moduleEntry(kModuleName, ZT_WINDOW_ENTRY, why));
     if (entry) return entry(&g_host);
     base::logf("окно помощника не загрузилось (%s): работаю без окна, печать идёт как обычно", why);
     return &windowless::kTable;

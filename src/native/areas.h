@@ -20,8 +20,8 @@
  *   4. the real area: native/qt/window_area.cpp, system/system_area.cpp,
  *      usb/usb_bridge.cpp, pdf/pdf_mupdf.cpp or dnssd/avahi_browser.cpp;
  *   5. the fake in native/fake/, which records the call for the core's tests;
- *   6. for a window function, native/loader/window_loader.cpp, which forwards
- *      it to the module once loaded.
+ *   6. for a window or PDF function, native/loader/window_loader.cpp or
+ *      pdf_loader.cpp, which forwards it to the module once loaded.
  * A table that leaves an entry out does not compile (the pragma below). */
 #ifndef TOLVANE_NATIVE_AREAS_H
 #define TOLVANE_NATIVE_AREAS_H

@@ -31,6 +31,9 @@ install(TARGETS Tolvane RUNTIME DESTINATION ${TOLVANE_BUNDLE}/MacOS)
 # libarchive and what it brings, loaded for an update or a report only.
 set_target_properties(tolvane_archive PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS tolvane_archive LIBRARY DESTINATION ${TOLVANE_BUNDLE}/MacOS)
+# The PDF layer, loaded on the first PDF (native/loader/pdf_loader.h).
+set_target_properties(tolvane_pdf PROPERTIES INSTALL_RPATH "$ORIGIN/../Frameworks" BUILD_WITH_INSTALL_RPATH ON)
+install(TARGETS tolvane_pdf LIBRARY DESTINATION ${TOLVANE_BUNDLE}/MacOS)
 # Beside the program and beside the web engine's helper process (both one
 # folder below Contents): each finds the bundle's plugins and resources
 # through it, never the system's.
@@ -111,7 +114,7 @@ add_custom_target(release_archive
     COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/release.sh --build ${CMAKE_BINARY_DIR} --key "${TOLVANE_RELEASE_KEY}"
             --apt-key "${TOLVANE_APT_KEY}"
     USES_TERMINAL VERBATIM)
-add_dependencies(release_archive Tolvane tolvane_archive make-release)
+add_dependencies(release_archive Tolvane tolvane_archive tolvane_pdf make-release)
 if(TARGET tolvane_window)
     add_dependencies(release_archive tolvane_window)
 endif()

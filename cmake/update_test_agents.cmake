@@ -9,7 +9,7 @@ endfunction()
 
 # The program's modules beside each agent; an update unpacks with the
 # archive module of the agent that runs it.
-set(tolvane_agent_modules tolvane_archive)
+set(tolvane_agent_modules tolvane_archive tolvane_pdf)
 if(TARGET tolvane_window)
     list(APPEND tolvane_agent_modules tolvane_window)
 endif()

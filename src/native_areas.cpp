@@ -4,8 +4,8 @@
 #include "native/bridge.h"
 #include "native/dnssd/dnssd_area.h"
 #include "native/loader/archive_loader.h"
+#include "native/loader/pdf_loader.h"
 #include "native/loader/window_loader.h"
-#include "native/pdf/pdf_area.h"
 #include "native/seam.h"
 #include "native/system/system_area.h"
 #include "native/usb/usb_area.h"
@@ -39,7 +39,7 @@ const zt_callbacks kCallbacks = {
 
 void installNative() {
     native::install({
-        .pdf = native::realPdf(),
+        .pdf = native::pdfModule(),
         .usb = native::realUsb(),
         .window = core::serviceMode() ? native::noWindow(&kCallbacks) : native::windowModule(&kCallbacks),
         .system = native::realSystem(),

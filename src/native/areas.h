@@ -7,9 +7,11 @@
  * The window module (libtolvane-window.so) exports one function,
  * zt_window_entry: it takes the program's callbacks and log function
  * (zt_host) and returns the module's window table. It needs nothing else
- * from the program. The archive module (libtolvane-archive.so) is loaded the
- * same way the first time an archive is unpacked or made. The web windows on Qt WebEngine are a module of the
- * window module's own (native/qt/web_module.h), loaded when a page opens.
+ * from the program. The archive module (libtolvane-archive.so) and the PDF
+ * module (libtolvane-pdf.so) are alike: loaded the first time an archive is
+ * unpacked or made, or a PDF opened, their entry returns their table. The
+ * web windows on Qt WebEngine are a module of the window module's own
+ * (native/qt/web_module.h), loaded when a page opens.
  *
  * Adding a bridge function, in this order:
  *   1. native/bridge.h: its declaration, with its thread and who owns what;
@@ -20,8 +22,9 @@
  *      usb/usb_bridge.cpp, pdf/pdf_mupdf.cpp, dnssd/avahi_browser.cpp or
  *      archive/libarchive_area.cpp;
  *   5. the fake in native/fake/, which records the call for the core's tests;
- *   6. for a window or archive function, native/loader/window_loader.cpp or
- *      archive_loader.cpp, which forwards it to the module once loaded.
+ *   6. for a window, archive or PDF function, native/loader/window_loader.cpp,
+ *      archive_loader.cpp or pdf_loader.cpp, which forwards it to the module
+ *      once loaded.
  * A table that leaves an entry out does not compile (the pragma below). */
 #ifndef TOLVANE_NATIVE_AREAS_H
 #define TOLVANE_NATIVE_AREAS_H
@@ -135,6 +138,9 @@ typedef const zt_window_area* (*zt_window_entry_fn)(const zt_host* host);
  * it returns the module's table and needs nothing from the program. */
 #define ZT_ARCHIVE_ENTRY "zt_archive_entry"
 typedef const zt_archive_area* (*zt_archive_entry_fn)(void);
+
+#define ZT_PDF_ENTRY "zt_pdf_entry"
+typedef const zt_pdf_area* (*zt_pdf_entry_fn)(void);
 
 #ifdef __cplusplus
 }

@@ -138,7 +138,9 @@ typedef struct zt_pdf_doc zt_pdf_doc;
 
 /* Opens the caller's bytes without copying them: the caller keeps them alive
  * and unchanged until zt_pdf_close. Returns 0 opened (*doc and *pages set),
- * 1 not a readable PDF, 2 locked by a password. */
+ * 1 not a readable PDF, 2 locked by a password, ZT_PDF_NO_MODULE when the PDF
+ * module did not load. */
+#define ZT_PDF_NO_MODULE 3
 int32_t zt_pdf_open(const uint8_t* data, int32_t len, zt_pdf_doc** doc, int32_t* pages);
 
 /* Opens the len bytes of the file open as fd, read in small pieces at

@@ -67,7 +67,7 @@ base::Result<std::unique_ptr<pdfDoc>> afterOpen(int32_t status, zt_pdf_doc* doc,
                                                 std::unique_ptr<std::string> own) {
     if (status == 0) return std::make_unique<cgPDF>(doc, pages, std::move(own));
     pdfLock().unlock();
-    return base::fail(status == 2 ? kPdfLocked : kPdfUnreadable);
+    return base::fail(status == 2 ? kPdfLocked : status == ZT_PDF_NO_MODULE ? kPdfNoModule : kPdfUnreadable);
 }
 
 // The native side reads own's bytes when own is set, else the caller's.

@@ -21,6 +21,8 @@ namespace render {
 inline constexpr const char* kPdfUnreadable =
     "Файл не открывается как PDF: возможно, он повреждён или скачан не до конца.";
 inline constexpr const char* kPdfLocked = "PDF закрыт паролем. Откройте его и сохраните копию без пароля.";
+inline constexpr const char* kPdfNoModule =
+    "PDF не печатается: модуль чтения PDF (libtolvane-pdf.so) не загрузился. Переустановите Tolvane.";
 inline constexpr long long kMaxPageDots = kMaxLabelDots;
 
 // Used by one task at a time; the destructor closes it too.

@@ -4,7 +4,7 @@
 # libraries in Contents/Frameworks or among the base system's; the archive,
 # unpacked under a fresh HOME's Applications folder, must run inside a
 # bubblewrap sandbox whose /usr/lib holds only the base libraries, and print a
-# label queued on the demo service on the virtual printer.
+# label queued on the demo service on the virtual printer, and a dropped PDF.
 #   tests/bundle/bundle_test.sh BUILD_DIR KEY_FILE
 set -euo pipefail
 # shellcheck source=../../scripts/lib.sh
@@ -41,6 +41,7 @@ check_bundle() {
     local frameworks
     frameworks=$(realpath "$app/Contents/Frameworks")
     for f in Contents/MacOS/Tolvane Contents/MacOS/libtolvane-window.so Contents/MacOS/libtolvane-archive.so \
+        Contents/MacOS/libtolvane-pdf.so \
         Contents/MacOS/qt.conf \
         Contents/PlugIns/platforms/libqxcb.so Contents/PlugIns/platforms/libqoffscreen.so \
         Contents/PlugIns/platforms/libqwayland-egl.so Contents/PlugIns/wayland-shell-integration/libxdg-shell.so \
@@ -205,14 +206,20 @@ done
 compgen -G "$work/printer/*.png" >/dev/null || fail "the virtual printer drew no label"
 # The window module came up on the bundle's own offscreen plugin.
 grep -q "$app/Contents/PlugIns/platforms" "$work/agent.out" || fail "Qt did not look in the bundle's PlugIns: $(cat "$work/agent.out")"
-# At rest, with no page opened, the agent holds the window module and no web engine.
+# At rest, with no page opened and no PDF drawn, the agent holds the window
+# module and neither the web engine nor the PDF layer.
 maps=""
 for proc in /proc/[0-9]*; do
     [[ $(readlink "$proc/exe" 2>/dev/null) == "$agent" ]] && maps=$(cat "$proc/maps") && break
 done
 [[ $maps == *libtolvane-window.so* ]] || fail "the agent's window module is not loaded"
-if grep -E 'libQt6(WebEngine|Quick|Qml)|libtolvane-web|libarchive|libtolvane-archive' <<<"$maps" >&2; then
+if grep -E 'libQt6(WebEngine|Quick|Qml)|libtolvane-(web|pdf|archive)|libarchive|libmujs' <<<"$maps" >&2; then
     fail "the resting agent loaded the above"
 fi
 if grep -E "$arch_dir/qt6" "$work/agent.out"; then fail "Qt looked for the system's plugins"; fi
-echo "bundle test: $(wc -l <"$work/base-libs") base libraries, the sandboxed bundle printed the label"
+# A dropped PDF loads the PDF module on the bundle's libraries.
+printf '{"printer": "tcp:127.0.0.1:%s"}' "$port" >"$home/.config/Tolvane/drop.json"
+cp "$root/tests/fixtures/pdf_label_58x40.pdf" "$work/labels/"
+"${box[@]}" "$agent" "$work/labels/pdf_label_58x40.pdf" >"$work/drop.out" 2>&1 ||
+    fail "a PDF dropped in the sandbox: $(cat "$work/drop.out")"
+echo "bundle test: $(wc -l <"$work/base-libs") base libraries, the sandboxed bundle printed the label and a PDF"

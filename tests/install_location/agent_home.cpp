@@ -18,9 +18,9 @@ std::string AgentHome::installAt(const std::string& bundle) {
     fs::create_directories(macos);
     fs::path built = fs::path(testkit::agentPath()).parent_path();
     fs::copy_file(built / "Tolvane", macos / "Tolvane", fs::copy_options::overwrite_existing);
-    if (fs::exists(built / "libtolvane-window.so"))
-        fs::copy_file(built / "libtolvane-window.so", macos / "libtolvane-window.so",
-                      fs::copy_options::overwrite_existing);
+    for (const char* module : {"libtolvane-window.so", "libtolvane-pdf.so", "libtolvane-archive.so"})
+        if (fs::exists(built / module))
+            fs::copy_file(built / module, macos / module, fs::copy_options::overwrite_existing);
     m_agent = (macos / "Tolvane").string();
     return m_agent;
 }

@@ -1,4 +1,5 @@
-// The PDF area on MuPDF, for native::install.
+// The PDF area on MuPDF: the PDF module's table, and the one that tests and
+// benches install directly.
 #pragma once
 
 #include "native/areas.h"

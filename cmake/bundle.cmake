@@ -124,10 +124,11 @@ endif()
 set(TOLVANE_RELEASE_KEY "" CACHE FILEPATH "The release signing key (update.key) of the release target")
 add_test(NAME bundle COMMAND bash ${PROJECT_SOURCE_DIR}/tests/bundle/bundle_test.sh ${CMAKE_BINARY_DIR}
                              ${TOLVANE_TEST_KEY_DIR}/update.key)
-set_tests_properties(bundle PROPERTIES TIMEOUT 600 LABELS slow ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
+set_tests_properties(bundle PROPERTIES TIMEOUT 600 LABELS slow RESOURCE_LOCK release_tests
+                                       ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
 
 # The release on Debian 12 and 13 root file systems that hold only the
 # README's base packages (made once and cached outside the build).
 add_test(NAME stock COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/stock-test.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(stock PROPERTIES LABELS slow TIMEOUT 1500 SKIP_RETURN_CODE 77
+set_tests_properties(stock PROPERTIES LABELS slow TIMEOUT 1500 SKIP_RETURN_CODE 77 RESOURCE_LOCK release_tests
                                       ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

@@ -19,5 +19,5 @@ add_custom_command(OUTPUT ${TOLVANE_APT_TEST_KEY}/pubring.kbx
 add_custom_target(apt_test_key ALL DEPENDS ${TOLVANE_APT_TEST_KEY}/pubring.kbx)
 
 add_test(NAME deb COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/deb-test.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(deb PROPERTIES LABELS slow TIMEOUT 1500 SKIP_RETURN_CODE 77
+set_tests_properties(deb PROPERTIES LABELS slow TIMEOUT 1500 SKIP_RETURN_CODE 77 RESOURCE_LOCK release_tests
                                     ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")

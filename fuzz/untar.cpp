@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clean_path.h"
 #include "data_dir.h"
 #include "native/archive/archive_area.h"
 #include "native/seam.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code ec;
     fs::remove_all(dest, ec);
     (void)update::untar(fuzzing::dataDir() + "/update.tar.gz", dest);
-    (void)native::cleanPath(bytes.substr(0, 512));
+    (void)base::cleanPath(bytes.substr(0, 512));
     fs::remove_all(dest, ec);
     return 0;
 }

@@ -3,13 +3,14 @@
 #include <unistd.h>
 
 #include "backup/paths.h"
+#include "base/clean_path.h"
 #include "base/files.h"
 #include "base/format.h"
 
 namespace backup {
 
 base::Error setBackupDir(core::Config& cfg, const std::string& path) {
-    std::string dir = cleanPath(path);
+    std::string dir = base::cleanPath(path);
     if (path.empty() || !dir.starts_with('/')) return base::Error("нужен полный путь к папке");
     if (base::Error e = base::mkdirAll(dir, 0755)) return e;
     const std::string probe = base::joinPath(dir, ".tolvane-probe");

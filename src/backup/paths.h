@@ -21,7 +21,5 @@ std::string backupFolder(const core::Config& cfg);
 // The length of the regular file (a link is not followed), -1 when there is
 // none or it cannot be examined.
 int64_t fileSize(const std::string& path);
-// Go's filepath.Clean: the shortest lexically equal path, "." for "".
-std::string cleanPath(std::string_view path);
 
 }  // namespace backup

@@ -82,21 +82,6 @@ TEST(SafeName, RefusesWhatIsNotAPlainArchiveName) {
     EXPECT_FALSE(safePartName("a.zip"));
 }
 
-TEST(CleanPath, IsLexical) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/a/b/../c/", "/a/c"},
-        {"/a//b/./c", "/a/b/c"},
-        {"/../a", "/a"},
-        {"a/../../b", "../b"},
-        {"", "."},
-        {"/", "/"},
-    };
-    for (const auto& [in, out] : cases) {
-        SCOPED_TRACE(in);
-        EXPECT_EQ(cleanPath(in), out);
-    }
-}
-
 TEST(BackupView, FolderAndStatusLines) {
     testkit::Sandbox sandbox;
     ::setenv("TZ", "Europe/Moscow", 1);

@@ -11,7 +11,4 @@ namespace native {
 
 const zt_archive_area* libarchiveArea();
 
-// Go's path.Clean: lexical, no file system access.
-std::string cleanPath(std::string_view path);
-
 }  // namespace native

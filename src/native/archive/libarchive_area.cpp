@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clean_path.h"
 #include "native/archive/archive_area.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::string archiveError(archive* a) {
 std::string acceptedName(std::string_view stored, std::string_view top) {
     std::string_view name = stored;
     if (name.size() > 1 && name.starts_with("./")) name.remove_prefix(2);
-    std::string clean = native::cleanPath(name);
+    std::string clean = base::cleanPath(name);
     if (clean == ".") return clean;
     bool inside =
         clean == top || (clean.starts_with(top) && clean.size() > top.size() && clean[top.size()] == '/');
@@ -158,31 +159,3 @@ const zt_archive_area kArea = {
 }  // namespace
 
 const zt_archive_area* native::libarchiveArea() { return &kArea; }
-
-std::string native::cleanPath(std::string_view path) {
-    if (path.empty()) return ".";
-    bool rooted = path.starts_with('/');
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        std::string_view part = path.substr(start, slash - start);
-        start = slash + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
-            else if (!rooted)
-                parts.push_back(part);
-            continue;
-        }
-        parts.push_back(part);
-    }
-    std::string out = rooted ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += '/';
-        out += parts[i];
-    }
-    return out.empty() ? "." : out;
-}

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-
 #include "base/files.h"
 #include "core/data_dir.h"
 

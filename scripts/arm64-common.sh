@@ -36,9 +36,8 @@ arm64_register_qemu() {
         fi
     done
     [[ -w $misc/register ]] || { echo "binfmt_misc takes no new entries here (not root)" >&2; return 1; }
-    # Debian's own entry runs the emulator through a wrapper and without F;
-    # ours goes first, with the emulator fixed.
-    [[ -f $misc/qemu-aarch64 ]] && echo -1 >"$misc/qemu-aarch64"
+    # The newest entry is matched first: ours, with the emulator fixed, goes
+    # before Debian's own (a wrapper, without F), which stays as it is.
     printf '%s' ':tolvane-aarch64:M::\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-aarch64-static:F' \
         >"$misc/register"
 }

@@ -2,9 +2,12 @@
 #include "native/seam.h"
 
 #include <atomic>
-#include <cstring>
+
+#include "native/put_text.h"
 
 namespace {
+
+using native::putText;
 
 std::atomic<const zt_pdf_area*> g_pdf{nullptr};
 std::atomic<const zt_usb_area*> g_usb{nullptr};
@@ -19,12 +22,6 @@ const zt_usb_area* usb() { return g_usb.load(std::memory_order_acquire); }
 const zt_pdf_area* pdf() { return g_pdf.load(std::memory_order_acquire); }
 const zt_dnssd_area* dnssd() { return g_dnssd.load(std::memory_order_acquire); }
 const zt_archive_area* archiveArea() { return g_archive.load(std::memory_order_acquire); }
-
-void putText(const char* text, char* out, int32_t size) {
-    if (!out || size <= 0) return;
-    std::strncpy(out, text, static_cast<size_t>(size) - 1);
-    out[size - 1] = 0;
-}
 
 }  // namespace
 

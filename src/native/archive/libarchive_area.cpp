@@ -12,17 +12,14 @@
 
 #include "base/clean_path.h"
 #include "native/archive/archive_area.h"
+#include "native/put_text.h"
 
 namespace {
 
+using native::putText;
+
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using Writer = std::unique_ptr<archive, decltype(&archive_write_free)>;
-
-void putText(const std::string& text, char* out, int32_t size) {
-    if (!out || size <= 0) return;
-    std::strncpy(out, text.c_str(), static_cast<size_t>(size) - 1);
-    out[size - 1] = 0;
-}
 
 std::string archiveError(archive* a) {
     const char* why = archive_error_string(a);

@@ -20,8 +20,11 @@
 #include <vector>
 
 #include "native/dnssd/dnssd_area.h"
+#include "native/put_text.h"
 
 namespace {
+
+using native::putText;
 
 struct ServiceType {
     const char* type;
@@ -65,12 +68,6 @@ struct Browser {
 Browser& browser() {
     static Browser* const b = new Browser;  // its thread may outlive static destruction
     return *b;
-}
-
-void putText(const std::string& text, char* out, size_t size) {
-    if (!out || size == 0) return;
-    std::strncpy(out, text.c_str(), size - 1);
-    out[size - 1] = 0;
 }
 
 int32_t kindOf(const char* type) {

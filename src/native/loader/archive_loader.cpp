@@ -1,23 +1,19 @@
 #include "native/loader/archive_loader.h"
 
-#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "native/loader/module.h"
+#include "native/put_text.h"
 
 namespace {
+
+using native::putText;
 
 constexpr const char* kModuleName = "libtolvane-archive.so";
 
 const zt_archive_area* g_module = nullptr;
 std::string g_why;
-
-void putText(const std::string& text, char* out, int32_t size) {
-    if (!out || size <= 0) return;
-    std::strncpy(out, text.c_str(), static_cast<size_t>(size) - 1);
-    out[size - 1] = 0;
-}
 
 // The module's table, or nullptr when it did not load (g_why says why).
 const zt_archive_area* loaded() {

@@ -84,9 +84,7 @@ file -b "$arm_agent" | grep -q 'ARM aarch64' || fail "the archive's program: $(f
 [[ $("$arm_agent" version) == "$version" ]] || fail "the archive's program does not run under qemu"
 
 # --- the two agents, headless, side by side
-"$build/tools/demo-service/demo-service" --port 0 --codes 2 --poll-every 1 >"$work/service.log" 2>&1 &
-pids+=("$!")
-service=$(await_line "$work/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
+start_demo_service "$build" "$work/service.log" 2
 two_codes() { (($(grep -c '^код привязки: ' "$work/service.log") >= 2)); }
 await_true 200 two_codes || fail "the demo service gave no two codes: $(cat "$work/service.log")"
 mapfile -t codes < <(sed -nE 's/^код привязки: //p' "$work/service.log")
@@ -105,9 +103,8 @@ run_agent() {
     local name=$1 program=$2 code=$3 home=$work/$1 before port lang
     mkdir -p "$home/.config/Tolvane" "$home/printer"
     mkdir -m 0700 "$home/run"
-    "$build/tools/virtual-printer/virtual-printer" --port 0 --out "$home/printer" >"$home/printer.log" 2>&1 &
-    pids+=("$!")
-    port=$(await_line "$home/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
+    start_virtual_printer "$build" "$home/printer" "$home/printer.log"
+    port=$printer_port
     printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$home/.config/Tolvane/config.json"
     local -a env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config"
         XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/run" ZENTREL_NO_AUTOSTART=1

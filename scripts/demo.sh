@@ -24,13 +24,9 @@ rm -rf "$demo"
 mkdir -p "$demo/home/.config/Tolvane" "$demo/printer" "$demo/labels"
 mkdir -m 0700 "$demo/run"
 
-"$build/tools/virtual-printer/virtual-printer" --port 0 --out "$demo/printer" >"$demo/printer.log" 2>&1 &
-pids+=($!)
-printer_port=$(await_line "$demo/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
+start_virtual_printer "$build" "$demo/printer" "$demo/printer.log"
 
-"$build/tools/demo-service/demo-service" --port 0 --codes 1 --poll-every 1 >"$demo/service.log" 2>&1 &
-pids+=($!)
-service=$(await_line "$demo/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
+start_demo_service "$build" "$demo/service.log" 1
 code=$(await_line "$demo/service.log" '^код привязки: ' | sed -E 's/^код привязки: //')
 
 # A fresh data folder whose network printer is the virtual one.

@@ -10,6 +10,12 @@
 #   await_true TENTHS CMD...   runs CMD every tenth of a second until it succeeds
 #   build_dir                  the build folder (TOLVANE_BUILD_DIR, else build/)
 #                              as an absolute path
+#   start_virtual_printer BUILD OUT LOG
+#                              the build's virtual printer on a free port of
+#                              127.0.0.1, its jobs in OUT; sets printer_port
+#   start_demo_service BUILD LOG CODES
+#                              the build's demo service on a free port with
+#                              CODES pairing codes; sets service (its URL)
 # shellcheck shell=bash
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -52,4 +58,18 @@ await_true() {
 
 build_dir() {
     (cd "${TOLVANE_BUILD_DIR:-$root/build}" && pwd)
+}
+
+# shellcheck disable=SC2034 # printer_port and service are the callers'
+start_virtual_printer() {
+    "$1/tools/virtual-printer/virtual-printer" --port 0 --out "$2" >"$3" 2>&1 &
+    pids+=("$!")
+    printer_port=$(await_line "$3" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
+}
+
+# shellcheck disable=SC2034
+start_demo_service() {
+    "$1/tools/demo-service/demo-service" --port 0 --codes "$3" --poll-every 1 >"$2" 2>&1 &
+    pids+=("$!")
+    service=$(await_line "$2" '^demo-service: http' | sed -E 's/^demo-service: //')
 }

@@ -70,13 +70,10 @@ make_root() {
 # start_outside: the virtual printer (port, printer), the demo service
 # (service, codes) and the display (display); labels in $work/labels.
 start_outside() {
-    "$build/tools/virtual-printer/virtual-printer" --port 0 --out "$work/printer" >"$work/printer.log" 2>&1 &
-    pids+=("$!")
-    port=$(await_line "$work/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
+    start_virtual_printer "$build" "$work/printer" "$work/printer.log"
+    port=$printer_port
     printer=tcp:127.0.0.1:$port
-    "$build/tools/demo-service/demo-service" --port 0 --codes 4 --poll-every 1 >"$work/service.log" 2>&1 &
-    pids+=("$!")
-    service=$(await_line "$work/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
+    start_demo_service "$build" "$work/service.log" 4
     await_line "$work/service.log" '^код привязки: ' >/dev/null
     mapfile -t codes < <(sed -nE 's/^код привязки: //p' "$work/service.log")
     for feature in chat notices; do curl -fsS -d "" "$service/features?name=$feature&on=1" >/dev/null; done

@@ -171,12 +171,9 @@ done < <(elf_files "$app")
 [[ $("${box[@]}" "$agent" version) == "$version" ]] || fail "Tolvane version in the sandbox"
 
 mkdir -p "$work/printer" "$work/labels"
-"$build/tools/virtual-printer/virtual-printer" --port 0 --out "$work/printer" >"$work/printer.log" 2>&1 &
-pids+=("$!")
-port=$(await_line "$work/printer.log" '127\.0\.0\.1:[0-9]+' | sed -E 's/.*127\.0\.0\.1:([0-9]+).*/\1/')
-"$build/tools/demo-service/demo-service" --port 0 --codes 1 --poll-every 1 >"$work/service.log" 2>&1 &
-pids+=("$!")
-service=$(await_line "$work/service.log" '^demo-service: http' | sed -E 's/^demo-service: //')
+start_virtual_printer "$build" "$work/printer" "$work/printer.log"
+port=$printer_port
+start_demo_service "$build" "$work/service.log" 1
 code=$(await_line "$work/service.log" '^код привязки: ' | sed -E 's/^код привязки: //')
 printf '{"network": ["127.0.0.1:%s"]}' "$port" >"$home/.config/Tolvane/config.json"
 box+=(--setenv ZENTREL_SERVER "$service")

@@ -53,17 +53,16 @@ std::string App::target() const {
     return best;
 }
 
-void App::setMsg(std::string text, bool failed) {
+void App::setMsg(std::string text, bool failed, LineFrom from) {
     msg = std::move(text);
     msgFail = failed && !msg.empty();
-    msgFrom = LineFrom::other;
+    msgFrom = from;
 }
 
 void App::setDrop(const std::string& text, bool failed, LineFrom from) {
     set([&](App& a) {
         if (!a.paired) return a.dropPanel.setText(text, failed, from);
-        a.setMsg(text, failed);
-        a.msgFrom = from;
+        a.setMsg(text, failed, from);
     });
 }
 

@@ -99,7 +99,7 @@ public:
     bool busy = false;
     std::string msg;
     bool msgFail = false;                // msg says what failed; set with it through setMsg
-    LineFrom msgFrom = LineFrom::other;  // set with msg through setMsg and setDrop
+    LineFrom msgFrom = LineFrom::other;  // who wrote msg; set with it through setMsg
     std::string note;
     PrinterList printers;
     ::printers::NameTable names;
@@ -136,7 +136,7 @@ public:
     // The printer set up last (greatest Updated), "" without settings. Caller holds mu.
     std::string target() const;
     // The window's status line; a failure is drawn in the error colour. Caller holds mu.
-    void setMsg(std::string text, bool failed = false);
+    void setMsg(std::string text, bool failed = false, LineFrom from = LineFrom::other);
     // Writes text into msg when paired, else into dropPanel.text.
     void setDrop(const std::string& text, bool failed = false, LineFrom from = LineFrom::other);
     // The drop's printer was chosen: the line it answers goes. Chosen for
